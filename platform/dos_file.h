@@ -1,0 +1,86 @@
+// DOS file services on POSIX: opens with DOS share semantics, reads, writes,
+// seeks, text mode, rename and delete.
+//
+// Sharing. DOS refuses an open while another process holds the file; Linux
+// does not. Every open made here with `lock` set takes an open-file-description
+// lock over the whole file (F_OFD_SETLK; exclusive for the modes that write,
+// shared for "rb" and "r") and keeps it until dos_close. An open that finds the
+// lock taken fails at once with DosStatus::access_denied; retrying is the
+// caller's business. OFD locks belong to the open, not to the process, so two
+// opens inside one process exclude each other too, as two nodes would.
+//
+// Modes, as the C library spells them:
+//   "rb"  read an existing file           "r"  the same, DOS text mode
+//   "r+b" read and write an existing file
+//   "wb"  create or truncate, write        "w"  the same, DOS text mode
+//   "a+b" read anywhere, every write goes to the end; created when missing
+// Text mode turns CR LF on disk into "\n" when reading (a Ctrl-Z ends the
+// text) and "\n" into CR LF when writing.
+//
+// A file that is renamed or replaced between the open and the lock would be
+// the old file; the open notices and opens the name again, so the lock always
+// covers the file that the name now stands for.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/dos_status.h"
+
+struct DosFile {
+  int fd = -1;
+  bool text = false;       // DOS text mode translation
+  bool append = false;     // every write goes to the end
+  bool writable = false;
+  bool eof = false;        // a read came back short
+  bool pending_cr = false; // text mode: a CR read at the end of a block
+};
+
+/// Opens `dos_name` (resolved by dos_resolve_path) in `mode`. With `lock`, the
+/// share lock described above is taken; an open held elsewhere gives
+/// access_denied. On success `file` is open and must be closed with dos_close.
+DosStatus dos_open(const std::string& dos_name, const char* mode, DosFile& file,
+                   bool lock = true);
+
+/// Closes the file and releases its lock. Closing a closed file is harmless.
+/// Returns ok, or io_error when the system reported a failed write-back.
+DosStatus dos_close(DosFile& file);
+
+/// Reads up to `size` bytes (translated in text mode). Returns the count read;
+/// fewer than `size` means end of file or an error.
+std::size_t dos_read(DosFile& file, void* buffer, std::size_t size);
+
+/// Writes `size` bytes (translated in text mode). Returns the count written
+/// (of the caller's bytes); fewer than `size` means the write failed.
+std::size_t dos_write(DosFile& file, const void* buffer, std::size_t size);
+
+/// Reads one text line without its line end ("\n", or CR LF in text mode).
+/// Returns false at end of file when nothing was read.
+bool dos_read_line(DosFile& file, std::string& line);
+
+/// Moves to `offset` from the start (SEEK_SET), the current position
+/// (SEEK_CUR) or the end (SEEK_END). Returns false on failure.
+bool dos_seek(DosFile& file, std::int64_t offset, int whence);
+
+/// The current position, or -1.
+std::int64_t dos_tell(DosFile& file);
+
+/// The file's length in bytes, or -1.
+std::int64_t dos_file_length(DosFile& file);
+
+/// Cuts or extends the open file to `length` bytes.
+bool dos_truncate(DosFile& file, std::int64_t length);
+
+/// Flushes written data to the disk (fsync).
+bool dos_flush(DosFile& file);
+
+/// Renames a file (no share lock is taken). The target must not exist, as in
+/// DOS; an existing target gives access_denied.
+DosStatus dos_rename(const std::string& old_dos_name, const std::string& new_dos_name);
+
+/// Deletes a file. A missing file gives not_found.
+DosStatus dos_remove(const std::string& dos_name);
+
+/// True when the name stands for an existing ordinary file.
+bool dos_file_exists(const std::string& dos_name);
