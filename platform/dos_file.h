@@ -30,18 +30,20 @@
 
 struct DosFile {
   int fd = -1;
-  bool text = false;       // DOS text mode translation
-  bool append = false;     // every write goes to the end
+  bool text = false;    // DOS text mode translation
+  bool append = false;  // every write goes to the end
   bool writable = false;
-  bool eof = false;        // a read came back short
-  bool pending_cr = false; // text mode: a CR read at the end of a block
+  bool eof = false;    // a read came back short
+  bool error = false;  // a read or write failed (as against end of file)
+  // Unused: text-mode reads look at the byte after a CR without taking it,
+  // so no CR is ever held back between reads.
+  bool pending_cr = false;
 };
 
 /// Opens `dos_name` (resolved by dos_resolve_path) in `mode`. With `lock`, the
 /// share lock described above is taken; an open held elsewhere gives
 /// access_denied. On success `file` is open and must be closed with dos_close.
-DosStatus dos_open(const std::string& dos_name, const char* mode, DosFile& file,
-                   bool lock = true);
+DosStatus dos_open(const std::string& dos_name, const char* mode, DosFile& file, bool lock = true);
 
 /// Closes the file and releases its lock. Closing a closed file is harmless.
 /// Returns ok, or io_error when the system reported a failed write-back.
