@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/dos_file_seam.h"
 #include "platform/dos_path.h"
 
 namespace {
@@ -84,6 +85,8 @@ void close_quietly(int fd) {
 // keeps changing this often is as good as held.
 constexpr int MaxReopens = 8;
 
+DosOpenSeam open_seam = nullptr;
+
 }  // namespace
 
 DosStatus dos_open(const std::string& dos_name, const char* mode, DosFile& file, bool lock) {
@@ -106,6 +109,7 @@ DosStatus dos_open(const std::string& dos_name, const char* mode, DosFile& file,
       return DosStatus::io_error;
     }
     if (lock) {
+      if (open_seam != nullptr) open_seam(path);
       LockResult result = take_lock(fd, how.writable);
       if (result != LockResult::taken) {
         close_quietly(fd);
@@ -127,6 +131,12 @@ DosStatus dos_open(const std::string& dos_name, const char* mode, DosFile& file,
     return DosStatus::ok;
   }
   return DosStatus::access_denied;
+}
+
+DosOpenSeam dos_set_open_seam(DosOpenSeam seam) {
+  DosOpenSeam previous = open_seam;
+  open_seam = seam;
+  return previous;
 }
 
 DosStatus dos_close(DosFile& file) {
