@@ -42,7 +42,10 @@ struct DosFile {
 
 /// Opens `dos_name` (resolved by dos_resolve_path) in `mode`. With `lock`, the
 /// share lock described above is taken; an open held elsewhere gives
-/// access_denied. On success `file` is open and must be closed with dos_close.
+/// access_denied, as does a name that keeps being replaced while the open
+/// tries to lock it. "wb" and "w" cut the file only once the lock is held, so
+/// a refused open leaves the other program's file whole. On success `file` is
+/// open and must be closed with dos_close.
 DosStatus dos_open(const std::string& dos_name, const char* mode, DosFile& file, bool lock = true);
 
 /// Closes the file and releases its lock. Closing a closed file is harmless.

@@ -23,10 +23,9 @@ DosStatus dos_status_from_errno(int error_number) {
     case ENOENT:
     case ENOTDIR:
       return DosStatus::not_found;
-    // A refused lock comes back as either of these, depending on the system.
-    // Permission problems are EACCES too, but those never reach here: the
-    // opens turn a refused lock into access_denied themselves and pass
-    // EACCES from open() on as io_error.
+    // A lock held elsewhere. (EACCES, which some systems also give for a
+    // refused lock, means a permission problem everywhere else, so the opens
+    // judge that one themselves.)
     case EAGAIN:
       return DosStatus::access_denied;
     default:
