@@ -1,0 +1,59 @@
+// The door's operations on the booth file, without any screen.
+//
+// Each operation opens the file through the shared open, works and closes it
+// again, so no booth file stays open while the door waits for the caller. A
+// change to a record is read and written within one open, so that counts
+// written by other nodes in the meantime survive. The screens turn the
+// statuses below into the caller's messages.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/booth_record.h"
+#include "door/shared_open.h"
+
+enum class BoothStatus {
+  ok,
+  open_failed,  // missing, held for longer than the shared open waits, ...
+  read_short,   // no whole record at that position
+  write_short,  // the record could not be written whole
+  full,         // append: the file already holds MaxBoothRecords records
+  cancelled,    // update: the change refused to go ahead
+};
+
+/// Reads record `n` ("r+b"). Fails with read_short for a position at or
+/// beyond the last whole record.
+BoothStatus read_booth_record(const std::string& file_name, int n, BoothRecord& record,
+                              const SharedOpenPolicy& policy);
+
+/// One record found by a scan: its position and its contents.
+struct ScannedBooth {
+  int position;
+  BoothRecord record;
+};
+
+/// Reads the records one after another from the start ("r+b") until a read
+/// returns less than a whole record, or until `max_records` records have been
+/// read: positions from `max_records` on are never read, since the voter
+/// marks and the question list have no room for them.
+BoothStatus scan_booths(const std::string& file_name, std::vector<ScannedBooth>& records,
+                        const SharedOpenPolicy& policy, int max_records = MaxBoothRecords);
+
+/// Reads record `n` afresh, lets `change` edit it and writes it back at the
+/// same position, all within one open ("r+b"). When `change` returns false,
+/// nothing is written and the result is cancelled. `record` holds the record
+/// as read (and, on ok, as written).
+BoothStatus update_booth_record(const std::string& file_name, int n, BoothRecord& record,
+                                const std::function<bool(BoothRecord&)>& change,
+                                const SharedOpenPolicy& policy);
+
+/// Appends `record` ("a+b", creating the file when missing) unless the file
+/// already holds MaxBoothRecords or more whole records. A partial record left
+/// at the end by an interrupted write is overwritten, so that the new record
+/// starts at a whole multiple of the record size. `position` receives the new
+/// record's position.
+BoothStatus append_booth_record(const std::string& file_name, const BoothRecord& record,
+                                int& position, const SharedOpenPolicy& policy);

@@ -1,0 +1,32 @@
+#include "door/door_screen.h"
+
+#include "kit/kit.h"
+
+void press_enter() {
+  kit_printf("`bright white`Press [`bright yellow`ENTER`bright white`] to continue.\n\r");
+  wait_enter();
+}
+
+void press_enter_centred() {
+  kit_printf(
+      "\n\r`bright white`                            Press [`bright yellow`ENTER`bright "
+      "white`] to continue.\n\r");
+  wait_enter();
+}
+
+void wait_enter() {
+  kit_get_answer("\n\r");
+}
+
+void show_refusal(const char* text) {
+  kit_printf("`bright red`%s", text);
+  press_enter();
+}
+
+bool caller_sees_boxes() {
+  return door_control.caller_ansi || door_control.caller_avatar;
+}
+
+void send_rule() {
+  kit_repeat_char(caller_sees_boxes() ? '\304' : '-', 79);
+}

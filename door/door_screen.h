@@ -1,0 +1,23 @@
+// What every door screen shares: the ENTER prompts, the message style and
+// the test for the boxed (line-drawing) layouts.
+#pragma once
+
+/// "Press [ENTER] to continue." and waits for ENTER.
+void press_enter();
+
+/// The same prompt on a new line, indented by 28 blanks (the opening banner).
+void press_enter_centred();
+
+/// Waits for ENTER (a line feed counts as well), ignoring every other key.
+void wait_enter();
+
+/// One bright red line with `text` (a complete line of the door's own,
+/// ending in "\n\r", without colour), then the ENTER prompt.
+void show_refusal(const char* text);
+
+/// True when the caller's terminal shows the boxed layouts (ANSI or AVATAR).
+bool caller_sees_boxes();
+
+/// A horizontal rule of 79 characters: line-drawing for boxed callers,
+/// dashes otherwise.
+void send_rule();

@@ -1,0 +1,169 @@
+#include "door/door_start.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "door/command_line.h"
+#include "door/door_files.h"
+#include "door/door_screen.h"
+#include "door/door_state.h"
+#include "door/main_menu.h"
+#include "door/maker_notice.h"
+#include "platform/dos_dir.h"
+#include "platform/dos_env.h"
+
+namespace {
+
+template <std::size_t N>
+void copy_field(char (&field)[N], const std::string& text) {
+  std::snprintf(field, N, "%s", text.c_str());
+}
+
+std::string ask_local_name() {
+  // Clears the sysop's screen: in local mode the console is a terminal.
+  kit_console_write("\033[2J\033[H");
+  kit_console_write("\n\r \376 Running Local Mode...\n\r");
+  kit_console_write("\n\r   Please Enter Your Name > ");
+  char typed[256] = "";
+  if (!kit_console_read_line(typed, sizeof typed)) typed[0] = '\0';
+  return typed;
+}
+
+std::string data_dir_from_environment() {
+  if (auto value = dos_getenv("TALLY")) return cut_text(*value, MaxDataDir);
+  if (auto value = dos_getenv("tally")) return cut_text(*value, MaxDataDir);
+  kit_console_write("\n\r \376 No Environment directory Nor command line directory found,");
+  char line[512];
+  std::snprintf(line, sizeof line, "\n\r   use default directory %s", door_state.start_dir.c_str());
+  kit_console_write(line);
+  return door_state.start_dir;
+}
+
+void choose_database(const CommandLine& line) {
+  // An empty -P name would name the files ".USR" and ".QST" (hidden files
+  // here); it selects the default database instead.
+  if (!line.secondary_database || line.database_name.empty()) {
+    door_state.database_name = "TALLYBOX";
+    kit_log_write("Using Default database file TALLYBOX.USR & TALLYBOX.QST");
+  } else {
+    door_state.database_name = line.database_name;
+    kit_log_write("Using secondary database file");
+    kit_log_write((door_state.database_name + ".BBS").c_str());
+  }
+  door_state.logon_pattern = door_state.database_name + ".A*";
+  door_state.voter_file_name = door_state.database_name + ".USR";
+  door_state.booth_file_name = door_state.database_name + ".QST";
+}
+
+void show_logon_screen() {
+  if (!dos_find_files(door_state.logon_pattern).empty()) {
+    kit_send_screen_file(door_state.database_name.c_str());
+  } else if (!dos_find_files("TALLYBOX.A*").empty()) {
+    kit_send_screen_file("TALLYBOX");
+  } else {
+    kit_log_write("Unable to located TALLYBOX logon screen file.");
+  }
+}
+
+bool caller_is_privileged() {
+  if (std::strcmp(door_control.caller_name, door_control.sysop_name) == 0) return true;
+  return door_state.manager_level && *door_state.manager_level == door_control.caller_security;
+}
+
+void opening_banner() {
+  kit_clear_screen();
+  kit_printf(
+      "\n\r\n\r`BRIGHT YELLOW`                    Tallybox - Online BBS Voting Door Ver 2.00\n\r");
+  kit_printf("\n\r`bright red`                            %s", MakerNotice);
+  press_enter_centred();
+}
+
+}  // namespace
+
+const char* personality_for(DropFileKind kind) {
+  switch (kind) {
+    case DropFileKind::exitinfo_ra2:
+    case DropFileKind::exitinfo_ra_extended:
+    case DropFileKind::exitinfo_ra_base:
+      return "RemoteAccess";
+    case DropFileKind::door_sys_pcboard:
+      return "PCBoard";
+    case DropFileKind::door_sys_wildcat:
+      return "Wildcat";
+    default:
+      return "Default";
+  }
+}
+
+void door_config_keyword(const char* keyword, const char* value) {
+  if (strcasecmp(keyword, "ViewUnanswered") == 0) {
+    if (strcasecmp(value, "Yes") == 0) door_state.results_filter = LIST_VOTED | LIST_NOT_VOTED;
+    if (strcasecmp(value, "No") == 0) door_state.results_filter = LIST_VOTED;
+  } else if (strcasecmp(keyword, "AllowAdd") == 0) {
+    if (strcasecmp(value, "Yes") == 0) door_state.callers_may_add = 1;
+    if (strcasecmp(value, "No") == 0) door_state.callers_may_add = 0;
+  }
+}
+
+void door_before_exit() {
+  char line[64];
+  std::snprintf(line, sizeof line, "User has voted on %d question(s)", door_state.call_votes);
+  kit_log_write(line);
+  // No booth or voter file is open here: every operation closes its file
+  // before it calls into the kit again, and only the kit ends a call.
+  if (!door_state.start_dir.empty()) dos_change_directory(door_state.start_dir);
+}
+
+void run_door(const std::vector<std::string>& args, int open_limit_seconds) {
+  door_state = DoorState{};
+  door_state.open_policy = door_open_policy(open_limit_seconds);
+  door_state.start_dir = dos_current_directory();
+
+  const CommandLine line = read_command_line(args, ask_local_name);
+  door_state.manager_level = line.manager_level;
+  door_state.no_page = line.no_page;
+  door_state.no_hangup = line.no_hangup;
+  door_state.no_add = line.no_add;
+  door_state.delete_locked = line.delete_locked;
+
+  door_state.data_dir = line.data_dir.empty() ? data_dir_from_environment() : line.data_dir;
+  std::string drop_file_dir = line.drop_file_dir;
+  // A start directory too long for the field is left out rather than cut to
+  // a wrong path; the kit then looks in the data directory.
+  if (drop_file_dir.empty() && door_state.start_dir.size() <= MaxDropFileDir) {
+    drop_file_dir = door_state.start_dir;
+  }
+  // The drive letter of a DOS-style directory is dropped by the name
+  // resolver; a failure leaves the door in the start directory.
+  dos_change_directory(door_state.data_dir);
+
+  copy_field(door_control.drop_file_dir, drop_file_dir);
+  door_control.force_local = line.force_local;
+  if (line.force_local) copy_field(door_control.caller_name, line.local_name);
+  copy_field(door_control.program_name, "Tallybox 2.00");
+  copy_field(door_control.config_file_name, "Tallybox.CFG");
+  door_control.config_keyword_hook = door_config_keyword;
+  door_control.use_config_file = true;
+  door_control.use_personalities = true;
+  door_control.kit_notice_off = true;
+
+  kit_init();
+  kit_set_personality(personality_for(door_control.drop_file_kind));
+  std::snprintf(door_control.log_file_name, sizeof door_control.log_file_name, "TALLY%03d.LOG",
+                door_control.node_number);
+  kit_log_open();
+  door_control.before_exit_hook = door_before_exit;
+
+  choose_database(line);
+  show_logon_screen();
+  if (!register_voter()) {
+    kit_printf("Unable to access user file. File may be locked or full.\n\r");
+    press_enter();
+    kit_exit(1, false);
+  }
+  door_state.privileged = caller_is_privileged();
+  opening_banner();
+  main_menu();
+}

@@ -1,0 +1,25 @@
+// The door's start-up, from the command line to the main menu, and its
+// hooks into the kit (configuration keywords, the before-exit step).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "door/shared_open.h"
+#include "kit/kit.h"
+
+/// Plays one whole call: start-up, then the main menu. Never returns; the
+/// call ends through kit_exit. `args` are the arguments without the program
+/// name. `open_limit_seconds` is how long a held data file is retried.
+[[noreturn]] void run_door(const std::vector<std::string>& args,
+                           int open_limit_seconds = SharedOpenLimitSeconds);
+
+/// The status-line personality for a kind of drop file.
+const char* personality_for(DropFileKind kind);
+
+/// The kit's configuration keyword hook: "ViewUnanswered" and "AllowAdd".
+void door_config_keyword(const char* keyword, const char* value);
+
+/// The before-exit step: logs the votes of the call and restores the start
+/// directory.
+void door_before_exit();

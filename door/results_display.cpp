@@ -1,0 +1,110 @@
+#include "door/results_display.h"
+
+#include <cstdio>
+
+#include "door/door_files.h"
+#include "door/door_screen.h"
+#include "door/door_state.h"
+#include "door/question_chooser.h"
+#include "door/results_math.h"
+#include "kit/kit.h"
+
+namespace {
+
+const char* const ViewResultsTitle =
+    "                   `bright yellow` \333\262\261\260\333\262\261\260 `bright white`View "
+    "Results `bright yellow`\260\261\262\333\260\261\262\333\n\r";
+
+void show_plain(const BoothRecord& record) {
+  char created[32];
+  creation_time_text(record.created, created);
+  kit_printf("`bright red`%s\n\r", record.question);
+  kit_printf("`dark red`Question created by %s on %s\n\r", record.creator, created);
+  kit_printf(
+      "`bright cyan`Response                        Votes  Percent  Graph\n\r`bright white`");
+  kit_repeat_char('-', 79);
+  kit_printf("\n\r");
+  for (int k = 0; k < record.answer_count; ++k) {
+    const unsigned percent = result_percent(record.votes[k], record.total_votes);
+    kit_printf("`bright blue`%-30.30s  %-5d  %3u%%     `bright yellow`", record.answers[k],
+               record.votes[k], percent);
+    kit_repeat_char('=', static_cast<std::uint8_t>(plain_bar_length(percent)));
+    kit_printf("\n\r");
+  }
+  kit_printf("`bright white`");
+  kit_repeat_char('-', 79);
+  kit_printf("\n\r");
+  kit_printf("`dark blue`                         TOTAL: %d\n\r\n\r", record.total_votes);
+  press_enter();
+}
+
+void show_boxed(const BoothRecord& record) {
+  kit_printf("`bright blue`     \311");
+  kit_repeat_char('\315', 63);
+  kit_printf("\273");
+  kit_printf(
+      "\n\r`bright blue`     \272               `bright yellow`\260\261\262\333\260\261\262\333 "
+      "`bright red` Voting Results `bright yellow` \333\262\261\260\333\262\261\260 `bright "
+      "blue`             \272");
+  kit_printf("\n\r`bright blue`     \314");
+  kit_repeat_char('\315', 63);
+  kit_printf("\271`white`\261\261");
+  kit_printf("\n\r`bright blue`     \272`bright cyan` %-62s`bright blue`\272`white`\261\261",
+             record.question);
+  kit_printf("\n\r`bright blue`     \307\304\304\304[`bright yellow`Answer`bright blue`]");
+  kit_repeat_char('\304', 19);
+  kit_printf(
+      "[`bright yellow`Votes`bright blue`]\304[`bright yellow`%%age`bright blue`]\304[`bright "
+      "yellow`Graph`bright blue`]");
+  kit_repeat_char('\304', 11);
+  kit_printf("\266`white`\261\261");
+  for (int k = 0; k < record.answer_count; ++k) {
+    const unsigned percent = result_percent(record.votes[k], record.total_votes);
+    const int blocks = boxed_bar_length(record.votes[k], percent);
+    kit_printf(
+        "\n\r`bright blue`     \272 `bright white`%-30.30s  `bright yellow`%-5d `bright "
+        "green`%3u%%  `bright red`",
+        record.answers[k], record.votes[k], percent);
+    kit_repeat_char('\376', static_cast<std::uint8_t>(blocks));
+    kit_repeat_char(' ', static_cast<std::uint8_t>(BoxedBarWidth - blocks));
+    kit_printf("`bright blue`\272`white`\261\261");
+  }
+  kit_printf("\n\r`bright blue`     \310");
+  kit_repeat_char('\315', 26);
+  kit_printf("[`bright cyan` Press Enter`bright blue` ]");
+  kit_repeat_char('\315', 22);
+  kit_printf("\274`white`\261\261");
+  kit_printf("\n\r`white`        ");
+  kit_repeat_char('\261', 64);
+  wait_enter();
+}
+
+}  // namespace
+
+void show_results(const BoothRecord& record) {
+  kit_clear_screen();
+  char line[128];
+  std::snprintf(line, sizeof line, "Q: %s - V: %d", record.question, record.total_votes);
+  kit_log_write(line);
+  if (record.total_votes == 0) {
+    show_refusal("Nobody has voted on this question yet.\n\r");
+    return;
+  }
+  if (caller_sees_boxes()) {
+    show_boxed(record);
+  } else {
+    show_plain(record);
+  }
+}
+
+void view_results() {
+  int screen_offset = 0;
+  for (;;) {
+    const std::int16_t n =
+        choose_question(door_state.results_filter, ViewResultsTitle, screen_offset);
+    if (n < 0) return;
+    BoothRecord record;
+    if (!read_booth(n, record)) return;
+    show_results(record);
+  }
+}

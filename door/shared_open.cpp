@@ -1,0 +1,28 @@
+#include "door/shared_open.h"
+
+#include <chrono>
+
+namespace {
+
+std::time_t monotonic_seconds() {
+  // A clock that setting the system's time cannot stretch or cut short.
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+DosStatus shared_open(const std::string& name, const char* mode, DosFile& file,
+                      const SharedOpenPolicy& policy) {
+  // The limit is elapsed time in whole seconds, not a number of attempts.
+  const std::function<std::time_t()> now =
+      policy.now ? policy.now : std::function<std::time_t()>(monotonic_seconds);
+  const std::time_t start = now();
+  for (;;) {
+    const DosStatus status = dos_open(name, mode, file);
+    if (status != DosStatus::access_denied) return status;
+    if (now() - start >= policy.limit_seconds) return status;
+    if (policy.idle) policy.idle();
+  }
+}
