@@ -1,0 +1,109 @@
+// ANSI rendering of the PC console calls, and CP437 to UTF-8.
+#include "utils/console.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace {
+
+// PC colour numbers 0-7 in ANSI's order (ANSI puts red first, the PC blue).
+constexpr int ansi_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void emit(Console& console, std::string_view bytes) {
+  if (console.fd < 0) {
+    console.captured.append(bytes);
+    return;
+  }
+  while (!bytes.empty()) {
+    ssize_t n = ::write(console.fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // a closed console is no reason to stop the work
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void emit_ansi(Console& console, std::string_view sequence) {
+  if (console.terminal) emit(console, sequence);
+}
+
+}  // namespace
+
+Console console_on_stdout() {
+  Console console;
+  console.fd = STDOUT_FILENO;
+  console.terminal = isatty(STDOUT_FILENO) == 1;
+  return console;
+}
+
+Console console_capture(bool terminal) {
+  Console console;
+  console.terminal = terminal;
+  return console;
+}
+
+void console_write(Console& console, std::string_view cp437_text) {
+  emit(console, cp437_to_utf8(cp437_text));
+}
+
+void console_printf(Console& console, const char* cp437_format, ...) {
+  // Only the format is converted: CP437 bytes become UTF-8 while the
+  // conversion specifiers, all ASCII, stay as they are.
+  std::string format = cp437_to_utf8(cp437_format);
+  va_list args;
+  va_start(args, cp437_format);
+  va_list again;
+  va_copy(again, args);
+  int length = std::vsnprintf(nullptr, 0, format.c_str(), args);
+  va_end(args);
+  if (length > 0) {
+    std::vector<char> text(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), format.c_str(), again);
+    emit(console, std::string_view(text.data(), static_cast<std::size_t>(length)));
+  }
+  va_end(again);
+}
+
+void console_clear(Console& console) {
+  emit_ansi(console, "\x1b[2J\x1b[H");
+}
+
+void console_colour(Console& console, int pc_colour) {
+  int colour = pc_colour & 15;
+  int code = (colour >= 8 ? 90 : 30) + ansi_of_pc[colour & 7];
+  emit_ansi(console, "\x1b[0;" + std::to_string(code) + "m");
+}
+
+void console_window(Console& console, int top, int bottom) {
+  if (!console.terminal) return;
+  emit(console, "\x1b[" + std::to_string(top) + ";" + std::to_string(bottom) + "r");
+  emit(console, "\x1b[" + std::to_string(top) + ";1H");
+  console.window_set = true;
+}
+
+void console_bell(Console& console) {
+  emit_ansi(console, "\a");
+}
+
+void console_hold_tone(Console& console, int seconds) {
+  if (console.terminal) std::this_thread::sleep_for(std::chrono::seconds(seconds));
+}
+
+void console_restore(Console& console) {
+  emit_ansi(console, "\x1b[0m");
+  if (console.window_set) {
+    // Setting the scrolling area homes the cursor; keep it where it was.
+    emit(console,
+         "\x1b"
+         "7\x1b[r\x1b"
+         "8");
+    console.window_set = false;
+  }
+}

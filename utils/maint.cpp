@@ -1,0 +1,81 @@
+// tallymaint's start-up, its choice of job and the exit step that runs at
+// every end.
+#include "utils/maint.h"
+
+#include <cctype>
+#include <optional>
+
+#include "common/multitasker.h"
+#include "platform/dos_dir.h"
+#include "platform/dos_env.h"
+#include "utils/maint_names.h"
+#include "utils/pack.h"
+#include "utils/reset.h"
+
+namespace {
+
+void write_usage(Console& console, const std::string& program) {
+  console_colour(console, pc_light_red);
+  console_write(console, "\n\r \376 Invalid Command Line Processor");
+  console_colour(console, pc_yellow);
+  console_printf(console, "\n\r \376 Usage: %s [parameter] [filename]", program.c_str());
+  console_colour(console, pc_bright_white);
+  console_write(console,
+                "\n\r\n\r \376 parameter:   PACK   -  Pack the Voting Booth and User Database");
+  console_write(console,
+                "\n\r               RESET   -  Reset the voting counter in the Database\n\r");
+}
+
+// The data directory from TALLY, else tally; without either the current one.
+void enter_data_directory(Console& console) {
+  std::optional<std::string> value = dos_getenv("TALLY");
+  if (!value) value = dos_getenv("tally");
+  if (!value) {
+    console_write(console, "\n\r \376 No Environment found, use default directory");
+    return;
+  }
+  std::string directory = *value;
+  for (char& c : directory) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  // Names are matched without regard to case, so the upper-cased value still
+  // finds its directory; a drive letter in front is accepted and dropped. A
+  // failed change leaves the current directory, as it always has.
+  dos_change_directory(directory);
+}
+
+}  // namespace
+
+int run_tallymaint(Console& console, const std::vector<std::string>& args) {
+  detect_multitasker();
+  console_clear(console);
+  write_maint_banner(console);
+  console_window(console, 5, 23);
+  console_colour(console, pc_bright_white);
+  console_write(console, running_under_line());
+  release_time_slice();
+
+  std::string start_directory = dos_current_directory();
+  enter_data_directory(console);
+  MaintNames names = maint_names(args.size() > 2 ? args[2] : std::string());
+  MaintCommand command = args.size() > 1 ? parse_maint_command(args[1]) : MaintCommand::invalid;
+
+  int exit_code = maint_exit_invalid_command;
+  switch (command) {
+    case MaintCommand::pack:
+      exit_code = pack_database(console, names);
+      break;
+    case MaintCommand::reset:
+      exit_code = reset_database(console, names);
+      break;
+    case MaintCommand::invalid:
+      write_usage(console, args.empty() ? std::string("tallymaint") : args[0]);
+      break;
+  }
+
+  // The exit step. Every file is closed by now. The temporary file is not
+  // deleted here: where one is left, it is the only complete copy of the
+  // booth file, and the next PACK rebuilds from it.
+  if (!start_directory.empty()) dos_change_directory(start_directory);
+  console_write(console, "\n\r");
+  console_restore(console);
+  return exit_code;
+}

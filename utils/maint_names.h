@@ -1,0 +1,33 @@
+// tallymaint's command line and the names of the files it works on.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class MaintCommand { invalid, pack, reset };
+
+/// The three files of one database, relative to the data directory.
+struct MaintNames {
+  std::string booth_file;  // base + ".QST"
+  std::string voter_file;  // base + ".USR"
+  std::string temp_file;   // base + ".TMP": the old booth file while PACK runs
+};
+
+/// "PACK" or "RESET" in any letter case; anything else is invalid.
+MaintCommand parse_maint_command(const std::string& parameter);
+
+/// The names for an optional file-name argument: its leading characters up to
+/// the first "." (or its end), at most 8. Empty gives the TALLYBOX files.
+MaintNames maint_names(const std::string& file_name_argument);
+
+/// Exit codes of tallymaint. 0 is a completed run; the others keep the
+/// numbers by which the outcomes have always been known where there is one.
+enum MaintExit {
+  maint_exit_completed = 0,
+  maint_exit_booth_not_openable = 1,     // nothing was changed
+  maint_exit_voter_not_openable = 2,     // see pack.h for what was changed
+  maint_exit_temp_file_left = 3,         // an interrupted PACK's file is in the way
+  maint_exit_file_operation_failed = 4,  // a write, rename, create or delete failed
+  maint_exit_voter_not_removable = 9,    // RESET: counters reset, votes still recorded
+  maint_exit_invalid_command = 11,
+};
