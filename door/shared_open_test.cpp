@@ -1,0 +1,71 @@
+#include "door/shared_open.h"
+
+#include <gtest/gtest.h>
+
+#include "door/door_test_support.h"
+
+namespace {
+
+// A clock that moves on one second at every service step, as the kit's
+// scripted clock does, so that the 20 seconds pass without waiting.
+struct SteppedClock {
+  std::time_t now = 1000;
+  int idles = 0;
+};
+
+SharedOpenPolicy stepped_policy(SteppedClock& clock, std::function<void()> on_idle = nullptr) {
+  SharedOpenPolicy policy;
+  policy.now = [&clock] { return clock.now; };
+  policy.idle = [&clock, on_idle] {
+    ++clock.idles;
+    ++clock.now;
+    if (on_idle) on_idle();
+  };
+  return policy;
+}
+
+TEST(SharedOpenTest, MissingFileFailsAtOnceForReadingAndIsCreatedForAppending) {
+  ScratchDir dir;
+  SteppedClock clock;
+  DosFile file;
+  EXPECT_EQ(shared_open(dir.file("A.QST"), "r+b", file, stepped_policy(clock)),
+            DosStatus::not_found);
+  EXPECT_EQ(clock.idles, 0);
+  ASSERT_EQ(shared_open(dir.file("A.QST"), "a+b", file, stepped_policy(clock)), DosStatus::ok);
+  dos_close(file);
+  EXPECT_TRUE(file_exists(dir.file("A.QST")));
+}
+
+TEST(SharedOpenTest, AFileHeldForAMomentIsOpenedOnALaterAttempt) {
+  ScratchDir dir;
+  write_bytes(dir.file("A.QST"), "x");
+  DosFile holder;
+  ASSERT_EQ(dos_open(dir.file("A.QST"), "r+b", holder), DosStatus::ok);
+  SteppedClock clock;
+  // The other program lets go after five seconds.
+  auto policy = stepped_policy(clock, [&] {
+    if (clock.idles == 5) dos_close(holder);
+  });
+  DosFile file;
+  ASSERT_EQ(shared_open(dir.file("A.QST"), "r+b", file, policy), DosStatus::ok);
+  EXPECT_EQ(clock.idles, 5);
+  dos_close(file);
+}
+
+TEST(SharedOpenTest, AFileHeldThroughoutGivesUpAfterTheLimit) {
+  ScratchDir dir;
+  write_bytes(dir.file("A.USR"), "x");
+  DosFile holder;
+  ASSERT_EQ(dos_open(dir.file("A.USR"), "r+b", holder), DosStatus::ok);
+  for (const char* mode : {"r+b", "a+b"}) {
+    SteppedClock clock;
+    DosFile file;
+    EXPECT_EQ(shared_open(dir.file("A.USR"), mode, file, stepped_policy(clock)),
+              DosStatus::access_denied)
+        << mode;
+    EXPECT_EQ(clock.now - 1000, SharedOpenLimitSeconds) << mode;
+  }
+  dos_close(holder);
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+#include "door/voter_store.h"
+
+#include <gtest/gtest.h>
+
+#include "door/door_test_support.h"
+
+namespace {
+
+class VoterStoreTest : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+  std::string name = dir.file("TALLYBOX.USR");
+  SharedOpenPolicy policy{0, nullptr, nullptr};
+};
+
+TEST_F(VoterStoreTest, FirstCallerCreatesTheFileWithOneRecord) {
+  VoterRecord record = make_voter("junk", {3});
+  std::int16_t index = -1;
+  ASSERT_EQ(register_voter_record(name, "Ann Caller", record, index, policy), VoterStatus::ok);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(read_bytes(name), voter_bytes(make_voter("Ann Caller")));
+  EXPECT_EQ(voter_bytes(record), voter_bytes(make_voter("Ann Caller")));
+}
+
+TEST_F(VoterStoreTest, KnownCallersGetTheirMarksAndNewOnesAreAppended) {
+  const std::string before =
+      voter_bytes(make_voter("Ann Caller", {0, 4})) + voter_bytes(make_voter("Bob Caller", {1}));
+  write_bytes(name, before);
+  struct Case {
+    const char* name;
+    std::int16_t index;
+    std::size_t file_size;
+    bool marked_4;
+  };
+  // Names are matched byte for byte: a change of letter case is a new voter.
+  const Case cases[] = {
+      {"Ann Caller", 0, 2, true},
+      {"Bob Caller", 1, 2, false},
+      {"ann caller", 2, 3, false},
+      {"Ann Caller", 0, 3, true},
+  };
+  for (const Case& c : cases) {
+    VoterRecord record;
+    std::int16_t index = -1;
+    ASSERT_EQ(register_voter_record(name, c.name, record, index, policy), VoterStatus::ok)
+        << c.name;
+    EXPECT_EQ(index, c.index) << c.name;
+    EXPECT_EQ(record.voted[4] != 0, c.marked_4) << c.name;
+    EXPECT_EQ(read_bytes(name).size(), c.file_size * VoterRecordSize) << c.name;
+  }
+  EXPECT_EQ(read_bytes(name), before + voter_bytes(make_voter("ann caller")));
+}
+
+TEST_F(VoterStoreTest, NewRecordAfterAPartialRecordIsWhereSaveFindsIt) {
+  const std::string whole = voter_bytes(make_voter("Ann Caller"));
+  write_bytes(name, whole + std::string(100, 'Z'));
+  VoterRecord record;
+  std::int16_t index = -1;
+  ASSERT_EQ(register_voter_record(name, "Cy Caller", record, index, policy), VoterStatus::ok);
+  EXPECT_EQ(index, 1);
+  record.voted[7] = 1;
+  ASSERT_EQ(save_voter_record(name, record, index, policy), VoterStatus::ok);
+  EXPECT_EQ(read_bytes(name), whole + voter_bytes(make_voter("Cy Caller", {7})));
+
+  // The next call finds the caller, marks and all.
+  VoterRecord again;
+  ASSERT_EQ(register_voter_record(name, "Cy Caller", again, index, policy), VoterStatus::ok);
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(again.voted[7], 1);
+}
+
+TEST_F(VoterStoreTest, AFullFileAdmitsItsCallersAndRefusesNewOnes) {
+  std::string full;
+  full.reserve(static_cast<std::size_t>(MaxVoterRecords) * VoterRecordSize);
+  for (int i = 0; i < MaxVoterRecords; ++i) {
+    full += voter_bytes(make_voter("Caller " + std::to_string(i), {i % MaxBoothRecords}));
+  }
+  write_bytes(name, full);
+
+  VoterRecord record;
+  std::int16_t index = -1;
+  ASSERT_EQ(register_voter_record(name, "Caller 29999", record, index, policy), VoterStatus::ok);
+  EXPECT_EQ(index, 29999);
+  EXPECT_EQ(record.voted[29999 % MaxBoothRecords], 1);
+  EXPECT_EQ(register_voter_record(name, "Newcomer", record, index, policy), VoterStatus::full);
+  EXPECT_EQ(read_bytes(name).size(), full.size());
+}
+
+TEST_F(VoterStoreTest, LongNamesAreStoredCutAndFoundAgain) {
+  const std::string long_name(50, 'N');
+  VoterRecord record;
+  std::int16_t index = -1;
+  ASSERT_EQ(register_voter_record(name, long_name, record, index, policy), VoterStatus::ok);
+  ASSERT_EQ(register_voter_record(name, long_name, record, index, policy), VoterStatus::ok);
+  EXPECT_EQ(read_bytes(name).size(), VoterRecordSize);
+  EXPECT_EQ(field_text(record.voter_name), std::string(35, 'N'));
+}
+
+TEST_F(VoterStoreTest, SaveNeedsAnExistingFile) {
+  EXPECT_EQ(save_voter_record(name, make_voter("Ann"), 0, policy), VoterStatus::open_failed);
+  EXPECT_FALSE(file_exists(name));
+}
+
+}  // namespace
