@@ -83,14 +83,13 @@ TEST(Pack, SixBoothsTwoDeletedWritesTheLinesInOrder) {
   Console console = console_capture();
   pack_database(console, files.names);
   const std::string q = files.names.booth_file, u = files.names.voter_file;
-  EXPECT_EQ(console.captured,
-            "\n\r \u25a0 Pack Tallybox Voting Booth Database file \"" + q + "\"" +
-                "\n\r \u25a0 Open \"" + q + "\" for read\n\r" +
-                "\n\r \u25a0 Total 2 of 6 Voting Booth(s) Deleted" +
-                "\n\r \u25a0 Pack Tallybox User Database file \"" + u + "\"" +
-                "\n\r \u25a0 Open \"" + u + "\" for read" +
-                "\n\r \u25a0 Total 1 User Record(s) Detected .  . " +
-                "\n\r \u25a0 Total 1 User Record processed");
+  EXPECT_EQ(console.captured, "\n\r \u25a0 Pack Tallybox Voting Booth Database file \"" + q + "\"" +
+                                  "\n\r \u25a0 Open \"" + q + "\" for read\n\r" +
+                                  "\n\r \u25a0 Total 2 of 6 Voting Booth(s) Deleted" +
+                                  "\n\r \u25a0 Pack Tallybox User Database file \"" + u + "\"" +
+                                  "\n\r \u25a0 Open \"" + u + "\" for read" +
+                                  "\n\r \u25a0 Total 1 User Record(s) Detected .  . " +
+                                  "\n\r \u25a0 Total 1 User Record processed");
 }
 
 TEST(Pack, NothingDeletedRewritesTheSameBoothsAndLeavesTheVoterFile) {
@@ -113,9 +112,9 @@ TEST(Pack, BoothFileMissingOrHeldChangesNothing) {
   PackFiles files;
   Console missing = console_capture();
   EXPECT_EQ(pack_database(missing, files.names), maint_exit_booth_not_openable);
-  EXPECT_NE(missing.captured.find("Error Opening \"" + files.names.booth_file +
-                                  "\", Program Terminated"),
-            std::string::npos);
+  EXPECT_NE(
+      missing.captured.find("Error Opening \"" + files.names.booth_file + "\", Program Terminated"),
+      std::string::npos);
   EXPECT_FALSE(dos_file_exists(files.names.booth_file));
 
   std::string booths = booth_file_bytes(6, {2});

@@ -48,7 +48,9 @@ inline std::string booth_file_bytes(int count, const std::vector<int>& deleted) 
 
 // Caller `i`'s mark for booth position `k`: a different non-zero byte for
 // every position, so that a mark moved to the wrong place shows.
-inline std::uint8_t mark_of(int i, int k) { return static_cast<std::uint8_t>((k + i) % 250 + 1); }
+inline std::uint8_t mark_of(int i, int k) {
+  return static_cast<std::uint8_t>((k + i) % 250 + 1);
+}
 
 inline std::string voter_bytes(int i) {
   std::string record(VoterRecordSize, '\0');
