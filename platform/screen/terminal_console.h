@@ -9,7 +9,8 @@
 // modes) when the console is closed or destroyed, when the program exits
 // through exit(), and on SIGINT, SIGTERM, SIGHUP and SIGQUIT, after which the
 // signal takes its normal course. Ctrl-C is read as the key 3 while keys are
-// read; during read_line it interrupts like any terminal program.
+// read; in read_line the terminal's interrupt key ends the program with
+// SIGINT, as it ends any line-reading terminal program.
 #pragma once
 
 #include <memory>
@@ -23,6 +24,9 @@ struct TerminalOptions {
   int escape_wait_ms = 50;
   /// Show attribute bit 7 as a bright background instead of blink.
   bool bright_backgrounds = false;
+  /// Where the terminal can change its cursor's shape, show the PC's
+  /// blinking underline while the cursor is on.
+  bool underline_cursor = true;
 };
 
 /// Starts the console on the process's terminal (standard input and output).

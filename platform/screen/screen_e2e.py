@@ -1,0 +1,242 @@
+#!/usr/bin/python3
+"""Runs screen_demo on a pseudo-terminal and reads its screen through pyte.
+
+Usage: screen_e2e.py SCREEN_DEMO CASE
+Prints what went wrong and exits 1 on a failure, 0 when the case holds.
+Waits poll for a condition up to a deadline; nothing here measures speed.
+"""
+import fcntl
+import os
+import pty
+import select
+import signal
+import struct
+import sys
+import tempfile
+import termios
+import time
+
+import pyte
+
+DEADLINE = 10.0
+
+
+class Demo:
+    def __init__(self, program, term="xterm-256color"):
+        self.log = tempfile.NamedTemporaryFile(delete=False).name
+        self.screen = pyte.Screen(80, 25)
+        self.stream = pyte.ByteStream(self.screen)
+        pid, fd = pty.fork()
+        if pid == 0:
+            env = dict(os.environ, TERM=term, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+            os.execve(program, [program, self.log], env)
+        self.pid, self.fd = pid, fd
+        fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        os.kill(pid, signal.SIGWINCH)
+        self.status = None
+        self.wait_log(lambda lines: "ready" in lines)
+
+    def pump(self, seconds=0.05):
+        end = time.time() + seconds
+        while True:
+            left = end - time.time()
+            if left <= 0:
+                return
+            r, _, _ = select.select([self.fd], [], [], left)
+            if not r:
+                return
+            try:
+                data = os.read(self.fd, 65536)
+            except OSError:
+                return
+            if not data:
+                return
+            self.stream.feed(data)
+
+    def log_lines(self):
+        with open(self.log) as f:
+            return f.read().split("\n")
+
+    def wait(self, condition, what):
+        end = time.time() + DEADLINE
+        while time.time() < end:
+            self.pump()
+            if condition():
+                return
+        fail("timed out waiting for " + what + "\n" + "\n".join(self.screen.display))
+
+    def wait_log(self, condition):
+        self.wait(lambda: condition(self.log_lines()), "the key log")
+
+    def keys(self, data, expect_lines):
+        """Sends bytes and waits until the log holds `expect_lines` more lines."""
+        before = len([l for l in self.log_lines() if l])
+        os.write(self.fd, data)
+        self.wait_log(lambda lines: len([l for l in lines if l]) >= before + expect_lines)
+        return [l for l in self.log_lines() if l][before:]
+
+    def wait_exit(self):
+        end = time.time() + DEADLINE
+        while time.time() < end:
+            self.pump()
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                self.status = status
+                self.pump(0.1)
+                return status
+        fail("the demo did not end")
+
+    def row(self, y):
+        return self.screen.display[y - 1]
+
+    def cell(self, x, y):
+        return self.screen.buffer[y - 1][x - 1]
+
+    def modes_restored(self):
+        # The master side reports the pseudo-terminal's modes on Linux.
+        lflag = termios.tcgetattr(self.fd)[3]
+        return bool(lflag & termios.ECHO) and bool(lflag & termios.ICANON) \
+            and bool(lflag & termios.ISIG)
+
+
+failures = []
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+
+
+def case_draw(program):
+    d = Demo(program)
+    d.wait(lambda: "Keys:" in d.row(20), "the first frame")
+    check(d.row(1).startswith(" Screen demo "), "header: %r" % d.row(1))
+    check(d.cell(1, 1).bg == "cyan" and d.cell(80, 1).bg == "cyan", "header band cyan")
+    head = d.cell(2, 1)
+    check(head.fg == "brown" and head.bold, "yellow is bright brown: %r" % (head,))
+    check(d.row(5)[9:24] == "\u2554" + "\u2550" * 13 + "\u2557", "top frame: %r" % d.row(5))
+    check(d.row(7)[9:24] == "\u2551 Invalid Key \u2551", "middle: %r" % d.row(7))
+    check(d.row(9)[9:24] == "\u255a" + "\u2550" * 13 + "\u255d", "bottom: %r" % d.row(9))
+    frame = d.cell(10, 5)
+    check(frame.fg == "cyan" and frame.bold and frame.bg == "default" or frame.bg == "black",
+          "frame light cyan on black: %r" % (frame,))
+    check(d.cell(12, 7).fg == "white" and d.cell(12, 7).bold, "white text")
+    blink = d.cell(40, 5)
+    # Older pyte has no blink attribute; where it has one, it must be set.
+    check(d.row(5)[39:44] == "BLINK" and blink.fg == "red" and blink.bold
+          and getattr(blink, "blink", True),
+          "blinking light red: %r" % (blink,))
+    # An 11-column window that took four rows of text has scrolled once.
+    check([d.row(y)[39:50] for y in (12, 13, 14)] == ["lmnopqrstuv", "wxyz0123456", "789        "],
+          "window scroll: %r" % [d.row(y)[39:50] for y in (12, 13, 14)])
+    check(d.cell(49, 14).bg == "blue", "scrolled-in row keeps the window's colour")
+    check(not d.screen.cursor.hidden, "cursor shown")
+    d.keys(b"h", 1)
+    d.wait(lambda: d.screen.cursor.hidden, "the cursor to hide")
+    d.keys(b"u", 1)
+    d.wait(lambda: not d.screen.cursor.hidden, "the cursor to show")
+    d.keys(b"q", 1)
+    d.wait_exit()
+    check(os.WIFEXITED(d.status) and os.WEXITSTATUS(d.status) == 0, "exit 0")
+    check(d.modes_restored(), "terminal modes restored")
+    check(not d.screen.cursor.hidden, "cursor shown at the end")
+
+
+# Each row: bytes the terminal sends, the log lines they must give.
+KEY_CASES = [
+    (b"\x1bOP", ["00 3b"], "F1 (terminfo)"),
+    (b"\x1bOR", ["00 3d"], "F3"),
+    (b"\x1b[20~", ["00 43"], "F9"),
+    (b"\x1b[21~", ["00 44"], "F10"),
+    (b"\x1b[11~", ["00 3b"], "rxvt F1 (table)"),
+    (b"\x1bOA\x1b[A", ["00 48", "00 48"], "Up in both keypad modes"),
+    (b"\x1bOB\x1bOC\x1bOD", ["00 50", "00 4d", "00 4b"], "Down Right Left"),
+    (b"\x1bOH\x1b[1~\x1b[7~", ["00 47"] * 3, "Home: xterm, VT220, rxvt"),
+    (b"\x1bOF\x1b[4~\x1b[8~", ["00 4f"] * 3, "End: xterm, VT220, rxvt"),
+    (b"\x1b[5~\x1b[6~", ["00 49", "00 51"], "PgUp PgDn"),
+    (b"\x1b[2~\x1b[3~", ["00 52", "00 53"], "Ins Del"),
+    (b"\x1b[1;5D\x1b[1;5C", ["00 73", "00 74"], "Ctrl-Left Ctrl-Right"),
+    (b"\x1b[1;5F\x1b[1;5H", ["00 75", "00 77"], "Ctrl-End Ctrl-Home"),
+    (b"\x1bOd\x1bOc", ["00 73", "00 74"], "rxvt Ctrl-Left Ctrl-Right"),
+    (b"\x1b[99;9~a", ["61"], "an unknown sequence is dropped whole"),
+    (b"\r\x7f\x08\x03", ["0d", "08", "08", "03"], "Enter, both Backspaces, Ctrl-C"),
+    (b"GKMOw", ["47", "4b", "4d", "4f", "77"], "letters equal to scan codes stay plain"),
+    ("\u00e9\u2591".encode(), ["82", "b0"], "UTF-8 typed to CP437"),
+]
+
+
+def case_keys(program):
+    d = Demo(program)
+    for data, want, name in KEY_CASES:
+        got = d.keys(data, len(want))
+        check(got == want, "%s: got %r, want %r" % (name, got, want))
+    # A lone ESC is a key once the escape wait is over.
+    got = d.keys(b"\x1b", 1)
+    check(got == ["1b"], "lone ESC: %r" % got)
+    d.keys(b"q", 1)
+    d.wait_exit()
+
+
+def case_line(program):
+    d = Demo(program)
+    d.keys(b"l", 1)
+    d.wait(lambda: d.row(22).startswith("Select > "), "the prompt")
+    got = d.keys(b"12x\x7f3456\r", 1)
+    check(got == ["line:12345"], "line with erase, cut at 5: %r" % got)
+    check(d.row(22).startswith("Select > 12345 "), "echo: %r" % d.row(22))
+    check(d.cell(10, 22).fg == "cyan", "echo in the prompt's colour")
+    got = d.keys(b"\x1bOP", 1)
+    check(got == ["00 3b"], "keys decode again after the line: %r" % got)
+    d.keys(b"q", 1)
+    d.wait_exit()
+    check(d.modes_restored(), "modes after a line")
+
+
+def case_exit_call(program):
+    d = Demo(program)
+    d.keys(b"h", 1)
+    d.wait(lambda: d.screen.cursor.hidden, "the cursor to hide")
+    d.keys(b"x", 1)
+    d.wait_exit()
+    check(os.WIFEXITED(d.status) and os.WEXITSTATUS(d.status) == 3, "exit(3) passes its code")
+    check(d.modes_restored(), "modes restored after exit()")
+    check(not d.screen.cursor.hidden, "cursor shown after exit()")
+
+
+def case_signal(program, sig, via_line):
+    d = Demo(program)
+    d.keys(b"h", 1)
+    d.wait(lambda: d.screen.cursor.hidden, "the cursor to hide")
+    if via_line:
+        d.keys(b"l", 1)
+        d.wait(lambda: d.row(22).startswith("Select > "), "the prompt")
+        os.write(d.fd, b"\x03")  # Ctrl-C at a line: the terminal sends SIGINT
+    else:
+        os.kill(d.pid, sig)
+    d.wait_exit()
+    check(os.WIFSIGNALED(d.status) and os.WTERMSIG(d.status) == sig,
+          "dies of signal %d: status %r" % (sig, d.status))
+    check(d.modes_restored(), "modes restored after signal %d" % sig)
+    check(not d.screen.cursor.hidden, "cursor shown after signal %d" % sig)
+
+
+CASES = {
+    "draw": case_draw,
+    "keys": case_keys,
+    "line": case_line,
+    "exit": case_exit_call,
+    "sigterm": lambda p: case_signal(p, signal.SIGTERM, False),
+    "sighup": lambda p: case_signal(p, signal.SIGHUP, False),
+    "ctrl_c_at_line": lambda p: case_signal(p, signal.SIGINT, True),
+}
+
+if __name__ == "__main__":
+    CASES[sys.argv[2]](sys.argv[1])
+    for f in failures:
+        print("FAIL: " + f)
+    sys.exit(1 if failures else 0)
