@@ -1,0 +1,52 @@
+// The editor's view of its booth file: whole records by position.
+//
+// The editor holds one booth file open for its whole run. Everything it does
+// with the file goes through this narrow interface, so that tests can put a
+// file that refuses writes in its place.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/booth_record.h"
+#include "platform/dos_file.h"
+#include "platform/dos_status.h"
+
+class BoothStore {
+ public:
+  virtual ~BoothStore() = default;
+
+  /// Reads the record at position `index` (byte index * 613). True only when
+  /// all 613 bytes arrived; `record` is left alone otherwise.
+  virtual bool read_record(std::int64_t index, BoothRecord& record) = 0;
+
+  /// Writes `record` at position `index`. True only when all 613 bytes were
+  /// written.
+  virtual bool write_record(std::int64_t index, const BoothRecord& record) = 0;
+};
+
+/// The booth file on disk, open for reading and writing, locked against every
+/// other open until the store is destroyed.
+class DosBoothStore : public BoothStore {
+ public:
+  explicit DosBoothStore(DosFile file) : file_(file) {}
+  ~DosBoothStore() override;
+  DosBoothStore(const DosBoothStore&) = delete;
+  DosBoothStore& operator=(const DosBoothStore&) = delete;
+
+  bool read_record(std::int64_t index, BoothRecord& record) override;
+  bool write_record(std::int64_t index, const BoothRecord& record) override;
+
+ private:
+  DosFile file_;
+};
+
+/// Opens an existing booth file for reading and writing, held against every
+/// other open. Gives ok (and sets `store`), not_found when there is no such
+/// file, access_denied while another program holds it, or io_error.
+DosStatus open_booth_store(const std::string& path, std::unique_ptr<BoothStore>& store);
+
+/// Makes an empty booth file where none exists (an existing file, even one
+/// that appeared meanwhile, is never truncated) and opens it as above.
+DosStatus create_booth_store(const std::string& path, std::unique_ptr<BoothStore>& store);

@@ -1,0 +1,23 @@
+// tallyedit: the sysop's full-screen editor for booth files.
+//   tallyedit [booth file]
+// Exit codes: 0 at F10 or Q, 2 when a name input is broken off with Ctrl-C or
+// F10, 3 when the booth file can be neither opened nor created.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "editor/startup.h"
+#include "platform/screen/terminal_console.h"
+
+int main(int argc, char** argv) {
+  std::string error;
+  std::unique_ptr<Console> console = open_terminal_console(TerminalOptions{}, error);
+  if (!console) {
+    std::fprintf(stderr, "tallyedit: %s\n", error.c_str());
+    return 1;
+  }
+  Editor editor(*console);
+  int code = run_editor(editor, std::vector<std::string>(argv + 1, argv + argc));
+  console.reset();  // the terminal as it was, before the program ends
+  return code;
+}

@@ -1,0 +1,107 @@
+#include "editor/startup.h"
+
+#include "common/multitasker.h"
+#include "editor/boxes.h"
+#include "editor/browse.h"
+#include "editor/database_chooser.h"
+#include "editor/frame.h"
+#include "editor/record_edit.h"
+#include "editor/record_screen.h"
+#include "editor/screen_text.h"
+
+namespace {
+
+// Five characters in three colours, reversed with every whole record read.
+void draw_progress_bar(TextScreen& screen, int record_count) {
+  if (record_count % 2 == 0) {
+    write_in(screen, pc_light_blue, "\262\262");
+    write_in(screen, pc_light_red, "\261");
+    write_in(screen, pc_yellow, "\260\260");
+  } else {
+    write_in(screen, pc_yellow, "\260\260");
+    write_in(screen, pc_light_red, "\261");
+    write_in(screen, pc_light_blue, "\262\262");
+  }
+}
+
+void report_no_file(Editor& editor) {
+  TextScreen& screen = editor.screen();
+  write_in(screen, pc_light_red + pc_blink, "\n\r ERROR: ");
+  write_in(screen, pc_white, "Unable to creat new record, press [Anykey] to exit");
+  if (wait_any_key(editor)) editor_exit(editor, exit_no_file);
+}
+
+void count_records(Editor& editor) {
+  TextScreen& screen = editor.screen();
+  editor.record_count = 0;
+  screen_write(screen, "\n\rScanning database ");
+  draw_progress_bar(screen, 0);
+  for (int index = 0;; ++index) {
+    bool whole = editor.booth_file->read_record(index, editor.current_record);
+    if (whole) ++editor.record_count;
+    cursor_off(editor);
+    screen_write(screen, "\b\b\b\b\b");
+    draw_progress_bar(screen, editor.record_count);
+    if (!whole) break;
+  }
+}
+
+}  // namespace
+
+bool open_database(Editor& editor) {
+  TextScreen& screen = editor.screen();
+  screen_clear_window(screen);
+  // A path longer than the editor keeps is refused as a file it cannot open,
+  // rather than cut to the name of some other file.
+  DosStatus status = DosStatus::io_error;
+  if (editor.database_path.size() <= MaxDatabasePath)
+    status = open_booth_store(editor.database_path, editor.booth_file);
+  if (status == DosStatus::not_found) {
+    write_in(screen, pc_light_red, "\n\r WARNING: ");
+    write_in(screen, pc_white, " Database \"" + editor.database_path + "\" not found.\n\r");
+    screen_write(screen, "\n\r Creating new database ...");
+    status = create_booth_store(editor.database_path, editor.booth_file);
+  }
+  if (status != DosStatus::ok) {
+    report_no_file(editor);
+    return false;
+  }
+  count_records(editor);
+  return true;
+}
+
+int run_editor(Editor& editor, const std::vector<std::string>& args) {
+  TextScreen& screen = editor.screen();
+  detect_multitasker();
+  release_time_slice();
+
+  draw_header(editor);
+  draw_key_bar(editor, KEYBAR_BROWSE);
+  const std::string running = running_under_line();
+  screen_write(screen, running);
+  screen_goto(screen, 2, 4);
+  screen_write(screen, running);
+
+  if (args.size() == 1) {
+    editor.database_path = args[0];
+  } else {
+    editor.database_path.clear();
+    choose_database(editor);
+  }
+  if (!editor.ended() && open_database(editor)) {
+    if (editor.record_count > 0) {
+      screen_write(screen, "\n\r \376 " + std::to_string(editor.record_count) +
+                               " record(s) read from database " + editor.database_path);
+      screen_clear_window(screen);
+    } else {
+      screen_write(screen, "\n\r \376 NO RECORD FOUND\n\r");
+      editor.console.pause(1000);
+      screen_write(screen, "\n\r \376 Loading New Record template");
+      editor.console.pause(1000);
+      draw_record_labels(editor);
+      new_record_sequence(editor);
+    }
+    if (!editor.ended()) browse_records(editor);
+  }
+  return editor.exit_code.value_or(exit_broken_off);
+}
