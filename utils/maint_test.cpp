@@ -89,8 +89,8 @@ TEST(Maint, WorksInTheDataDirectoryFromTheEnvironment) {
   std::string out =
       run_in(start.path, data / "votes", {"tallymaint", "pack", "VOTE2.DAT"}, exit_code);
   EXPECT_EQ(exit_code, maint_exit_completed) << out;
-  // The new booth file carries the program's spelling of the name.
-  EXPECT_EQ(data.read("votes/VOTE2.QST").size(), 4 * BoothRecordSize);
+  // The packed booth file keeps the sysop's spelling of its name.
+  EXPECT_EQ(data.read("votes/vote2.qst").size(), 4 * BoothRecordSize);
   EXPECT_NE(out.find("Total 2 User Record processed"), std::string::npos);
   EXPECT_EQ(out.find("No Environment found"), std::string::npos);
   EXPECT_FALSE(dos_file_exists(data / "votes/VOTE2.TMP"));

@@ -6,6 +6,7 @@
 #include "common/voter_record.h"
 #include "platform/dos_file.h"
 #include "utils/dir_sync.h"
+#include "utils/kept_name.h"
 #include "utils/pack_booths.h"
 
 namespace {
@@ -89,13 +90,17 @@ int pack_database(Console& console, const MaintNames& names) {
   OpenFile source;   // the records to pack: the booth file, later the temporary file
   OpenFile product;  // the new booth file
   OpenFile voters;
+  // Files are reached under their names on disk; messages show the names
+  // the command line made.
+  MaintNames paths = names;
+  paths.booth_file = kept_name(names.booth_file);
 
   bool recovering = dos_file_exists(names.temp_file);
   if (recovering) {
     if (dos_open(names.temp_file, "r+b", source.file) != DosStatus::ok) {
       return error_opening(console, names.temp_file, maint_exit_booth_not_openable);
     }
-    DosStatus status = dos_open(names.booth_file, "r+b", product.file);
+    DosStatus status = dos_open(paths.booth_file, "r+b", product.file);
     if (status != DosStatus::ok && status != DosStatus::not_found) {
       return error_opening(console, names.booth_file, maint_exit_booth_not_openable);
     }
@@ -108,7 +113,7 @@ int pack_database(Console& console, const MaintNames& names) {
     }
     console_printf(console, "\n\r \376 Rebuild \"%s\" from \"%s\" left by an interrupted PACK",
                    names.booth_file.c_str(), names.temp_file.c_str());
-  } else if (dos_open(names.booth_file, "r+b", source.file) != DosStatus::ok) {
+  } else if (dos_open(paths.booth_file, "r+b", source.file) != DosStatus::ok) {
     return error_opening(console, names.booth_file, maint_exit_booth_not_openable);
   }
 
@@ -126,7 +131,7 @@ int pack_database(Console& console, const MaintNames& names) {
   }
 
   if (!recovering) {
-    if (dos_rename(names.booth_file, names.temp_file) != DosStatus::ok) {
+    if (dos_rename(paths.booth_file, names.temp_file) != DosStatus::ok) {
       console_printf(console, "\n\r \376 Unable to rename \"%s\" to \"%s\", Program Terminated",
                      names.booth_file.c_str(), names.temp_file.c_str());
       return maint_exit_file_operation_failed;
@@ -141,12 +146,12 @@ int pack_database(Console& console, const MaintNames& names) {
   } else {
     // Opened without truncating: should another program have created the
     // name in the moment since the rename, its file is not cut but left.
-    product_ready = dos_open(names.booth_file, "a+b", product.file) == DosStatus::ok &&
+    product_ready = dos_open(paths.booth_file, "a+b", product.file) == DosStatus::ok &&
                     dos_file_length(product.file) == 0;
   }
   if (!product_ready) {
     bool ours = product.file.fd >= 0 && dos_file_length(product.file) == 0;
-    put_booth_file_back(names, product.file, ours);
+    put_booth_file_back(paths, product.file, ours);
     console_printf(console, "\n\r \376 Unable to create \"%s\", Program Terminated",
                    names.booth_file.c_str());
     return maint_exit_file_operation_failed;
@@ -155,7 +160,7 @@ int pack_database(Console& console, const MaintNames& names) {
 
   bool copied = copy_kept_booths(source.file, product.file) && dos_flush(product.file);
   if (!copied || dos_close(product.file) != DosStatus::ok) {
-    put_booth_file_back(names, product.file, true);
+    put_booth_file_back(paths, product.file, true);
     console_printf(console, "\n\r \376 Unable to write to \"%s\", Program Terminated",
                    names.booth_file.c_str());
     return maint_exit_file_operation_failed;

@@ -7,6 +7,7 @@
 #include "platform/dos_file.h"
 #include "utils/dir_sync.h"
 #include "utils/door_sys_edit.h"
+#include "utils/kept_name.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ void restore(const DoorSysNames& names) {
 
 int modify(Console& console, const std::string& argument, const std::string& addition) {
   DoorSysNames names = door_sys_names(argument);
+  names.door_sys = kept_name(names.door_sys);
   std::string shown = upper_case(argument);
   // A file already under the temporary name is someone else's (or an earlier
   // run's only copy of DOOR.SYS): it must neither be read as DOOR.SYS nor
