@@ -33,7 +33,7 @@ class Console {
 
   /// Reads one line, echoed at the cursor with the terminal's line editing,
   /// ended by Enter. At most `max_chars` characters are taken (further
-  /// typing is refused while the line is open). The echo and the line end
+  /// typing is refused with a bell while the line is open). The echo and the line end
   /// ("\r\n") land in the model as they do on the screen. The line is CP437,
   /// without its end. Returns false when no input will ever come.
   virtual bool read_line(std::string& line, std::size_t max_chars) = 0;

@@ -34,7 +34,9 @@ bool FakeConsole::read_line(std::string& line, std::size_t max_chars) {
   waits.push_back({Wait::line});
   if (on_wait) on_wait(screen_);
   if (lines_.empty()) return false;
+  // Characters past the limit are refused with a beep, as on the terminal.
   line = lines_.front().substr(0, max_chars);
+  screen_.bells += static_cast<int>(lines_.front().size() - line.size());
   lines_.pop_front();
   screen_write(screen_, line);
   screen_write(screen_, "\r\n");

@@ -33,6 +33,7 @@ TEST(FakeConsole, LineEchoLandsInTheModelAndIsCutToTheLimit) {
   std::string line;
   ASSERT_TRUE(con.read_line(line, 5));
   EXPECT_EQ(line, "12345");
+  EXPECT_EQ(s.bells, 3);  // one beep per refused character
   EXPECT_EQ(screen_text(s, 11, 21, 6), "12345 ");
   EXPECT_EQ(screen_cell(s, 11, 21).attr, 0x0B);
   EXPECT_EQ(screen_where_x(s), 1);

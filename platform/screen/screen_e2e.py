@@ -34,6 +34,7 @@ class Demo:
         fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         os.kill(pid, signal.SIGWINCH)
         self.status = None
+        self.received = 0
         self.wait_log(lambda lines: "ready" in lines)
 
     def pump(self, seconds=0.05):
@@ -51,6 +52,7 @@ class Demo:
                 return
             if not data:
                 return
+            self.received += len(data)
             self.stream.feed(data)
 
     def log_lines(self):
@@ -112,8 +114,8 @@ def check(condition, message):
         failures.append(message)
 
 
-def case_draw(program):
-    d = Demo(program)
+def case_draw(program, term="xterm-256color"):
+    d = Demo(program, term)
     d.wait(lambda: "Keys:" in d.row(20), "the first frame")
     check(d.row(1).startswith(" Screen demo "), "header: %r" % d.row(1))
     check(d.cell(1, 1).bg == "cyan" and d.cell(80, 1).bg == "cyan", "header band cyan")
@@ -136,6 +138,14 @@ def case_draw(program):
           "window scroll: %r" % [d.row(y)[39:50] for y in (12, 13, 14)])
     check(d.cell(49, 14).bg == "blue", "scrolled-in row keeps the window's colour")
     check(not d.screen.cursor.hidden, "cursor shown")
+    # Only what changed is sent: a key changes one short row.
+    d.pump(0.2)
+    first_frame = d.received
+    d.keys(b"a", 1)
+    d.wait(lambda: d.row(21).startswith("plain"), "the key's row")
+    d.pump(0.2)
+    check(d.received - first_frame < 100,
+          "one changed row took %d bytes (first frame %d)" % (d.received - first_frame, first_frame))
     d.keys(b"h", 1)
     d.wait(lambda: d.screen.cursor.hidden, "the cursor to hide")
     d.keys(b"u", 1)
@@ -227,6 +237,7 @@ def case_signal(program, sig, via_line):
 
 CASES = {
     "draw": case_draw,
+    "draw_8_colours": lambda p: case_draw(p, "xterm"),
     "keys": case_keys,
     "line": case_line,
     "exit": case_exit_call,

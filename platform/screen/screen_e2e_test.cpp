@@ -29,6 +29,9 @@ void run_case(const char* name) {
 TEST(TerminalConsoleEndToEnd, DrawsGlyphsColoursWindowScrollAndCursor) {
   run_case("draw");
 }
+TEST(TerminalConsoleEndToEnd, DrawsOnAnEightColourTerminal) {
+  run_case("draw_8_colours");
+}
 TEST(TerminalConsoleEndToEnd, DecodesTerminalSequencesToPcKeys) {
   run_case("keys");
 }
