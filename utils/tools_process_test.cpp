@@ -1,0 +1,139 @@
+// The three programs run as real processes, as a sysop or a BBS batch file
+// runs them: exit codes, files, and what a terminal gets.
+#include <gtest/gtest.h>
+#include <pty.h>
+
+#include "common/booth_record.h"
+#include "utils/test_support.h"
+
+namespace {
+
+std::string door_sys(int lines) {
+  std::string text;
+  for (int n = 1; n <= lines; ++n)
+    text += (n == 35 ? std::string("SYSOP") : "L" + std::to_string(n)) + "\r\n";
+  return text;
+}
+
+TEST(Processes, TallymaintExitCodes) {
+  TestTempDir data;
+  TestTempDir start;
+  data.write("TALLYBOX.QST", booth_file_bytes(6, {2, 4}));
+  data.write("TALLYBOX.USR", voter_file_bytes(2));
+  std::string tally = "TALLY=" + data.path;
+
+  ProcessResult packed = run_program("tallymaint", {"PACK"}, start.path, {tally});
+  EXPECT_EQ(packed.exit_code, 0) << packed.output;
+  EXPECT_EQ(data.read("TALLYBOX.QST").size(), 4 * BoothRecordSize);
+
+  ProcessResult reset = run_program("tallymaint", {"reset"}, start.path, {tally});
+  EXPECT_EQ(reset.exit_code, 0) << reset.output;
+  EXPECT_NE(reset.output.find("Removed USER file \"TALLYBOX.USR\""), std::string::npos);
+
+  ProcessResult missing = run_program("tallymaint", {"PACK", "NOSUCH"}, start.path, {tally});
+  EXPECT_EQ(missing.exit_code, 1) << missing.output;
+
+  // The data directory can also come from the lower-case variable.
+  data.write("VOTE2.QST", booth_file_bytes(3, {0}));
+  ProcessResult lower =
+      run_program("tallymaint", {"Pack", "vote2"}, start.path, {"tally=" + data.path});
+  EXPECT_EQ(lower.exit_code, 2) << "booths packed, no voter file to renumber: " << lower.output;
+  EXPECT_EQ(data.read("VOTE2.QST").size(), 2 * BoothRecordSize);
+
+  ProcessResult usage = run_program("tallymaint", {}, start.path);
+  EXPECT_EQ(usage.exit_code, 11);
+  EXPECT_NE(usage.output.find("No Environment found"), std::string::npos);
+
+  data.write("TALLYBOX.TMP", booth_file_bytes(1, {}));
+  ProcessResult left = run_program("tallymaint", {"RESET"}, start.path, {tally});
+  EXPECT_EQ(left.exit_code, 3) << left.output;
+}
+
+TEST(Processes, TallyupgradeExitCodes) {
+  TestTempDir dir;
+  ProcessResult missing = run_program("tallyupgrade", {}, dir.path);
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir / "TALLYBOX.QST"));
+
+  std::string block(39204, '\0');
+  block[0] = 1;
+  block.replace(1922, 5, "Hello");
+  dir.write("VOTES.BBS", block);
+  ProcessResult converted = run_program("tallyupgrade", {"VOTES.OLD"}, dir.path);
+  EXPECT_EQ(converted.exit_code, 0) << converted.output;
+  EXPECT_EQ(dir.read("VOTES.QST").size(), BoothRecordSize);
+}
+
+TEST(Processes, TalldoorExitCodes) {
+  TestTempDir dir;
+  dir.write("DOOR.SYS", door_sys(52));
+  ProcessResult done = run_program("talldoor", {"DOOR.SYS", "Vantor Smith"}, dir.path);
+  EXPECT_EQ(done.exit_code, 0) << done.output;
+  EXPECT_NE(dir.read("DOOR.SYS").find("\r\nSYSOP Vantor Smith\r\n"), std::string::npos);
+
+  dir.write("SHORT.SYS", door_sys(40));
+  EXPECT_EQ(run_program("talldoor", {"SHORT.SYS", "Vantor"}, dir.path).exit_code, 2);
+  EXPECT_EQ(run_program("talldoor", {"NONE.SYS", "Vantor"}, dir.path).exit_code, 1);
+  EXPECT_EQ(run_program("talldoor", {"DOOR.SYS"}, dir.path).exit_code, 3);
+  dir.write("DOOR.TMP", "left\r\n");
+  EXPECT_EQ(run_program("talldoor", {"DOOR.SYS", "Vantor"}, dir.path).exit_code, 4);
+}
+
+// Runs a program on a pseudo-terminal and returns everything it wrote.
+ProcessResult run_on_terminal(const std::string& program, const std::vector<std::string>& args,
+                              const std::string& directory) {
+  std::string path = std::string(std::getenv("TALLY_BIN_DIR")) + "/" + program;
+  ProcessResult result;
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    if (chdir(directory.c_str()) != 0) _exit(127);
+    unsetenv("TALLY");
+    unsetenv("tally");
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  if (pid < 0) return result;
+  char buffer[4096];
+  ssize_t got;
+  // Reading ends with EIO once the program has exited and closed its side.
+  while ((got = read(master, buffer, sizeof buffer)) > 0) result.output.append(buffer, got);
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+TEST(Processes, OnATerminalTheScreenHasItsColoursAndWindow) {
+  TestTempDir dir;
+  ProcessResult maint = run_on_terminal("tallymaint", {}, dir.path);
+  EXPECT_EQ(maint.exit_code, 11);
+  const std::string& out = maint.output;
+  EXPECT_EQ(out.rfind("\x1b[2J\x1b[H\x1b[0;34m", 0), 0u) << "cleared, then blue";
+  EXPECT_NE(out.find("\x1b[0;31m                    \u2569"), std::string::npos) << "third row red";
+  EXPECT_NE(out.find("\x1b[0;90m\u2550\u2550"), std::string::npos) << "rule in dark grey";
+  EXPECT_NE(out.find("\x1b[5;23r\x1b[5;1H"), std::string::npos) << "window rows 5 to 23";
+  EXPECT_NE(out.find("\x1b[0;91m"), std::string::npos) << "light red usage line";
+  EXPECT_NE(out.find("\x1b[0;93m"), std::string::npos) << "yellow usage line";
+  // Put back at the end: colours, and the whole screen to scroll in.
+  EXPECT_NE(out.find("\x1b[0m\x1b"
+                     "7\x1b[r\x1b"
+                     "8"),
+            std::string::npos);
+}
+
+TEST(Processes, OnATerminalAShortDropFileRingsTheBell) {
+  TestTempDir dir;
+  dir.write("DOOR.SYS", door_sys(10));
+  ProcessResult door = run_on_terminal("talldoor", {"DOOR.SYS", "Vantor"}, dir.path);
+  EXPECT_EQ(door.exit_code, 2);
+  std::size_t bell = door.output.find('\a');
+  ASSERT_NE(bell, std::string::npos);
+  EXPECT_LT(bell, door.output.find("Incorrect DOOR.SYS file format. only 10 line(s) read"));
+}
+
+}  // namespace
