@@ -1,0 +1,103 @@
+// One vote as the door counts it: the booth record updated in place and the
+// caller's voter record written back, each in its own shared open with its
+// lock. Compared with the same change made as one SQLite transaction.
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_size.h"
+#include "bench/fixtures.h"
+#include "bench/sqlite_vote.h"
+#include "common/booth_record.h"
+#include "door/booth_store.h"
+#include "door/voter_store.h"
+
+namespace {
+
+struct VoteFixture {
+  std::string dir = make_scratch_dir("vote");
+  std::string booths = dir + "/TALLYBOX.QST";
+  std::string voters = dir + "/TALLYBOX.USR";
+  int voter_count = bench_voter_count();
+  bool ok = write_booth_file(booths, BenchBoothCount, 0) && write_voter_file(voters, voter_count);
+  ~VoteFixture() { remove_scratch_dir(dir); }
+};
+
+// The sum of every question's total, read through the door's own scan.
+std::int64_t total_of_all(const std::string& booths) {
+  std::vector<ScannedBooth> records;
+  std::int64_t total = 0;
+  if (scan_booths(booths, records, SharedOpenPolicy{}) != BoothStatus::ok) return -1;
+  for (const ScannedBooth& booth : records) total += booth.record.total_votes;
+  return total;
+}
+
+VoteFixture& fixture() {
+  static VoteFixture f;
+  return f;
+}
+
+void BM_DoorVote(benchmark::State& state) {
+  VoteFixture& f = fixture();
+  if (!f.ok) state.SkipWithError("cannot write the data files");
+  const SharedOpenPolicy policy;
+  VoterRecord voter;
+  const auto voter_index = static_cast<std::int16_t>(f.voter_count - 1);
+  const std::int64_t before = total_of_all(f.booths);
+  std::int64_t votes = 0;
+  for (auto _ : state) {
+    // Round the questions, so that no 16-bit count overflows however long
+    // the run.
+    const int n = static_cast<int>(votes % BenchBoothCount);
+    // The same count the voting screen makes: a fresh copy, one more vote.
+    BoothRecord record;
+    const int k = static_cast<int>(votes / BenchBoothCount % MaxAnswers);
+    auto change = [k](BoothRecord& fresh) {
+      ++fresh.votes[k];
+      ++fresh.total_votes;
+      return true;
+    };
+    if (update_booth_record(f.booths, n, record, change, policy) != BoothStatus::ok) {
+      state.SkipWithError("booth update failed");
+      break;
+    }
+    voter.voted[n] = 1;
+    if (save_voter_record(f.voters, voter, voter_index, policy) != VoterStatus::ok) {
+      state.SkipWithError("voter write failed");
+      break;
+    }
+    ++votes;
+  }
+  if (total_of_all(f.booths) != before + votes) state.SkipWithError("votes lost");
+  state.SetItemsProcessed(votes);
+}
+BENCHMARK(BM_DoorVote)->Unit(benchmark::kMicrosecond);
+
+void BM_SqliteVote(benchmark::State& state) {
+  VoteFixture& f = fixture();
+  SqliteVoteDb db;
+  if (!sqlite_vote_open(f.dir + "/votes.db", BenchBoothCount, f.voter_count, db)) {
+    state.SkipWithError("cannot create the SQLite database");
+    return;
+  }
+  std::uint8_t marks[200] = {};
+  std::int64_t votes = 0;
+  for (auto _ : state) {
+    const int n = static_cast<int>(votes % BenchBoothCount);
+    marks[n] = 1;
+    if (!sqlite_vote(db, n, static_cast<int>(votes / BenchBoothCount % 15), f.voter_count - 1,
+                     marks)) {
+      state.SkipWithError("transaction failed");
+      break;
+    }
+    ++votes;
+  }
+  std::int64_t total = 0;
+  for (int n = 0; n < BenchBoothCount; ++n) total += sqlite_total_votes(db, n);
+  if (total != votes) state.SkipWithError("votes lost");
+  sqlite_vote_close(db);
+  state.SetItemsProcessed(votes);
+}
+BENCHMARK(BM_SqliteVote)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
