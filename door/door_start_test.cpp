@@ -1,0 +1,139 @@
+// Whole calls about start-up and the end of a call: the log, the database,
+// the logon screen, registering the caller, manager rights, the exits.
+#include "door/door_start.h"
+
+#include <gtest/gtest.h>
+
+#include "door/door_call_support.h"
+
+namespace {
+
+using DoorStartTest = DoorCall;
+using Lines = std::vector<std::string>;
+
+TEST_F(DoorStartTest, AQuickQuitLogsTheCallAndRegistersTheCaller) {
+  const CallResult call = play_local("Ann Caller", "\rQ");
+  EXPECT_EQ(call.errorlevel, 0);
+  EXPECT_FALSE(call.hung_up);
+  EXPECT_EQ(call.cwd_after, start_dir);
+  EXPECT_NE(call.console.find("\n\r \376 Running Local Mode...\n\r"), std::string::npos);
+  EXPECT_NE(call.console.find("\n\r   Please Enter Your Name > "), std::string::npos);
+  EXPECT_NE(call.sent.find("Tallybox - Online BBS Voting Door Ver 2.00\n\r"), std::string::npos);
+  EXPECT_EQ(log_texts(),
+            (Lines{"HEADER", "Ann Caller entering door",
+                   "Using Default database file TALLYBOX.USR & TALLYBOX.QST",
+                   "Unable to located TALLYBOX logon screen file.",
+                   "User has voted on 0 question(s)", "Exiting door with errorlevel 0"}));
+  EXPECT_EQ(read_bytes(voter_file()), voter_bytes(make_voter("Ann Caller")));
+}
+
+TEST_F(DoorStartTest, HangUpOnlyAfterYes) {
+  write_drop_file({});
+  const CallResult call = play("\rGNGY");
+  EXPECT_EQ(call.errorlevel, 0);
+  EXPECT_TRUE(call.hung_up);
+  EXPECT_EQ(count_of(call.sent, "\n\rAre you sure you wish to hangup? (Y/N) "), 2);
+  EXPECT_EQ(log_texts().back(), "Exiting door with errorlevel 0");
+}
+
+TEST_F(DoorStartTest, SecondaryDatabaseNamesItsFilesAndLogsTwoLines) {
+  write_bytes(dir.file("TALLYBOX.ASC"), "Default logon screen\r\n");
+  const CallResult call = play_local("Ann Caller", "\rQ", {"-Pmyvote.qst"});
+  EXPECT_EQ(call.errorlevel, 0);
+  EXPECT_TRUE(file_exists(dir.file("MYVOTE.USR")));
+  EXPECT_FALSE(file_exists(voter_file()));
+  // MYVOTE has no logon screen of its own: the default one is shown.
+  EXPECT_NE(call.sent.find("Default logon screen"), std::string::npos);
+  EXPECT_EQ(
+      log_texts(),
+      (Lines{"HEADER", "Ann Caller entering door", "Using secondary database file", "MYVOTE.BBS",
+             "User has voted on 0 question(s)", "Exiting door with errorlevel 0"}));
+}
+
+TEST_F(DoorStartTest, AnEmptyDatabaseNameUsesTheDefaultDatabase) {
+  play_local("Ann Caller", "\rQ", {"-P"});
+  EXPECT_TRUE(file_exists(voter_file()));
+  EXPECT_FALSE(file_exists(dir.file(".USR")));
+  EXPECT_EQ(log_texts()[2], "Using Default database file TALLYBOX.USR & TALLYBOX.QST");
+}
+
+TEST_F(DoorStartTest, ACallerWhoCannotBeRegisteredEndsTheCallWithErrorlevelOne) {
+  std::string full;
+  for (int i = 0; i < MaxVoterRecords; ++i)
+    full += voter_bytes(make_voter("V" + std::to_string(i)));
+  write_bytes(voter_file(), full);
+  const CallResult call = play_local("Ann Caller", "\r");
+  EXPECT_EQ(call.errorlevel, 1);
+  EXPECT_FALSE(call.hung_up);
+  EXPECT_NE(call.sent.find("Unable to access user file. File may be locked or full.\n\r"),
+            std::string::npos);
+  EXPECT_NE(call.sent.find("Press [ENTER] to continue.\n\r"), std::string::npos);
+  EXPECT_EQ(call.sent.find("Online BBS Voting Door"), std::string::npos);
+  const Lines log = log_texts();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], "User has voted on 0 question(s)");
+  EXPECT_EQ(log.back(), "Exiting door with errorlevel 1");
+  EXPECT_EQ(read_bytes(voter_file()).size(), full.size());
+}
+
+TEST_F(DoorStartTest, ManagerRightsByExactSysopNameOrByEqualSecurityLevel) {
+  struct Case {
+    const char* what;
+    DropCaller caller;
+    std::vector<std::string> args;
+    bool privileged;
+  };
+  DropCaller sysop;
+  sysop.name = "Sam Sysop";
+  DropCaller other_case = sysop;
+  other_case.name = "SAM SYSOP";
+  DropCaller level_0, level_100, level_101;
+  level_0.security = 0;
+  level_100.security = 100;
+  level_101.security = 101;
+  const Case cases[] = {
+      {"the sysop by name", sysop, {}, true},
+      {"the sysop's name in other letter case", other_case, {}, false},
+      {"any level without -C", level_100, {}, false},
+      {"-C0 and level 0", level_0, {"-C0"}, true},
+      {"-C100 and level 100", level_100, {"-C100"}, true},
+      {"-C100 and level 101", level_101, {"-C100"}, false},
+  };
+  for (const Case& c : cases) {
+    write_drop_file(c.caller);
+    const CallResult call = play("\rQ", c.args);
+    // The built-in menu offers D only to managers (without -DEL).
+    EXPECT_EQ(call.sent.find("Deleted a Question") != std::string::npos, c.privileged) << c.what;
+  }
+}
+
+TEST_F(DoorStartTest, DataDirectoryFromTheEnvironmentOrTheStartDirectory) {
+  ScratchDir other;
+  ::setenv("tally", dir.path().c_str(), 1);
+  play_args("\rQ", {"-LOCAL"}, "Ann\r", SharedOpenLimitSeconds, other.path());
+  EXPECT_TRUE(file_exists(voter_file()));
+  ::unsetenv("tally");
+
+  const CallResult call =
+      play_args("\rQ", {"-LOCAL"}, "Ann\r", SharedOpenLimitSeconds, other.path());
+  EXPECT_TRUE(file_exists(other.file("TALLYBOX.USR")));
+  EXPECT_NE(call.console.find("\n\r \376 No Environment directory Nor command line directory "
+                              "found,\n\r   use default directory " +
+                              other.path()),
+            std::string::npos);
+  EXPECT_EQ(call.cwd_after, other.path());
+}
+
+TEST_F(DoorStartTest, CarrierLostDuringAVoteStillEndsThroughTheBeforeExitStep) {
+  write_booths({make_booth("Lunch?", {"Soup", "Salad"})});
+  write_drop_file({});
+  const CallResult call = play("\rV1");  // the line drops on the voting screen
+  EXPECT_EQ(call.errorlevel, 1);
+  EXPECT_EQ(call.cwd_after, start_dir);
+  const Lines log = log_texts();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], "User has voted on 0 question(s)");
+  EXPECT_EQ(log.back(), "Carrier lost, exiting door");
+}
+
+}  // namespace
