@@ -3,6 +3,8 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,9 +81,12 @@ struct ProcessResult {
 
 // Runs build/bin/`program` with `args` in `directory`, stdout and stderr
 // into a pipe, with `env` added to the environment ("NAME=value").
+// With `file_size_limit` above 0, no write may reach past that many bytes of
+// a file: the way to make a disk full for one process.
 inline ProcessResult run_program(const std::string& program, const std::vector<std::string>& args,
                                  const std::string& directory,
-                                 const std::vector<std::string>& env = {}) {
+                                 const std::vector<std::string>& env = {},
+                                 rlim_t file_size_limit = 0) {
   const char* bin_dir = std::getenv("TALLY_BIN_DIR");
   std::string path = std::string(bin_dir ? bin_dir : "bin") + "/" + program;
   int pipe_fds[2];
@@ -94,6 +99,11 @@ inline ProcessResult run_program(const std::string& program, const std::vector<s
     close(pipe_fds[0]);
     close(pipe_fds[1]);
     if (chdir(directory.c_str()) != 0) _exit(127);
+    if (file_size_limit > 0) {
+      signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed process
+      struct rlimit limit = {file_size_limit, file_size_limit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     unsetenv("TALLY");
     unsetenv("tally");
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));

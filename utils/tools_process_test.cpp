@@ -79,6 +79,47 @@ TEST(Processes, TalldoorExitCodes) {
   EXPECT_EQ(run_program("talldoor", {"DOOR.SYS", "Vantor"}, dir.path).exit_code, 4);
 }
 
+// A disk that fills up in the middle of a run: the tools say so in their exit
+// code, and every file that held data holds it still.
+TEST(Processes, AFullDiskLosesNothing) {
+  const rlim_t limit = 2000;  // bytes: a little over three booth records
+  {
+    TestTempDir data;
+    std::string booths = booth_file_bytes(6, {});
+    data.write("TALLYBOX.QST", booths);
+    data.write("TALLYBOX.USR", voter_file_bytes(2));
+    ProcessResult pack = run_program("tallymaint", {"PACK"}, data.path, {}, limit);
+    EXPECT_EQ(pack.exit_code, 4) << pack.output;
+    EXPECT_NE(pack.output.find("Unable to write to \"TALLYBOX.QST\""), std::string::npos);
+    EXPECT_EQ(data.read("TALLYBOX.QST"), booths) << "put back from the temporary file";
+    EXPECT_FALSE(std::filesystem::exists(data / "TALLYBOX.TMP"));
+
+    // RESET writes in place; a record it cannot write keeps the callers'
+    // votes recorded, so that nobody votes twice on counts that stayed.
+    ProcessResult reset = run_program("tallymaint", {"RESET"}, data.path, {}, limit);
+    EXPECT_EQ(reset.exit_code, 4) << reset.output;
+    EXPECT_TRUE(std::filesystem::exists(data / "TALLYBOX.USR"));
+  }
+  {
+    TestTempDir dir;
+    std::string block(39204, '\0');
+    block[0] = 5;
+    dir.write("TALLYBOX.BBS", block);
+    ProcessResult upgrade = run_program("tallyupgrade", {}, dir.path, {}, limit);
+    EXPECT_EQ(upgrade.exit_code, 3) << upgrade.output;
+    EXPECT_NE(upgrade.output.find("Unable to write to \"TALLYBOX.QST\""), std::string::npos);
+  }
+  {
+    TestTempDir dir;
+    std::string long_door_sys = std::string(3000, 'x') + "\r\n" + door_sys(52);
+    dir.write("DOOR.SYS", long_door_sys);
+    ProcessResult door = run_program("talldoor", {"DOOR.SYS", "Vantor"}, dir.path, {}, limit);
+    EXPECT_EQ(door.exit_code, 1) << door.output;
+    EXPECT_EQ(dir.read("DOOR.SYS"), long_door_sys) << "the BBS keeps its drop file";
+    EXPECT_FALSE(std::filesystem::exists(dir / "DOOR.TMP"));
+  }
+}
+
 // Runs a program on a pseudo-terminal and returns everything it wrote.
 ProcessResult run_on_terminal(const std::string& program, const std::vector<std::string>& args,
                               const std::string& directory) {
