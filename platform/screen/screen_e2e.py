@@ -174,14 +174,15 @@ KEY_CASES = [
     (b"\x1b[1;5F\x1b[1;5H", ["00 75", "00 77"], "Ctrl-End Ctrl-Home"),
     (b"\x1bOd\x1bOc", ["00 73", "00 74"], "rxvt Ctrl-Left Ctrl-Right"),
     (b"\x1b[99;9~a", ["61"], "an unknown sequence is dropped whole"),
+    (b"\x1bz", ["1b", "7a"], "Alt-z: ESC, then z"),
     (b"\r\x7f\x08\x03", ["0d", "08", "08", "03"], "Enter, both Backspaces, Ctrl-C"),
     (b"GKMOw", ["47", "4b", "4d", "4f", "77"], "letters equal to scan codes stay plain"),
     ("\u00e9\u2591".encode(), ["82", "b0"], "UTF-8 typed to CP437"),
 ]
 
 
-def case_keys(program):
-    d = Demo(program)
+def case_keys(program, term="xterm-256color"):
+    d = Demo(program, term)
     for data, want, name in KEY_CASES:
         got = d.keys(data, len(want))
         check(got == want, "%s: got %r, want %r" % (name, got, want))
@@ -239,6 +240,8 @@ CASES = {
     "draw": case_draw,
     "draw_8_colours": lambda p: case_draw(p, "xterm"),
     "keys": case_keys,
+    # screen's description names no Ctrl-cursor keys: the table supplies them.
+    "keys_screen": lambda p: case_keys(p, "screen"),
     "line": case_line,
     "exit": case_exit_call,
     "sigterm": lambda p: case_signal(p, signal.SIGTERM, False),

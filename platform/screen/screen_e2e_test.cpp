@@ -32,6 +32,9 @@ TEST(TerminalConsoleEndToEnd, DrawsGlyphsColoursWindowScrollAndCursor) {
 TEST(TerminalConsoleEndToEnd, DrawsOnAnEightColourTerminal) {
   run_case("draw_8_colours");
 }
+TEST(TerminalConsoleEndToEnd, DecodesKeysWhereTerminfoLacksThem) {
+  run_case("keys_screen");
+}
 TEST(TerminalConsoleEndToEnd, DecodesTerminalSequencesToPcKeys) {
   run_case("keys");
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <cwchar>
@@ -87,7 +88,7 @@ class TerminalConsole : public Console {
   int drawn_bells_ = 0;
   std::deque<int> pending_codes_;  // the scan code of an extended key
   std::string cursor_shape_start_;
-  CursorShape shown_shape_ = CursorShape::block;  // forces the first setting
+  std::optional<CursorShape> shown_shape_;  // none before the first frame
 };
 
 bool TerminalConsole::start(std::string& error) {
@@ -114,10 +115,7 @@ bool TerminalConsole::start(std::string& error) {
   intrflush(stdscr, FALSE);
   meta(stdscr, TRUE);
   set_escdelay(options_.escape_wait_ms);
-  if (has_colors()) {
-    start_color();
-    use_default_colors();
-  }
+  if (has_colors()) start_color();
   key_map_ = curses_key_map();
   if (options_.underline_cursor) {
     cursor_shape_start_ = capability("Ss");
@@ -175,7 +173,7 @@ void TerminalConsole::present() {
   drawn_bells_ = s.bells;
   drawn_ = s;
   drawn_valid_ = true;
-  if (s.cursor != shown_shape_) {
+  if (shown_shape_ != s.cursor) {
     curs_set(s.cursor == CursorShape::hidden ? 0 : s.cursor == CursorShape::underline ? 1 : 2);
     if (s.cursor == CursorShape::underline && !cursor_shape_start_.empty()) {
       putp(tiparm(cursor_shape_start_.c_str(), 3));  // blinking underline
@@ -186,11 +184,12 @@ void TerminalConsole::present() {
   refresh();
 }
 
-// After a lone ESC from ncurses: the rest of a sequence ncurses did not know
-// arrives as single characters right behind it.
+// After a lone ESC from ncurses. ncurses has already waited the escape time
+// for each byte of a sequence it knows; the bytes of one it did not know wait
+// in its queue right behind the ESC, so nothing more is waited for here.
 std::optional<PcKey> TerminalConsole::finish_escape() {
   std::string bytes = "\033";
-  timeout(options_.escape_wait_ms);
+  timeout(0);
   std::optional<PcKey> result = plain_key(key_esc);
   for (;;) {
     PcKey key;
@@ -212,8 +211,12 @@ std::optional<PcKey> TerminalConsole::finish_escape() {
     wint_t ch;
     int r = get_wch(&ch);
     if (r == ERR) break;  // the ESC stood alone
-    if (r == KEY_CODE_YES || ch > 0x7F) {
-      unget_wch(static_cast<wchar_t>(ch));  // not part of a sequence
+    if (r == KEY_CODE_YES) {
+      ungetch(static_cast<int>(ch));  // a whole key of its own
+      break;
+    }
+    if (ch > 0x7F) {
+      unget_wch(static_cast<wchar_t>(ch));
       break;
     }
     bytes.push_back(static_cast<char>(ch));
@@ -222,12 +225,13 @@ std::optional<PcKey> TerminalConsole::finish_escape() {
   return result;
 }
 
-// Waits for the next key the PC would have; -1 as code in `pending_codes_`
-// marks the end of input.
+// Waits for the next key the PC would have; nothing when input has ended.
 std::optional<PcKey> TerminalConsole::next_key() {
   for (;;) {
     wint_t ch;
+    errno = 0;
     int r = get_wch(&ch);
+    if (r == ERR && errno == EINTR) continue;
     if (r == ERR) return std::nullopt;
     if (r == KEY_CODE_YES) {
       if (ch == KEY_RESIZE) {
@@ -279,7 +283,9 @@ bool TerminalConsole::read_line(std::string& line, std::size_t max_chars) {
   line.clear();
   for (;;) {
     present();
+    errno = 0;
     int r = get_wch(&ch);
+    if (r == ERR && errno == EINTR) continue;
     if (r == ERR) return false;
     if (r == KEY_CODE_YES) {
       if (ch == KEY_ENTER) break;

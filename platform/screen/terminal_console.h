@@ -19,8 +19,9 @@
 #include "platform/screen/console.h"
 
 struct TerminalOptions {
-  /// How long a lone ESC waits for the rest of a key sequence. A local
-  /// terminal needs little; a remote one over a slow link more.
+  /// How long an ESC waits for the next byte of a key sequence before it
+  /// counts as the Esc key. A local terminal needs little; a remote one over
+  /// a slow link more.
   int escape_wait_ms = 50;
   /// Show attribute bit 7 as a bright background instead of blink.
   bool bright_backgrounds = false;
