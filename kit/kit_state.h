@@ -1,0 +1,94 @@
+// The kit's running state, shared by its own files (not part of the door's
+// interface). One kit per process, as DOS doors had.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <ctime>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kit/caller_line.h"
+#include "kit/drop_info.h"
+#include "kit/key_decoder.h"
+#include "kit/kit.h"
+#include "kit/kit_settings.h"
+#include "platform/dos_file.h"
+
+struct KitState {
+  bool started = false;  // kit_init finished
+  bool exiting = false;  // kit_exit has begun
+  KitSettings settings;
+  DropInfo drop;
+  std::unique_ptr<CallerLine> line;
+  bool local_mode = false;  // the caller sits at the sysop's terminal
+
+  // Output.
+  std::string pending;                          // bytes not yet written
+  std::optional<std::uint8_t> shown_attribute;  // what the terminal shows
+  std::uint8_t attribute = 0x07;                // what the door last set
+
+  // Input.
+  KeyDecoder decoder;
+  std::deque<Key> keys;
+  int escape_ms = 250;  // wait for the rest of an ESC sequence
+
+  // Timers (kit clock seconds).
+  std::time_t call_start = 0;
+  long seconds_allowed = 0;
+  long seconds_adjust = 0;  // the sysop's minute keys
+  std::time_t last_input = 0;
+  int time_warned_minute = 0;
+  bool inactivity_warned = false;
+
+  // Log.
+  DosFile log;
+  bool log_open = false;
+
+  // Local terminal.
+  int personality = 0;
+  int rows = 25, columns = 80;
+  std::string status_shown;
+  bool status_line = false;
+};
+
+KitState& kit_state();
+
+/// The memory line chosen for the next kit_init, or nullptr.
+MemoryLine* kit_selected_memory_line();
+
+/// Set by SIGHUP and SIGTERM.
+extern volatile std::sig_atomic_t kit_hangup_signal;
+
+// Output (output.cpp).
+void kit_send_text(std::string_view cp437);  // encoded for the caller
+void kit_send_raw(std::string_view bytes);   // sent as is (sequences)
+void kit_flush();                            // may end the call
+void kit_forget_attribute();                 // terminal colour now unknown
+
+// Input (input.cpp): the next key, running the service step while waiting.
+// Without `wait` returns false when no key is pending.
+bool kit_next_key(Key& key, bool wait);
+
+// Service (service.cpp).
+long kit_seconds_left();
+void kit_service_step();
+void kit_draw_status_line(bool force);
+void kit_handle_sysop_key(const Key& key);  // local keyboard keys
+void kit_sysop_chat();
+void kit_sysop_shell();
+bool kit_paging_allowed_now();
+
+// Exit (exit.cpp).
+[[noreturn]] void kit_end_call(int errorlevel, bool hang_up, const std::string& exit_line);
+[[noreturn]] void kit_carrier_lost();
+[[noreturn]] void kit_end_program(int errorlevel);
+
+// Log (log.cpp).
+void kit_log_close();
+
+// Start-up pieces (init.cpp).
+bool kit_locale_is_utf8();

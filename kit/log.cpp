@@ -1,0 +1,51 @@
+// The door log: opened for appending with a call header, one time-stamped
+// line per event, retried at every line while it cannot be opened. Nothing
+// a caller or a drop file supplies other than the door's own texts is
+// written here (no passwords, no drop-file contents).
+#include "kit/kit_state.h"
+#include "kit/log_format.h"
+
+namespace {
+
+std::string log_name() {
+  if (door_control.log_file_name[0]) return door_control.log_file_name;
+  const std::string& configured = kit_state().settings.log_file_name;
+  return configured.empty() ? "door.log" : configured;
+}
+
+bool append(const std::string& text) {
+  KitState& k = kit_state();
+  if (dos_write(k.log, text.data(), text.size()) == text.size()) return true;
+  // A log that cannot be written is dropped; the next line opens it again.
+  kit_log_close();
+  return false;
+}
+
+}  // namespace
+
+int kit_log_open() {
+  KitState& k = kit_state();
+  if (door_control.logging_disabled) return 1;
+  if (k.log_open) return 1;
+  // The log is not one of the shared data files: no share lock.
+  if (dos_open(log_name(), "a+b", k.log, false) != DosStatus::ok) return 0;
+  k.log_open = true;
+  const DosDateTime now = dos_local_time(kit_time_now());
+  std::string text = log_header_text(now, door_control.program_name);
+  text += log_line_text(now, std::string(door_control.caller_name) + " entering door");
+  return append(text) ? 1 : 0;
+}
+
+int kit_log_write(const char* text) {
+  KitState& k = kit_state();
+  if (door_control.logging_disabled) return 1;
+  if (!k.log_open && !kit_log_open()) return 0;
+  return append(log_line_text(dos_local_time(kit_time_now()), text)) ? 1 : 0;
+}
+
+void kit_log_close() {
+  KitState& k = kit_state();
+  if (!k.log_open) return;
+  dos_close(k.log);
+  k.log_open = false;
+}

@@ -1,0 +1,126 @@
+// Output to the caller: text in CP437 (or UTF-8 for callers who asked for
+// it), colour changes, clearing and repeats. Everything goes into one buffer
+// that is written when the kit waits for the caller, when it grows large, and
+// at the exit, so a screen costs a few system calls, not one per byte.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "kit/colour_description.h"
+#include "kit/colour_encoding.h"
+#include "kit/kit_state.h"
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr std::size_t flush_threshold = 4096;
+constexpr std::size_t printf_limit = 511;
+
+bool colour_capable() {
+  return door_control.caller_avatar || door_control.caller_ansi;
+}
+
+}  // namespace
+
+void kit_send_raw(std::string_view bytes) {
+  KitState& k = kit_state();
+  if (!k.line) {
+    kit_console_write(std::string(bytes).c_str());
+    return;
+  }
+  k.pending.append(bytes);
+  if (k.pending.size() >= flush_threshold) kit_flush();
+}
+
+void kit_send_text(std::string_view cp437) {
+  KitState& k = kit_state();
+  if (!k.line) {
+    kit_console_write(std::string(cp437).c_str());
+    return;
+  }
+  if (!door_control.caller_utf8) {
+    kit_send_raw(cp437);
+    return;
+  }
+  std::string utf8;
+  utf8.reserve(cp437.size() + cp437.size() / 2);
+  for (char c : cp437) cp437_append_utf8(static_cast<std::uint8_t>(c), utf8, false);
+  kit_send_raw(utf8);
+}
+
+void kit_flush() {
+  KitState& k = kit_state();
+  if (!k.line || k.pending.empty()) return;
+  std::string bytes;
+  bytes.swap(k.pending);
+  if (!k.line->write(bytes.data(), bytes.size()) && !k.exiting) kit_carrier_lost();
+}
+
+void kit_forget_attribute() {
+  kit_state().shown_attribute.reset();
+}
+
+void kit_display_string(const char* text) {
+  kit_send_text(text);
+}
+
+void kit_printf(const char* format, ...) {
+  char text[printf_limit + 1];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+
+  const char* at = text;
+  while (*at) {
+    const char* quote = std::strchr(at, '`');
+    if (!quote) {
+      kit_send_text(at);
+      break;
+    }
+    if (quote > at) kit_send_text(std::string_view(at, static_cast<std::size_t>(quote - at)));
+    const char* start = quote + 1;
+    const char* end = std::strchr(start, '`');
+    std::size_t length = end ? static_cast<std::size_t>(end - start) : std::strlen(start);
+    kit_set_colour(colour_description_attribute(std::string_view(start, length)));
+    at = end ? end + 1 : start + length;
+  }
+}
+
+void kit_set_colour(std::uint8_t attribute) {
+  KitState& k = kit_state();
+  if (!colour_capable()) return;
+  k.attribute = attribute;
+  if (k.shown_attribute && *k.shown_attribute == attribute) return;
+  if (door_control.caller_avatar) {
+    kit_send_raw(avatar_colour_sequence(attribute));
+  } else {
+    kit_send_raw(ansi_colour_sequence(k.shown_attribute, attribute));
+  }
+  k.shown_attribute = attribute;
+}
+
+void kit_clear_screen() {
+  KitState& k = kit_state();
+  if (!door_control.caller_screen_clearing) return;
+  if (door_control.caller_avatar) {
+    // AVATAR's clear also sets its own colour, so the next change is sent.
+    kit_send_raw("\x0c");
+    kit_forget_attribute();
+  } else if (door_control.caller_ansi) {
+    // Erasing alone leaves a VT100's cursor where it was: home it too.
+    kit_send_raw("\x1b[2J\x1b[H");
+  } else {
+    kit_send_raw("\x0c");
+  }
+  if (k.status_line) kit_draw_status_line(true);
+}
+
+void kit_repeat_char(char ch, std::uint8_t count) {
+  if (count == 0) return;
+  if (door_control.caller_avatar && !door_control.caller_utf8) {
+    kit_send_raw(avatar_repeat_sequence(ch, count));
+  } else {
+    kit_send_text(std::string(count, ch));
+  }
+}
