@@ -180,6 +180,9 @@ std::size_t edit_field(Editor& editor, char* text, std::size_t width) {
   screen_write(screen, pad_right(accepted ? field.text : initial.substr(0, width), width));
   cursor_off(editor);
   if (!accepted) return initial.size();
-  std::memcpy(text, field.text.c_str(), field.text.size() + 1);
+  // The rest of the field is cleared too, so that no piece of the old text
+  // stays in the record after the new one's NUL.
+  std::memset(text, 0, width + 1);
+  std::memcpy(text, field.text.data(), field.text.size());
   return field.text.size();
 }

@@ -11,7 +11,8 @@
 /// field of `width` columns starting at the cursor. Enter stores the edited
 /// text, Esc keeps the text as it was; either way the field is left white on
 /// blue with the cursor hidden just after its last column. Returns the length
-/// of the text left in `text`.
+/// of the text left in `text`. After Enter the bytes from the text's end up
+/// to `width` are all NUL.
 ///
 /// Control codes other than Backspace, Enter and Esc are not taken as
 /// characters. A text longer than the field is edited as its first `width`
