@@ -128,6 +128,18 @@ TEST(Talldoor, MissingFileAndTakenTemporaryNameChangeNothing) {
   EXPECT_EQ(door.dir.read("DOOR.TMP"), "an older drop file\n");
 }
 
+TEST(Talldoor, ABaseOfMoreThan61CharactersIsUsedWhole) {
+  DoorDir door;
+  const std::string node = "wildcat/work/node-number-one-of-the-board-" + std::string(30, 'n');
+  std::filesystem::create_directories(door.dir / node);
+  door.dir.write(node + "/DOOR.SYS", door_sys_lines(52, "\r\n"));
+  std::string out;
+  ASSERT_GT(node.size() + 5, 61u);
+  EXPECT_EQ(door.run({"talldoor", node + "/DOOR.SYS", "Vantor"}, out), door_sys_exit_completed);
+  EXPECT_EQ(door.dir.read(node + "/DOOR.SYS"),
+            with_line_35(door_sys_lines(52, "\r\n"), "SYSOP Vantor", "\r\n"));
+}
+
 TEST(Talldoor, AnyOtherNumberOfArgumentsShowsTheUsage) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"TALLDOOR"},
                                                {"TALLDOOR", "DOOR.SYS"},

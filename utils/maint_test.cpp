@@ -80,20 +80,22 @@ TEST(Maint, UsageTextForAnInvalidOrMissingParameter) {
 TEST(Maint, WorksInTheDataDirectoryFromTheEnvironment) {
   // The value is upper-cased as it always was; names are matched without
   // regard to case, so the sysop's lower-case directory and files are found.
+  // A value longer than a DOS path could be is used whole.
   TestTempDir start;
   TestTempDir data;
-  std::filesystem::create_directory(data / "votes");
-  data.write("votes/vote2.qst", booth_file_bytes(6, {2, 4}));
-  data.write("votes/vote2.usr", voter_file_bytes(2));
+  const std::string votes = "votes-of-the-board-" + std::string(60, 'v');
+  std::filesystem::create_directory(data / votes);
+  data.write(votes + "/vote2.qst", booth_file_bytes(6, {2, 4}));
+  data.write(votes + "/vote2.usr", voter_file_bytes(2));
   int exit_code = -1;
   std::string out =
-      run_in(start.path, data / "votes", {"tallymaint", "pack", "VOTE2.DAT"}, exit_code);
+      run_in(start.path, data / votes, {"tallymaint", "pack", "VOTE2.DAT"}, exit_code);
   EXPECT_EQ(exit_code, maint_exit_completed) << out;
   // The packed booth file keeps the sysop's spelling of its name.
-  EXPECT_EQ(data.read("votes/vote2.qst").size(), 4 * BoothRecordSize);
+  EXPECT_EQ(data.read(votes + "/vote2.qst").size(), 4 * BoothRecordSize);
   EXPECT_NE(out.find("Total 2 User Record processed"), std::string::npos);
   EXPECT_EQ(out.find("No Environment found"), std::string::npos);
-  EXPECT_FALSE(dos_file_exists(data / "votes/VOTE2.TMP"));
+  EXPECT_FALSE(dos_file_exists(data / (votes + "/VOTE2.TMP")));
 }
 
 TEST(Maint, TheBannerComesFirstThenTheEnvironment) {
