@@ -170,9 +170,9 @@ int pack_database(Console& console, const MaintNames& names) {
 
   // The packed file is on the disk; the copy may go. Its deletion must be
   // durable before any mark moves, or a crash could bring it back to be
-  // packed, and the marks moved, a second time.
-  // A copy that cannot be deleted stays for the next run, which finds the
-  // booth file already packed and moves the marks then.
+  // packed, and the marks moved, a second time. A copy that cannot be
+  // deleted stays for the next run, which finds the booth file already
+  // packed and moves the marks then.
   dos_close(source.file);
   if (dos_remove(names.temp_file) != DosStatus::ok) {
     console_printf(console, "\n\r \376 Unable to delete \"%s\", Program Terminated",
