@@ -35,9 +35,12 @@ void expect_shadow(const TextScreen& before, const TextScreen& shown, int left, 
     ScreenCell now = screen_cell(shown, x, y + 3);
     return now.ch == was.ch && now.attr == pc_dark_grey;
   };
-  auto untouched = [&](int x, int y) { return screen_cell(before, x, y + 3) == screen_cell(shown, x, y + 3); };
+  auto untouched = [&](int x, int y) {
+    return screen_cell(before, x, y + 3) == screen_cell(shown, x, y + 3);
+  };
   for (int y = top + 1; y <= top + height + 1; ++y) EXPECT_TRUE(shadowed(left + width, y)) << y;
-  for (int x = left + 2; x <= left + width - 1; ++x) EXPECT_TRUE(shadowed(x, top + height + 1)) << x;
+  for (int x = left + 2; x <= left + width - 1; ++x)
+    EXPECT_TRUE(shadowed(x, top + height + 1)) << x;
   EXPECT_TRUE(untouched(left + width, top));
   EXPECT_TRUE(untouched(left + width + 1, top + 1));
   EXPECT_TRUE(untouched(left + 1, top + height + 1));
@@ -121,7 +124,8 @@ TEST(Boxes, HelpPagesFitTheirTitlesAndTheBodyWindow) {
   screen_clear_window(s.editor.screen());
   add_script(s.console, "x");
   show_help(s.editor, 1);
-  EXPECT_EQ(body_row(s.editor.screen(), 2), std::string(24, ' ') + "\272TallyEdit On-Line Help 1\272");
+  EXPECT_EQ(body_row(s.editor.screen(), 2),
+            std::string(24, ' ') + "\272TallyEdit On-Line Help 1\272");
   EXPECT_EQ(body_row(s.editor.screen(), 19), "  (ENTER)  - Modify the current record.");
   EXPECT_EQ(body_attr(s.editor.screen(), 3, 19), attr(pc_black, pc_white));
 }

@@ -12,9 +12,9 @@ constexpr int field_x = 13;  // body column of the field
 constexpr int field_y = 3;
 
 struct FieldRun {
-  std::string text;           // the caller's array afterwards
+  std::string text;  // the caller's array afterwards
   std::size_t returned = 0;
-  std::vector<int> p_at_wait; // cursor position in the text at every key wait
+  std::vector<int> p_at_wait;              // cursor position in the text at every key wait
   std::vector<std::string> shown_at_wait;  // the field's cells at every key wait
   TextScreen after;
 };
@@ -52,8 +52,8 @@ struct FieldCase {
 // redraw).
 const FieldCase field_cases[] = {
     {"backspace twice then esc keeps the text", "Yes", 30, "{end}{bs}{bs}{esc}", "Yes"},
-    {"a character in a full field is dropped", "123456789012345678901234567890", 30, "{end}x{enter}",
-     "123456789012345678901234567890"},
+    {"a character in a full field is dropped", "123456789012345678901234567890", 30,
+     "{end}x{enter}", "123456789012345678901234567890"},
     {"overwrite mode replaces", "abc", 30, "{ins}x{enter}", "xbc"},
     {"insert mode inserts", "abc", 30, "x{enter}", "xabc"},
     {"insert into a full field is refused", "abc", 3, "{right}x{enter}", "abc"},

@@ -29,17 +29,28 @@ inline void add_script(FakeConsole& console, const std::string& script) {
     PcKey key;
   };
   static const Named names[] = {
-      {"enter", plain_key(key_enter)},         {"esc", plain_key(key_esc)},
-      {"bs", plain_key(key_backspace)},        {"ctrlc", plain_key(key_ctrl_c)},
-      {"f1", extended_key(scan_f1)},           {"f2", extended_key(scan_f2)},
-      {"f3", extended_key(scan_f3)},           {"f9", extended_key(scan_f9)},
-      {"f10", extended_key(scan_f10)},         {"home", extended_key(scan_home)},
-      {"end", extended_key(scan_end)},         {"up", extended_key(scan_up)},
-      {"down", extended_key(scan_down)},       {"left", extended_key(scan_left)},
-      {"right", extended_key(scan_right)},     {"pgup", extended_key(scan_page_up)},
-      {"pgdn", extended_key(scan_page_down)},  {"ins", extended_key(scan_insert)},
-      {"del", extended_key(scan_delete)},      {"cleft", extended_key(scan_ctrl_left)},
-      {"cright", extended_key(scan_ctrl_right)}, {"cend", extended_key(scan_ctrl_end)},
+      {"enter", plain_key(key_enter)},
+      {"esc", plain_key(key_esc)},
+      {"bs", plain_key(key_backspace)},
+      {"ctrlc", plain_key(key_ctrl_c)},
+      {"f1", extended_key(scan_f1)},
+      {"f2", extended_key(scan_f2)},
+      {"f3", extended_key(scan_f3)},
+      {"f9", extended_key(scan_f9)},
+      {"f10", extended_key(scan_f10)},
+      {"home", extended_key(scan_home)},
+      {"end", extended_key(scan_end)},
+      {"up", extended_key(scan_up)},
+      {"down", extended_key(scan_down)},
+      {"left", extended_key(scan_left)},
+      {"right", extended_key(scan_right)},
+      {"pgup", extended_key(scan_page_up)},
+      {"pgdn", extended_key(scan_page_down)},
+      {"ins", extended_key(scan_insert)},
+      {"del", extended_key(scan_delete)},
+      {"cleft", extended_key(scan_ctrl_left)},
+      {"cright", extended_key(scan_ctrl_right)},
+      {"cend", extended_key(scan_ctrl_end)},
       {"chome", extended_key(scan_ctrl_home)},
   };
   for (std::size_t i = 0; i < script.size(); ++i) {
@@ -124,7 +135,8 @@ inline Bytes booth_bytes(const std::vector<BoothRecord>& records) {
 
 inline void write_bytes(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 inline Bytes read_bytes(const std::string& path) {

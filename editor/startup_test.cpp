@@ -1,0 +1,186 @@
+#include "editor/startup.h"
+
+#include "editor/editor_test_support.h"
+#include "platform/dos_file.h"
+
+namespace {
+
+using namespace editor_test;
+
+// The record the new-record template makes when every field is left empty.
+BoothRecord template_record() {
+  BoothRecord record;
+  set_field_text(record.creator, "SYSOP");
+  record.created = 1700000000;  // the test clock of Session
+  return record;
+}
+
+const std::string sixteen_enters(16 * 1, '\r');
+
+TEST(Startup, MissingFileIsCreatedAndTheNewRecordTemplateFollows) {
+  ScratchDir dir;
+  const std::string path = dir.file("NEWPOLL.QST");
+  Session s;
+  add_script(s.console, sixteen_enters + "{f10}");  // the template, then save
+  add_script(s.console, "{f10}");                   // leave the browse screen
+  int code = run_editor(s.editor, {path});
+  EXPECT_EQ(code, exit_normal);
+
+  // The first pause follows "NO RECORD FOUND", the second the template line.
+  std::vector<const TextScreen*> pauses;
+  for (std::size_t i = 0; i < s.console.waits.size(); ++i)
+    if (s.console.waits[i].kind == FakeConsole::Wait::pause) {
+      EXPECT_EQ(s.console.waits[i].milliseconds, 1000);
+      pauses.push_back(&s.snapshots[i]);
+    }
+  ASSERT_EQ(pauses.size(), 2u);
+  const TextScreen& start = *pauses[1];
+  EXPECT_EQ(body_row(start, 2), " WARNING:  Database \"" + path + "\" not found.");
+  EXPECT_EQ(body_attr(start, 2, 2), attr(pc_black, pc_light_red));
+  EXPECT_EQ(body_attr(start, 12, 2), attr(pc_black, pc_white));
+  EXPECT_EQ(body_row(start, 4), " Creating new database ...");
+  EXPECT_EQ(body_row(start, 5), "Scanning database \262\262\261\260\260");
+  EXPECT_EQ(body_row(start, 6), " \376 NO RECORD FOUND");
+  EXPECT_EQ(body_row(start, 8), " \376 Loading New Record template");
+  EXPECT_EQ(start.cursor, CursorShape::hidden);
+
+  // Then the new-record input, on the record screen, with its key bar.
+  const TextScreen& input = s.snapshots[2];  // the first key wait after the pauses
+  EXPECT_EQ(screen_text(input, 1, 24, 79).find("Editor in NEW RECORD INPUT mode"), 21u);
+  EXPECT_EQ(body_text(input, 1, 1, 12), "  Question: ");
+  EXPECT_EQ(body_attr(input, 13, 1), attr(pc_magenta, pc_yellow));
+  EXPECT_EQ(body_text(input, 13, 19, 5), "SYSOP");
+
+  EXPECT_EQ(read_bytes(path), booth_bytes({template_record()}));
+  EXPECT_EQ(s.editor.record_count, 1);
+}
+
+TEST(Startup, CountsWholeRecordsAndDrawsTheProgressBarByParity) {
+  struct CountCase {
+    std::size_t bytes;
+    int records;
+    const char* bar;
+  };
+  const CountCase cases[] = {
+      {0, 0, "\262\262\261\260\260"},
+      {613, 1, "\260\260\261\262\262"},
+      {1300, 2, "\262\262\261\260\260"},  // the last 74 bytes are no record
+      {1839, 3, "\260\260\261\262\262"},
+  };
+  for (const CountCase& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    ScratchDir dir;
+    Bytes bytes = booth_bytes(std::vector<BoothRecord>(c.bytes / 613, make_record("Q", {"a"})));
+    bytes.resize(c.bytes, 0x41);
+    write_bytes(dir.file("A.QST"), bytes);
+    Session s;
+    screen_set_window(s.editor.screen(), body_window);
+    s.editor.database_path = dir.file("A.QST");
+    ASSERT_TRUE(open_database(s.editor));
+    EXPECT_EQ(s.editor.record_count, c.records);
+    const TextScreen& screen = s.editor.screen();
+    EXPECT_EQ(body_row(screen, 2), std::string("Scanning database ") + c.bar);
+    // Light blue on the double-shaded end, yellow on the light end.
+    const std::uint8_t blue = attr(pc_black, pc_light_blue), yellow = attr(pc_black, pc_yellow);
+    const bool even = c.records % 2 == 0;
+    EXPECT_EQ(body_attr(screen, 19, 2), even ? blue : yellow);
+    EXPECT_EQ(body_attr(screen, 21, 2), attr(pc_black, pc_light_red));
+    EXPECT_EQ(body_attr(screen, 23, 2), even ? yellow : blue);
+    s.editor.booth_file.reset();
+    EXPECT_EQ(read_bytes(dir.file("A.QST")), bytes) << "counting changes nothing";
+  }
+}
+
+TEST(Startup, FileThatCannotBeOpenedOrCreatedEndsWithCode3AfterAKey) {
+  ScratchDir dir;
+  struct FailCase {
+    const char* name;
+    std::string path;
+    bool warning;  // the file looked missing, so creating it was tried
+  };
+  std::string long_dir = dir.path() + "/" + std::string(84 - dir.path().size() - 1 - 6, 'd');
+  std::filesystem::create_directory(long_dir);
+  const FailCase cases[] = {
+      {"a missing directory", dir.file("nowhere/POLL.QST"), true},
+      {"a path of 85 characters", long_dir + "/P1.QST", false},
+  };
+  for (const FailCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    add_script(s.console, "{f1}x");
+    EXPECT_EQ(run_editor(s.editor, {c.path}), exit_no_file);
+    EXPECT_EQ(s.console.keys_left(), 1u) << "one whole key is read";
+    const TextScreen& shown = s.last();
+    int row = c.warning ? 5 : 2;
+    EXPECT_EQ(body_row(shown, row), " ERROR: Unable to creat new record, press [Anykey] to exit");
+    EXPECT_EQ(body_attr(shown, 2, row), attr(pc_black, pc_light_red) | pc_blink);
+    EXPECT_EQ(body_attr(shown, 10, row), attr(pc_black, pc_white));
+    EXPECT_EQ(body_row(shown, 2).starts_with(" WARNING: "), c.warning);
+    EXPECT_FALSE(std::filesystem::exists(c.path));
+  }
+  // The longest path the editor takes, 84 characters, is created.
+  Session s;
+  const std::string path84 = long_dir + "/P.QST";
+  ASSERT_EQ(path84.size(), 84u);
+  add_script(s.console, sixteen_enters + "{f9}{f10}");
+  EXPECT_EQ(run_editor(s.editor, {path84}), exit_normal);
+  EXPECT_TRUE(std::filesystem::exists(path84));
+}
+
+TEST(Startup, TheBoothFileIsHeldForTheWholeRun) {
+  ScratchDir dir;
+  const std::string path = dir.file("HELD.QST");
+  write_bytes(path, booth_bytes({make_record("Held?", {"Yes", "No"})}));
+
+  // While the editor runs, a door node's open is refused.
+  Session s;
+  std::vector<DosStatus> door_opens;
+  s.console.on_wait = [&](const TextScreen&) {
+    DosFile file;
+    door_opens.push_back(dos_open(path, "r+b", file));
+    dos_close(file);
+  };
+  add_script(s.console, "{pgdn}x{f10}");
+  EXPECT_EQ(run_editor(s.editor, {path}), exit_normal);
+  ASSERT_FALSE(door_opens.empty());
+  for (DosStatus status : door_opens) EXPECT_EQ(status, DosStatus::access_denied);
+  DosFile after;
+  EXPECT_EQ(dos_open(path, "r+b", after), DosStatus::ok) << "released at the exit";
+  dos_close(after);
+
+  // And a file another program holds is not opened, nor created anew.
+  DosFile door;
+  ASSERT_EQ(dos_open(path, "r+b", door), DosStatus::ok);
+  Session held;
+  add_script(held.console, "x");
+  EXPECT_EQ(run_editor(held.editor, {path}), exit_no_file);
+  EXPECT_FALSE(body_row(held.last(), 2).starts_with(" WARNING"));
+  dos_close(door);
+  EXPECT_EQ(read_bytes(path), booth_bytes({make_record("Held?", {"Yes", "No"})}));
+}
+
+TEST(Startup, F10InTheBrowseScreenEndsWithACleanScreenAndTheCursorShown) {
+  ScratchDir dir;
+  const std::string path = dir.file("A.QST");
+  write_bytes(path, booth_bytes({make_record("Q", {"a"})}));
+  Session s;
+  add_script(s.console, "{f10}");
+  EXPECT_EQ(run_editor(s.editor, {path}), exit_normal);
+  const TextScreen& screen = s.editor.screen();
+  for (int y = 1; y <= 24; ++y) EXPECT_EQ(screen_text(screen, 1, y, 80), std::string(80, ' ')) << y;
+  EXPECT_EQ(screen.cursor, CursorShape::underline);
+  EXPECT_EQ(screen.attr, attr(pc_black, pc_white));
+  // The frame as it stood in the browse screen.
+  const TextScreen& browse = s.last();
+  EXPECT_TRUE(screen_text(browse, 1, 1, 80).starts_with(" TallyEdit V2.00 - Tallybox format"));
+  EXPECT_EQ(screen_cell(browse, 2, 1).attr, attr(pc_cyan, pc_yellow));
+  EXPECT_EQ(screen_cell(browse, 21, 1).attr, attr(pc_cyan, pc_white));
+  EXPECT_EQ(screen_cell(browse, 80, 2).attr >> 4, pc_cyan);
+  EXPECT_EQ(screen_text(browse, 1, 24, 79),
+            "    F1-HELP  F2-SEARCH  F10-EXIT  ENTER-EDIT  PGUP-PREV  PGDN-NEXT  INS-NEW    ");
+  EXPECT_EQ(screen_cell(browse, 5, 24).attr, attr(pc_cyan, pc_light_red));
+  EXPECT_EQ(screen_cell(browse, 8, 24).attr, attr(pc_cyan, pc_black));
+  EXPECT_EQ(browse.cursor, CursorShape::hidden);
+}
+
+}  // namespace
