@@ -72,7 +72,7 @@ void notice_box(Editor& editor, std::string_view text, int left, int width) {
   screen_set_background(screen, pc_black);
   write_at(screen, left + 2, notice_top + 2, pc_light_red + pc_blink, text);
   write_at(screen, left + 6, notice_top + 4, pc_white, "Press A Key");
-  wait_any_key(editor);
+  if (!wait_any_key(editor)) return;  // the editor has ended: its screen stays clear
   restore_screen(editor, copy);
 }
 

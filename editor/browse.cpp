@@ -54,7 +54,7 @@ Then act_on_extended(Editor& editor, std::uint8_t scan) {
     case scan_f1:
       screen_clear_window(editor.screen());
       show_help(editor, 1);
-      draw_record_labels(editor);
+      if (!editor.ended()) draw_record_labels(editor);
       return Then::show;
     case scan_f3:
       draw_record_labels(editor);

@@ -113,9 +113,9 @@ TEST(Browse, ACountLeavesNoDigitOfALongerCountBehind) {
 }
 
 TEST(Browse, KeysWithoutAFunctionShowTheInvalidKeyBoxOnly) {
-  // F2 is named on the key bar but has no function; plain letters whose
-  // codes equal scan codes (R is Enter's 0x52 scan... G Home, M Right, Q
-  // PgDn, D F10, ; F1, I PgUp, K Left, O End) are keys like any other.
+  // F2 is named on the key bar but has no function. Plain letters whose
+  // codes equal scan codes of handled keys (R Ins, G Home, M Right, Q PgDn,
+  // D F10, ; F1, I PgUp, K Left, O End, = F3) are keys like any other.
   for (const char* script : {"{f2}", "R", "G", "M", "Q", "D", ";", "I", "K", "O", "=", "a"}) {
     SCOPED_TRACE(script);
     Browse b;

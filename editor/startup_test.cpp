@@ -183,4 +183,23 @@ TEST(Startup, F10InTheBrowseScreenEndsWithACleanScreenAndTheCursorShown) {
   EXPECT_EQ(browse.cursor, CursorShape::hidden);
 }
 
+TEST(Startup, InputThatEndsAnywhereLeavesACleanScreenAndCode2) {
+  // Wherever the keyboard goes away (a help page, a notice, a field, the
+  // new-record input), the editor ends as at F10, only with code 2.
+  for (const char* script :
+       {"", "{f1}", "{pgup}", "{enter}", "{enter}{enter}", "{enter}{f1}", "{ins}", "{ins}\r\r"}) {
+    SCOPED_TRACE(script);
+    ScratchDir dir;
+    const std::string path = dir.file("A.QST");
+    write_bytes(path, booth_bytes({make_record("Q", {"a"})}));
+    Session s;
+    add_script(s.console, script);
+    EXPECT_EQ(run_editor(s.editor, {path}), exit_broken_off);
+    for (int y = 1; y <= 24; ++y)
+      EXPECT_EQ(screen_text(s.editor.screen(), 1, y, 80), std::string(80, ' ')) << y;
+    EXPECT_EQ(s.editor.screen().cursor, CursorShape::underline);
+    EXPECT_EQ(read_bytes(path), booth_bytes({make_record("Q", {"a"})}));
+  }
+}
+
 }  // namespace
