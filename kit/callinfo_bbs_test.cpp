@@ -6,11 +6,42 @@
 namespace {
 
 std::vector<std::string> callinfo_fixture() {
-  return fixture_lines({"Joe Caller", "3", "Perth, WA", "90", "40", "COLOR", "SECRET", "42",
-                        "5", "10:00", "10:00 12/01/94", "ABC", "0", "10", "0", "1000",
-                        "555-1234", "11/30/94 09:00", "NOVICE", "All", "11/30/94", "12", "24",
-                        "0", "0", "0", "8", "REMOTE", "COM1", "01/01/70", "9600", "FALSE",
-                        "Normal Connection", "12/01/94 10:00", "2", "1"});
+  return fixture_lines({"Joe Caller",
+                        "3",
+                        "Perth, WA",
+                        "90",
+                        "40",
+                        "COLOR",
+                        "SECRET",
+                        "42",
+                        "5",
+                        "10:00",
+                        "10:00 12/01/94",
+                        "ABC",
+                        "0",
+                        "10",
+                        "0",
+                        "1000",
+                        "555-1234",
+                        "11/30/94 09:00",
+                        "NOVICE",
+                        "All",
+                        "11/30/94",
+                        "12",
+                        "24",
+                        "0",
+                        "0",
+                        "0",
+                        "8",
+                        "REMOTE",
+                        "COM1",
+                        "01/01/70",
+                        "9600",
+                        "FALSE",
+                        "Normal Connection",
+                        "12/01/94 10:00",
+                        "2",
+                        "1"});
 }
 
 TEST(CallinfoBbs, EveryFieldIsRead) {

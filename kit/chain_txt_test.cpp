@@ -6,10 +6,38 @@
 namespace {
 
 std::vector<std::string> chain_fixture() {
-  return fixture_lines({"1", "JOEC", "Joe Caller", "", "30", "M", "      0.00", "12/01/94", "80",
-                        "25", "100", "0", "0", "1", "1", "    2700.00", "C:\\WWIV\\GFILES\\",
-                        "C:\\WWIV\\DATA\\", "941201.LOG", "19200", "2", "The BBS", "Sam Sysop",
-                        "36000", "120", "0", "0", "0", "0", "8N1", "38400", "0"});
+  return fixture_lines({"1",
+                        "JOEC",
+                        "Joe Caller",
+                        "",
+                        "30",
+                        "M",
+                        "      0.00",
+                        "12/01/94",
+                        "80",
+                        "25",
+                        "100",
+                        "0",
+                        "0",
+                        "1",
+                        "1",
+                        "    2700.00",
+                        "C:\\WWIV\\GFILES\\",
+                        "C:\\WWIV\\DATA\\",
+                        "941201.LOG",
+                        "19200",
+                        "2",
+                        "The BBS",
+                        "Sam Sysop",
+                        "36000",
+                        "120",
+                        "0",
+                        "0",
+                        "0",
+                        "0",
+                        "8N1",
+                        "38400",
+                        "0"});
 }
 
 TEST(ChainTxt, EveryFieldIsRead) {

@@ -14,15 +14,15 @@ TEST(AnsiColourSequence, ShortestChangeForEachPair) {
       {std::nullopt, 0x07, "\x1b[0m"},
       {std::nullopt, 0x0E, "\x1b[0;1;33m"},
       {std::nullopt, 0x4E, "\x1b[0;1;33;41m"},
-      {0x0E, 0x0F, "\x1b[37m"},          // only the foreground changes
-      {0x07, 0x0F, "\x1b[1m"},           // only bright comes on
-      {0x0F, 0x07, "\x1b[0m"},           // bright off needs the reset
+      {0x0E, 0x0F, "\x1b[37m"},  // only the foreground changes
+      {0x07, 0x0F, "\x1b[1m"},   // only bright comes on
+      {0x0F, 0x07, "\x1b[0m"},   // bright off needs the reset
       {0x0E, 0x04, "\x1b[0;31m"},
-      {0x4E, 0x0E, "\x1b[40m"},          // background back to black
-      {0x01, 0x07, "\x1b[0m"},           // reset is shorter than "37"
+      {0x4E, 0x0E, "\x1b[40m"},  // background back to black
+      {0x01, 0x07, "\x1b[0m"},   // reset is shorter than "37"
       {0x07, 0x87, "\x1b[5m"},
       {0x87, 0x07, "\x1b[0m"},
-      {0x03, 0x06, "\x1b[33m"},          // PC cyan 3 -> brown 6 (ANSI 36 -> 33)
+      {0x03, 0x06, "\x1b[33m"},  // PC cyan 3 -> brown 6 (ANSI 36 -> 33)
       {0x07, 0x71, "\x1b[34;47m"},
   };
   for (const Case& c : cases) {

@@ -10,7 +10,9 @@
 namespace {
 
 std::vector<std::pair<std::string, std::string>> hook_calls;
-void record_hook(const char* keyword, const char* value) { hook_calls.emplace_back(keyword, value); }
+void record_hook(const char* keyword, const char* value) {
+  hook_calls.emplace_back(keyword, value);
+}
 
 struct Reading {
   KitSettings settings;
@@ -36,9 +38,9 @@ TEST(ConfigFile, LinesReachTheHookAsTheyAreRead) {
                     "EmptyValue\n"
                     "Tail without newline");
   std::vector<std::pair<std::string, std::string>> expected = {
-      {"ALLOWADD", "No"},       {"VIEWUNANSWERED", "Yes please"},
+      {"ALLOWADD", "No"},          {"VIEWUNANSWERED", "Yes please"},
       {"SYSOPNAME", "Jane   Doe"}, {"DISABLELOGGING", "No"},
-      {"EMPTYVALUE", ""},       {"TAIL", "without newline"}};
+      {"EMPTYVALUE", ""},          {"TAIL", "without newline"}};
   EXPECT_EQ(hook_calls, expected);
   EXPECT_EQ(r.settings.sysop_name, "Jane   Doe");
   EXPECT_TRUE(r.settings.disable_logging) << "a flag ignores its value, even No";
@@ -54,19 +56,25 @@ TEST(ConfigFile, KeywordsOfTheKit) {
       {"InactivityTimeout 0", [](const KitSettings& s) { return s.inactivity_timeout == 200; }},
       {"InactivityTimeout 90", [](const KitSettings& s) { return s.inactivity_timeout == 90; }},
       {"PageDuration 5", [](const KitSettings& s) { return s.page_duration == 5; }},
-      {"ChatUserColour bright yellow", [](const KitSettings& s) { return s.chat_user_colour == 14; }},
+      {"ChatUserColour bright yellow",
+       [](const KitSettings& s) { return s.chat_user_colour == 14; }},
       {"chatusercolour yellow", [](const KitSettings& s) { return s.chat_user_colour == 6; }},
-      {"PagePromptColour BRIGHT WHITE BLUE", [](const KitSettings& s) { return s.page_prompt_colour == 0x1F; }},
+      {"PagePromptColour BRIGHT WHITE BLUE",
+       [](const KitSettings& s) { return s.page_prompt_colour == 0x1F; }},
       {"MaximumDoorTime 30", [](const KitSettings& s) { return s.maximum_door_time == 30; }},
       {"PortAddress 3F8", [](const KitSettings& s) { return s.port_address == 0x3F8; }},
       {"LocalMode", [](const KitSettings& s) { return s.local_mode; }},
       {"SendUTF8", [](const KitSettings& s) { return s.send_utf8; }},
-      {"DoorDir C:\\DOORS\\VOTE\\", [](const KitSettings& s) {
-         return s.door_dir == "C:\\DOORS\\VOTE" && s.remembered_dir == "/start"; }},
+      {"DoorDir C:\\DOORS\\VOTE\\",
+       [](const KitSettings& s) {
+         return s.door_dir == "C:\\DOORS\\VOTE" && s.remembered_dir == "/start";
+       }},
       {"DoorDir C:\\", [](const KitSettings& s) { return s.door_dir == "C:\\"; }},
-      {"SystemName " "A very long BBS name that is longer than thirty-nine",
+      {"SystemName "
+       "A very long BBS name that is longer than thirty-nine",
        [](const KitSettings& s) { return s.system_name.size() == 39; }},
-      {"LogFileName other.log", [](const KitSettings& s) { return s.log_file_name == "other.log"; }},
+      {"LogFileName other.log",
+       [](const KitSettings& s) { return s.log_file_name == "other.log"; }},
   };
   for (const Case& c : cases) {
     Reading r;
@@ -108,7 +116,8 @@ TEST(ConfigFile, KeywordIsItsFirst32Characters) {
 
 TEST(ConfigFile, CustomDropFileLayout) {
   Reading r;
-  r.reading.open_custom = [](const std::string& name, const KitSettings&) -> std::optional<std::string> {
+  r.reading.open_custom = [](const std::string& name,
+                             const KitSettings&) -> std::optional<std::string> {
     if (name != "CALLER.TXT") return std::nullopt;
     return std::string("jOHN\r\nsMITH\r\n1:30\r\nYes\r\n50\r\nwhatever\r\n");
   };

@@ -8,20 +8,25 @@ TEST(ConfigValues, NumbersHexAndTimes) {
   struct NumberCase {
     const char* value;
     long number;
-  } numbers[] = {{"200", 200}, {"  42 seconds", 42}, {"-5", 5}, {"abc7x9", 7}, {"", 0},
-                 {"none", 0},  {"99999999999999999999999", 9223372036854775807L}};
+  } numbers[] = {{"200", 200},
+                 {"  42 seconds", 42},
+                 {"-5", 5},
+                 {"abc7x9", 7},
+                 {"", 0},
+                 {"none", 0},
+                 {"99999999999999999999999", 9223372036854775807L}};
   for (const NumberCase& c : numbers) EXPECT_EQ(config_number(c.value), c.number) << c.value;
 
   EXPECT_EQ(config_hex("3F8"), 0x3F8);
-  EXPECT_EQ(config_hex("0x2F8"), 0);       // reads the 0, stops at x
-  EXPECT_EQ(config_hex("F8"), 8);          // a leading letter is lost
-  EXPECT_EQ(config_hex("h2e8"), 0x2E8);    // first hex digit a letter: lost
+  EXPECT_EQ(config_hex("0x2F8"), 0);     // reads the 0, stops at x
+  EXPECT_EQ(config_hex("F8"), 8);        // a leading letter is lost
+  EXPECT_EQ(config_hex("h2e8"), 0x2E8);  // first hex digit a letter: lost
 
   struct TimesCase {
     const char* value;
     int start, end;
-  } times[] = {{"8:00 22:30", 480, 1350}, {"8.15  17,45", 495, 1065}, {"9 17", 540, 1020},
-               {"0:00:30 23:59:59", 0, 1439}, {"10:00", 600, 0}, {"", 0, 0}};
+  } times[] = {{"8:00 22:30", 480, 1350},     {"8.15  17,45", 495, 1065}, {"9 17", 540, 1020},
+               {"0:00:30 23:59:59", 0, 1439}, {"10:00", 600, 0},          {"", 0, 0}};
   for (const TimesCase& c : times) {
     int start = -1, end = -1;
     config_times(c.value, start, end);

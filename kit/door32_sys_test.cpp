@@ -6,8 +6,8 @@
 namespace {
 
 std::vector<std::string> door32_fixture() {
-  return fixture_lines({"2", "5", "38400", "Mystic 1.10 A38", "17", "Joe Caller", "JoeC", "100",
-                        "55", "1", "3"});
+  return fixture_lines(
+      {"2", "5", "38400", "Mystic 1.10 A38", "17", "Joe Caller", "JoeC", "100", "55", "1", "3"});
 }
 
 TEST(Door32Sys, EveryFieldIsRead) {
@@ -30,8 +30,11 @@ TEST(Door32Sys, EmulationsAndWriterQuirks) {
   struct Case {
     const char* emulation;
     bool ansi, avatar, rip;
-  } cases[] = {{"0", false, false, false}, {"1", true, false, false}, {"2", true, true, false},
-               {"3", true, false, true},   {"4", true, false, false}};
+  } cases[] = {{"0", false, false, false},
+               {"1", true, false, false},
+               {"2", true, true, false},
+               {"3", true, false, true},
+               {"4", true, false, false}};
   for (const Case& c : cases) {
     DropInfo info;
     ASSERT_TRUE(read_door32_sys(with_line(door32_fixture(), 10, c.emulation), info));

@@ -7,17 +7,22 @@ namespace {
 
 // The 31 lines of the GAP standard, as a PCBoard-era BBS writes them.
 std::vector<std::string> short_door_sys() {
-  return fixture_lines({"COM2:", "19200", "8", "3", "38400", "Y", "N", "Y", "Y", "Joe Caller",
-                        "Perth, WA", "555-1234", "555-9876", "SECRETPW", "100", "12", "12/01/94",
-                        "3600", "60", "GR", "24", "N", "1,2", "1", "12/31/99", "42", "Z", "0", "0",
-                        "0", "999999"});
+  return fixture_lines(
+      {"COM2:",    "19200",      "8",         "3",        "38400",    "Y",        "N",     "Y",
+       "Y",        "Joe Caller", "Perth, WA", "555-1234", "555-9876", "SECRETPW", "100",   "12",
+       "12/01/94", "3600",       "60",        "GR",       "24",       "N",        "1,2",   "1",
+       "12/31/99", "42",         "Z",         "0",        "0",        "0",        "999999"});
 }
 
 std::vector<std::string> long_door_sys() {
   std::vector<std::string> lines = short_door_sys();
-  for (const char* more : {"01/01/70", "C:\\WC30\\", "C:\\WC30\\GEN\\", "Sam Sysop", "JoeC",
-                           "00:00", "Y", "N", "Y", "7", "0", "12/01/94", "10:00", "09:00",
-                           "32768", "0", "0", "0", "comment", "0", "0"}) {
+  for (const char* more : {"01/01/70",  "C:\\WC30\\", "C:\\WC30\\GEN\\",
+                           "Sam Sysop", "JoeC",       "00:00",
+                           "Y",         "N",          "Y",
+                           "7",         "0",          "12/01/94",
+                           "10:00",     "09:00",      "32768",
+                           "0",         "0",          "0",
+                           "comment",   "0",          "0"}) {
     lines.push_back(more);
   }
   return lines;

@@ -6,8 +6,8 @@
 namespace {
 
 std::vector<std::string> dorinfo_fixture() {
-  return fixture_lines({"THE BBS", "SAM", "SYSOP", "COM1", "2400 BAUD,N,8,1", "0", "JOE",
-                        "CALLER", "PERTH", "1", "50", "45", "-1"});
+  return fixture_lines({"THE BBS", "SAM", "SYSOP", "COM1", "2400 BAUD,N,8,1", "0", "JOE", "CALLER",
+                        "PERTH", "1", "50", "45", "-1"});
 }
 
 TEST(Dorinfo, EveryFieldIsRead) {
@@ -58,9 +58,9 @@ TEST(Dorinfo, NodeFromTheFileName) {
   struct Case {
     const char* name;
     int node;
-  } cases[] = {{"DORINFO1.DEF", 1}, {"dorinfo9.def", 9}, {"DORINFO0.DEF", 10},
+  } cases[] = {{"DORINFO1.DEF", 1},  {"dorinfo9.def", 9},  {"DORINFO0.DEF", 10},
                {"DORINFOA.DEF", 11}, {"dorinfoz.def", 36}, {"DORINFO12.DEF", 12},
-               {"DORINFO.DEF", 0},  {"DORINFO1.TXT", 0}, {"DORINFO#.DEF", 0}};
+               {"DORINFO.DEF", 0},   {"DORINFO1.TXT", 0},  {"DORINFO#.DEF", 0}};
   for (const Case& c : cases) EXPECT_EQ(dorinfo_node_of_name(c.name), c.node) << c.name;
 }
 

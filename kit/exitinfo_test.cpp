@@ -77,8 +77,8 @@ TEST(Exitinfo, AvatarAndRipFlags) {
   EXPECT_TRUE(info.rip);
 
   std::string quick = exitinfo_fixture(903);
-  quick[360] = 0;     // no ANSI bit ...
-  quick[701] = 1;     // ... but ANSI_Capable
+  quick[360] = 0;  // no ANSI bit ...
+  quick[701] = 1;  // ... but ANSI_Capable
   ASSERT_TRUE(read_exitinfo(quick, info = DropInfo{}));
   EXPECT_TRUE(info.ansi);
   EXPECT_FALSE(info.screen_clearing);

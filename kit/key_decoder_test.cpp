@@ -16,16 +16,31 @@ std::string decode(const std::string& bytes, bool utf8 = false, bool flush = tru
   for (const Key& k : keys) {
     switch (k.type) {
       case Key::Type::character:
-        if (k.code == '\r') out += '|';
-        else if (k.code == 0x1B) out += "<esc>";
-        else out += static_cast<char>(k.code);
+        if (k.code == '\r')
+          out += '|';
+        else if (k.code == 0x1B)
+          out += "<esc>";
+        else
+          out += static_cast<char>(k.code);
         break;
-      case Key::Type::up: out += "<up>"; break;
-      case Key::Type::down: out += "<down>"; break;
-      case Key::Type::left: out += "<left>"; break;
-      case Key::Type::right: out += "<right>"; break;
-      case Key::Type::other_sequence: out += "<seq>"; break;
-      case Key::Type::alt: out += "<alt-" + std::string(1, static_cast<char>(k.code)) + ">"; break;
+      case Key::Type::up:
+        out += "<up>";
+        break;
+      case Key::Type::down:
+        out += "<down>";
+        break;
+      case Key::Type::left:
+        out += "<left>";
+        break;
+      case Key::Type::right:
+        out += "<right>";
+        break;
+      case Key::Type::other_sequence:
+        out += "<seq>";
+        break;
+      case Key::Type::alt:
+        out += "<alt-" + std::string(1, static_cast<char>(k.code)) + ">";
+        break;
     }
   }
   return out;
@@ -36,14 +51,10 @@ TEST(KeyDecoder, EnterIsOneKeyWhateverTheTerminalSends) {
     std::string bytes;
     const char* keys;
   } cases[] = {
-      {"a\rb", "a|b"},
-      {"a\nb", "a|b"},
-      {"a\r\nb", "a|b"},
-      {std::string("a\r\0b", 4), "a|b"},
-      {"\r\n\r\n", "||"},
-      {"\n\n", "||"},
-      {"\r\r", "||"},
-      {std::string("\0\0x\0", 4), "x"},  // NUL bytes are dropped
+      {"a\rb", "a|b"},    {"a\nb", "a|b"},
+      {"a\r\nb", "a|b"},  {std::string("a\r\0b", 4), "a|b"},
+      {"\r\n\r\n", "||"}, {"\n\n", "||"},
+      {"\r\r", "||"},     {std::string("\0\0x\0", 4), "x"},  // NUL bytes are dropped
   };
   for (const Case& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << c.keys;
 }
@@ -53,16 +64,12 @@ TEST(KeyDecoder, KeySequencesAreConsumedWhole) {
     const char* bytes;
     const char* keys;
   } cases[] = {
-      {"\x1b[Ax", "<up>x"},
-      {"\x1b[B\x1b[C\x1b[D", "<down><right><left>"},
-      {"\x1bOA", "<up>"},
-      {"\x1b[11~q", "<seq>q"},      // F1 in xterm's old form
-      {"\x1b[1;5Aq", "<up>q"},      // Ctrl-Up: still an arrow, its parameters consumed
-      {"\x1b[[A", "<seq>"},         // Linux console F1
-      {"\x1bh", "<alt-h>"},
-      {"\x1b", "<esc>"},
-      {"\x1b\x1b[A", "<esc><up>"},
-      {"\x1b[", ""},                // cut short: dropped, no letters
+      {"\x1b[Ax", "<up>x"},        {"\x1b[B\x1b[C\x1b[D", "<down><right><left>"},
+      {"\x1bOA", "<up>"},          {"\x1b[11~q", "<seq>q"},  // F1 in xterm's old form
+      {"\x1b[1;5Aq", "<up>q"},  // Ctrl-Up: still an arrow, its parameters consumed
+      {"\x1b[[A", "<seq>"},     // Linux console F1
+      {"\x1bh", "<alt-h>"},        {"\x1b", "<esc>"},
+      {"\x1b\x1b[A", "<esc><up>"}, {"\x1b[", ""},  // cut short: dropped, no letters
   };
   for (const Case& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << c.keys;
 }
@@ -81,9 +88,9 @@ TEST(KeyDecoder, WaitsForTheRestOfAnEscape) {
 }
 
 TEST(KeyDecoder, Utf8TerminalsTypeCp437) {
-  EXPECT_EQ(decode("\xc3\xa9", true), "\x82");   // e acute is CP437 0x82
-  EXPECT_EQ(decode("\xe2\x95\x90", true), "\xcd");  // double horizontal line
-  EXPECT_EQ(decode("\xc3\xa9", false), "\xc3\xa9");  // a CP437 terminal sends bytes
+  EXPECT_EQ(decode("\xc3\xa9", true), "\x82");                   // e acute is CP437 0x82
+  EXPECT_EQ(decode("\xe2\x95\x90", true), "\xcd");               // double horizontal line
+  EXPECT_EQ(decode("\xc3\xa9", false), "\xc3\xa9");              // a CP437 terminal sends bytes
   EXPECT_EQ(decode("\xe2\x82", true) + decode("x", true), "x");  // broken sequence dropped
 }
 

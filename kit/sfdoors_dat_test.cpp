@@ -6,10 +6,11 @@
 namespace {
 
 std::vector<std::string> sfdoors_fixture() {
-  return fixture_lines({"42", "Joe Caller", "SECRET", "Joe", "14400", "2", "50", "36000",
-                        "C:\\SF\\", "TRUE", "80", "1", "2", "60", "35000", "0", "FALSE", "FALSE",
-                        "FALSE", "38400", "TRUE", "1", "1", "4", "10", "0", "1000", "0", "0", "0",
-                        "555-1234", "Perth, WA"});
+  return fixture_lines({"42",    "Joe Caller", "SECRET",   "Joe",      "14400", "2",     "50",
+                        "36000", "C:\\SF\\",   "TRUE",     "80",       "1",     "2",     "60",
+                        "35000", "0",          "FALSE",    "FALSE",    "FALSE", "38400", "TRUE",
+                        "1",     "1",          "4",        "10",       "0",     "1000",  "0",
+                        "0",     "0",          "555-1234", "Perth, WA"});
 }
 
 TEST(SfdoorsDat, EveryFieldIsRead) {

@@ -22,12 +22,16 @@ TEST(TelnetFilter, NegotiationIsRemovedFromTheData) {
     std::string data;
   } cases[] = {
       {"ab", "ab"},
-      {"a\xff\xfb\x01" "b", "ab"},                  // IAC WILL ECHO
-      {"\xff\xfd\x03\xff\xfe\x22x", "x"},           // DO SGA, DONT LINEMODE
-      {"\xff\xfa\x18\x00" "ANSI\xff\xf0y"s, "y"},    // terminal-type subnegotiation
+      {"a\xff\xfb\x01"
+       "b",
+       "ab"},                              // IAC WILL ECHO
+      {"\xff\xfd\x03\xff\xfe\x22x", "x"},  // DO SGA, DONT LINEMODE
+      {"\xff\xfa\x18\x00"
+       "ANSI\xff\xf0y"s,
+       "y"},                                                    // terminal-type subnegotiation
       {"\xff\xfa\x1f\x00\x50\xff\xff\x00\x18\xff\xf0z"s, "z"},  // IAC IAC inside SB
-      {"\xff\xff", "\xff"},                         // an escaped data byte
-      {"\xff\xf1q", "q"},                           // NOP
+      {"\xff\xff", "\xff"},                                     // an escaped data byte
+      {"\xff\xf1q", "q"},                                       // NOP
   };
   for (const Case& c : cases) {
     EXPECT_EQ(filter(c.bytes), c.data);
@@ -38,7 +42,11 @@ TEST(TelnetFilter, NegotiationIsRemovedFromTheData) {
 }
 
 TEST(TelnetFilter, OutputDoublesIac) {
-  EXPECT_EQ(telnet_escape_output("a\xff" "b", 3), "a\xff\xff" "b");
+  EXPECT_EQ(telnet_escape_output("a\xff"
+                                 "b",
+                                 3),
+            "a\xff\xff"
+            "b");
   EXPECT_EQ(telnet_escape_output("\xdb\xb1", 2), "\xdb\xb1");
 }
 

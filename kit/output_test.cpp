@@ -1,0 +1,151 @@
+// Output through a whole call on the in-memory line: the exact bytes.
+#include <gtest/gtest.h>
+
+#include "kit/kit_test_call.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+// A DOOR32.SYS for a caller on standard I/O with the given emulation.
+void door32_caller(TestCall& call, int emulation) {
+  call.dir.write("door32.sys", "0\n-1\n38400\nTest BBS\n1\nJoe Caller\nJoeC\n10\n30\n" +
+                                   std::to_string(emulation) + "\n1\n");
+}
+
+// What the caller receives from `body`, run in a call that then quits.
+template <typename Body>
+std::string received(TestCall& call, Body body) {
+  call.line.carrier_lost_at_end = false;
+  int level = kit_run_call([&] {
+    kit_init();
+    body();
+    kit_exit(0, false);
+  });
+  EXPECT_EQ(level, 0);
+  return call.sent();
+}
+
+void menu_row() {
+  kit_printf(
+      "`bright yellow bright red` V `dark gray`\334 `cyan` Vote\n\r`white` \337\337\337\n\r");
+}
+
+TEST(Output, AnsiCallerGetsTheShortestChanges) {
+  TestCall call;
+  door32_caller(call, 1);
+  EXPECT_EQ(received(call, menu_row),
+            "\x1b[0;1;33;41m V \x1b[0m\xdc \x1b[36m Vote\n\r\x1b[0m \xdf\xdf\xdf\n\r"s);
+}
+
+TEST(Output, AvatarCallerGetsAvatarCodes) {
+  TestCall call;
+  door32_caller(call, 2);
+  EXPECT_EQ(received(call, menu_row),
+            "\x16\x01\x4e V \x16\x01\x07\xdc \x16\x01\x03 Vote\n\r\x16\x01\x07 \xdf\xdf\xdf\n\r"s);
+}
+
+TEST(Output, PlainCallerGetsNoColourBytesButTheBoxCharacters) {
+  TestCall call;
+  door32_caller(call, 0);
+  std::string bytes = received(call, [] {
+    menu_row();
+    kit_set_colour(0x1F);
+    kit_clear_screen();
+    kit_repeat_char('\304', 3);
+  });
+  EXPECT_EQ(bytes, " V \xdc  Vote\n\r \xdf\xdf\xdf\n\r\x0c\xc4\xc4\xc4"s);
+  EXPECT_EQ(bytes.find('\x1b'), std::string::npos);
+}
+
+TEST(Output, UnchangedAttributeSendsNothing) {
+  TestCall call;
+  call.local("Sysop");
+  EXPECT_EQ(received(call,
+                     [] {
+                       kit_printf("`bright white`a`bright white`b");
+                       kit_set_colour(0x0F);
+                       kit_printf("`BRIGHT WHITE`c");
+                     }),
+            "\x1b[0;1mabc");
+}
+
+TEST(Output, ColourDescriptionsInsideTexts) {
+  TestCall call;
+  call.local("Sysop");
+  EXPECT_EQ(received(call,
+                     [] {
+                       kit_printf("a``b");
+                       kit_printf("x`bright red");
+                       kit_printf("`red`%s!", "name`cyan`x");
+                     }),
+            // An empty description gives 0x07; a description cut by the text's
+            // end still applies; a caller's "%s" text obeys the same rule.
+            "a\x1b[0mb"
+            "x\x1b[1;31m"
+            "\x1b[0;31m"
+            "name\x1b[36mx!");
+}
+
+TEST(Output, PrintfStopsAt511Characters) {
+  TestCall call;
+  call.local("Sysop");
+  std::string long_text(600, 'x');
+  EXPECT_EQ(received(call, [&] { kit_printf("%s", long_text.c_str()); }), std::string(511, 'x'));
+}
+
+TEST(Output, DisplayStringShowsBackquotes) {
+  TestCall call;
+  call.local("Sysop");
+  EXPECT_EQ(received(call, [] { kit_display_string("`bright red`\n\r"); }), "`bright red`\n\r");
+}
+
+TEST(Output, ClearScreenHomesTheCursorUnlessTheCallerTurnedItOff) {
+  TestCall ansi;
+  door32_caller(ansi, 1);
+  EXPECT_EQ(received(ansi, kit_clear_screen), "\x1b[2J\x1b[H");
+
+  TestCall avatar;
+  door32_caller(avatar, 2);
+  EXPECT_EQ(received(avatar,
+                     [] {
+                       kit_set_colour(0x0E);
+                       kit_clear_screen();
+                       kit_set_colour(0x0E);  // AVATAR's clear set its own colour
+                     }),
+            "\x16\x01\x0e\x0c\x16\x01\x0e");
+
+  TestCall custom;
+  custom.dir.write("caller.txt", "Joe\n0\n");
+  custom.config(
+      "CustomFileName caller.txt\nCustomFileLine UserName\nCustomFileLine ScreenClearing\n");
+  EXPECT_EQ(received(custom, kit_clear_screen), "");
+}
+
+TEST(Output, RepeatIsOneAvatarSequence) {
+  TestCall avatar;
+  door32_caller(avatar, 2);
+  EXPECT_EQ(received(avatar,
+                     [] {
+                       kit_repeat_char('\333', 79);
+                       kit_repeat_char('x', 0);
+                     }),
+            "\x19\xdb\x4f");
+  TestCall ansi;
+  door32_caller(ansi, 1);
+  EXPECT_EQ(received(ansi, [] { kit_repeat_char('-', 5); }), "-----");
+}
+
+TEST(Output, Utf8CallersOnRequest) {
+  TestCall call;
+  door32_caller(call, 1);
+  call.config("SendUTF8\n");
+  EXPECT_EQ(received(call,
+                     [] {
+                       kit_printf("\315\272\n\r");
+                       kit_repeat_char('\261', 2);
+                     }),
+            "\xe2\x95\x90\xe2\x95\x91\n\r\xe2\x96\x92\xe2\x96\x92");
+}
+
+}  // namespace
