@@ -15,9 +15,11 @@ namespace {
 // callers fill every place but the last.
 struct VoterFixture {
   std::string dir = make_scratch_dir("register");
-  std::string file = dir + "/TALLYBOX.USR";
+  // The door works in its data directory, on names relative to it.
+  bool in_dir = ::chdir(dir.c_str()) == 0;
+  std::string file = "TALLYBOX.USR";
   int others = bench_voter_count() - 1;
-  bool ok = write_voter_file(file, others);
+  bool ok = in_dir && write_voter_file(file, others);
   ~VoterFixture() { remove_scratch_dir(dir); }
 };
 

@@ -2,6 +2,9 @@
 // caller's voter record written back, each in its own shared open with its
 // lock. Compared with the same change made as one SQLite transaction.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "bench/bench_size.h"
 #include "bench/fixtures.h"
@@ -14,10 +17,13 @@ namespace {
 
 struct VoteFixture {
   std::string dir = make_scratch_dir("vote");
-  std::string booths = dir + "/TALLYBOX.QST";
-  std::string voters = dir + "/TALLYBOX.USR";
+  // The door works in its data directory, on names relative to it.
+  bool in_dir = ::chdir(dir.c_str()) == 0;
+  std::string booths = "TALLYBOX.QST";
+  std::string voters = "TALLYBOX.USR";
   int voter_count = bench_voter_count();
-  bool ok = write_booth_file(booths, BenchBoothCount, 0) && write_voter_file(voters, voter_count);
+  bool ok = in_dir && write_booth_file(booths, BenchBoothCount, 0) &&
+            write_voter_file(voters, voter_count);
   ~VoteFixture() { remove_scratch_dir(dir); }
 };
 
@@ -70,6 +76,57 @@ void BM_DoorVote(benchmark::State& state) {
   state.SetItemsProcessed(votes);
 }
 BENCHMARK(BM_DoorVote)->Unit(benchmark::kMicrosecond);
+
+// Not a target: the fewest system calls the same semantics allow (open, share
+// lock, a check that the name still stands for the file, positioned read and
+// write, close, on both files), written straight to POSIX. It shows how close
+// the door comes to what the operating system itself costs.
+bool raw_open_locked(const char* name, int& fd) {
+  fd = ::open(name, O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  struct stat open_info {
+  }, name_info{};
+  if (::fcntl(fd, F_OFD_SETLK, &lock) != 0 || ::fstat(fd, &open_info) != 0 ||
+      ::stat(name, &name_info) != 0 || open_info.st_ino != name_info.st_ino) {
+    ::close(fd);
+    return false;
+  }
+  return true;
+}
+
+void BM_SystemCallFloorVote(benchmark::State& state) {
+  VoteFixture& f = fixture();
+  const off_t voter_offset = static_cast<off_t>(f.voter_count - 1) * VoterRecordSize;
+  std::uint8_t booth[BoothRecordSize];
+  std::uint8_t voter[VoterRecordSize] = {};
+  std::int64_t votes = 0;
+  for (auto _ : state) {
+    const off_t at = static_cast<off_t>(votes % BenchBoothCount) * BoothRecordSize;
+    int fd = -1;
+    bool ok = raw_open_locked(f.booths.c_str(), fd) &&
+              ::pread(fd, booth, sizeof booth, at) == sizeof booth;
+    if (ok) {
+      BoothRecord record = decode_booth(booth);
+      ++record.votes[votes / BenchBoothCount % MaxAnswers];
+      ++record.total_votes;
+      encode_booth(record, booth);
+      ok = ::pwrite(fd, booth, sizeof booth, at) == sizeof booth;
+      ::close(fd);
+    }
+    ok = ok && raw_open_locked(f.voters.c_str(), fd);
+    if (ok) {
+      ok = ::pwrite(fd, voter, sizeof voter, voter_offset) == sizeof voter;
+      ::close(fd);
+    }
+    if (!ok) state.SkipWithError("system call failed");
+    ++votes;
+  }
+  state.SetItemsProcessed(votes);
+}
+BENCHMARK(BM_SystemCallFloorVote)->Unit(benchmark::kMicrosecond);
 
 void BM_SqliteVote(benchmark::State& state) {
   VoteFixture& f = fixture();

@@ -57,9 +57,12 @@ struct Reader {
   WireCost cost;
   std::uint8_t attribute = GreyOnBlack;  // what the next character is shown in
   std::uint8_t last_shown = GreyOnBlack;
+  bool shown_since_clear = true;
+  std::vector<std::size_t> clears;  // where each screen clear begins
 
   void show(char ch, std::int64_t count) {
     cost.shown += count;
+    if (count > 0) shown_since_clear = true;
     const auto byte = static_cast<unsigned char>(ch);
     // Line breaks and the like show no colour: only characters pay for it.
     if (byte == '\r' || byte == '\n' || byte == '\b' || byte == '\a') {
@@ -77,6 +80,14 @@ struct Reader {
   void control(std::size_t length) {
     cost.control_bytes += static_cast<std::int64_t>(length);
     cost.minimum_ansi += static_cast<std::int64_t>(length);
+  }
+
+  // Clearing a screen that shows nothing yet, or homing the cursor of a
+  // screen just cleared, is sent but not needed.
+  void clear(std::size_t length) {
+    cost.control_bytes += static_cast<std::int64_t>(length);
+    if (shown_since_clear) cost.minimum_ansi += static_cast<std::int64_t>(length);
+    shown_since_clear = false;
   }
 };
 
@@ -109,6 +120,11 @@ void read_ansi(const std::string& sent, Reader& reader) {
       bool digits_only = true;
       for (char c : params) digits_only = digits_only && ((c >= '0' && c <= '9') || c == ';');
       if (!digits_only || !apply_sgr(params, reader.attribute)) ++reader.cost.malformed;
+    } else if (sent[end] == 'H' && (params.empty() || params == "1;1")) {
+      reader.clear(length);  // ESC[2J homes the cursor on ANSI.SYS and ANSI-BBS terminals
+    } else if (sent[end] == 'J' && params == "2") {
+      reader.clears.push_back(i);
+      reader.clear(length);
     } else {
       reader.control(length);
     }
@@ -131,7 +147,8 @@ void read_avatar(const std::string& sent, Reader& reader) {
       continue;
     }
     if (byte == 0x0C) {  // ^L: clear the screen
-      reader.control(1);
+      reader.clears.push_back(i);
+      reader.clear(1);
       reader.attribute = 0x03;  // AVATAR's clear leaves cyan on black
       ++i;
       continue;
@@ -193,7 +210,9 @@ std::size_t shortest_ansi_change(std::uint8_t from, std::uint8_t to) {
   return best;
 }
 
-WireCost measure_wire(const std::string& sent, WireEmulation emulation) {
+namespace {
+
+Reader read_wire(const std::string& sent, WireEmulation emulation) {
   Reader reader;
   reader.cost.bytes_sent = static_cast<std::int64_t>(sent.size());
   if (emulation == WireEmulation::ansi) {
@@ -201,5 +220,15 @@ WireCost measure_wire(const std::string& sent, WireEmulation emulation) {
   } else {
     read_avatar(sent, reader);
   }
-  return reader.cost;
+  return reader;
+}
+
+}  // namespace
+
+WireCost measure_wire(const std::string& sent, WireEmulation emulation) {
+  return read_wire(sent, emulation).cost;
+}
+
+std::vector<std::size_t> screen_clears(const std::string& sent, WireEmulation emulation) {
+  return read_wire(sent, emulation).clears;
 }

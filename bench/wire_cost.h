@@ -8,11 +8,15 @@
 // from the last one shown, the shortest SGR sequence between the two. The
 // SGR codes are those ANSI.SYS-era terminals know: 0, 1, 5, 30-37, 40-47,
 // and "ESC[m" for a reset alone. Attributes set and changed again before a
-// character is shown cost nothing; a terminal starts grey on black.
+// character is shown cost nothing; a terminal starts grey on black. Clearing
+// a screen on which nothing has been shown since it was last cleared, and
+// homing the cursor right after a clear (ESC[2J homes it on ANSI.SYS and
+// ANSI-BBS terminals), are not needed and cost nothing either.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class WireEmulation { ansi, avatar };
 
@@ -28,6 +32,10 @@ struct WireCost {
 
 /// Reads `sent` as a terminal of the given emulation would.
 WireCost measure_wire(const std::string& sent, WireEmulation emulation);
+
+/// Where in `sent` each screen clear begins (ESC[2J, or AVATAR's ^L; a 0x0C
+/// inside another code is not one).
+std::vector<std::size_t> screen_clears(const std::string& sent, WireEmulation emulation);
 
 /// Length of the shortest SGR sequence (ANSI.SYS codes) that takes a terminal
 /// from PC attribute `from` to `to`; 0 when they are equal.

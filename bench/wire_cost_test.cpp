@@ -43,6 +43,20 @@ TEST(MeasureWire, AnsiScreenCountsCharactersControlsAndChanges) {
   EXPECT_EQ(cost.malformed, 0);
 }
 
+TEST(MeasureWire, RedundantClearsAndHomesAreFree) {
+  // Clear+home twice before anything shows, then "a", then clear+home again.
+  const std::string sent = "\x1b[2J\x1b[H\x1b[2J\x1b[Ha\x1b[2J\x1b[H";
+  const WireCost cost = measure_wire(sent, WireEmulation::ansi);
+  EXPECT_EQ(cost.control_bytes, 21);
+  EXPECT_EQ(cost.minimum_ansi, 4 + 1 + 4);
+  // AVATAR's clear leaves cyan: ESC[36m before the "b".
+  EXPECT_EQ(measure_wire("\x0c\x0c"
+                         "b",
+                         WireEmulation::avatar)
+                .minimum_ansi,
+            1 + 5 + 1);
+}
+
 TEST(MeasureWire, UnknownSgrCodeIsMalformed) {
   EXPECT_EQ(measure_wire("\x1b[38;5;200mx", WireEmulation::ansi).malformed, 1);
   EXPECT_EQ(measure_wire("\x1b[", WireEmulation::ansi).malformed, 1);
