@@ -1,0 +1,161 @@
+// The built tallyedit end to end: run in a private tmux server on an 80 x 25
+// terminal, driven by key presses, read back through tmux's own screen.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "editor/editor_test_support.h"
+
+namespace {
+
+using namespace editor_test;
+
+std::string run_output(const std::string& command) {
+  std::string output;
+  if (std::FILE* p = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, p)) output += buffer;
+    pclose(p);
+  }
+  return output;
+}
+
+class Tmux {
+ public:
+  Tmux() : tmux_("tmux -L tallyedit-e2e-" + std::to_string(getpid()) + " -f /dev/null ") {}
+  ~Tmux() { std::system((tmux_ + "kill-server >/dev/null 2>&1").c_str()); }
+
+  static bool available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+  /// Starts `command` in a detached 80 x 25 window. When it ends, its exit
+  /// status is shown and the window stays for a while to be read.
+  void start(const std::string& directory, const std::string& command) {
+    std::string shell =
+        "cd " + directory + " && TERM=xterm-256color " + command + "; echo EXIT=$?; sleep 20";
+    std::system((tmux_ + "new-session -d -x 80 -y 25 -s e2e '" + shell + "'").c_str());
+  }
+  /// Sends tmux key names (Enter, F10, PageDown, C-c) or literal text.
+  void keys(const std::string& names) {
+    std::system((tmux_ + "send-keys -t e2e " + names).c_str());
+  }
+  void text(const std::string& literal) {
+    std::system((tmux_ + "send-keys -t e2e -l '" + literal + "'").c_str());
+  }
+  std::string capture() { return run_output(tmux_ + "capture-pane -p -t e2e"); }
+
+  /// Waits until the screen shows `text` (a generous limit, only against a
+  /// hang) and returns the screen.
+  std::string wait_for(const std::string& text) {
+    std::string screen;
+    for (int i = 0; i < 200; ++i) {
+      screen = capture();
+      if (screen.find(text) != std::string::npos) return screen;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "never showed \"" << text << "\"; the screen was:\n" << screen;
+    return screen;
+  }
+
+ private:
+  std::string tmux_;
+};
+
+std::string line_of(const std::string& screen, int row) {
+  std::size_t start = 0;
+  for (int i = 1; i < row && start != std::string::npos; ++i) {
+    start = screen.find('\n', start);
+    if (start != std::string::npos) ++start;
+  }
+  if (start == std::string::npos) return "";
+  std::string line = screen.substr(start, screen.find('\n', start) - start);
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
+}
+
+std::string tallyedit() {
+  const char* dir = std::getenv("TALLY_BIN_DIR");
+  return std::string(dir ? dir : ".") + "/tallyedit";
+}
+
+TEST(TallyeditEndToEnd, BrowseEditSaveAndExitInARealTerminal) {
+  if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
+  ScratchDir dir;
+  write_bytes(dir.file("POLL.QST"), booth_bytes({make_record("First?", {"Yes", "No"}, {3, 4}),
+                                                 make_record("Second?", {"Up", "Down"}, {1, 2})}));
+  Tmux tmux;
+  tmux.start(dir.path(), tallyedit() + " POLL.QST");
+  std::string screen = tmux.wait_for("Question: First?");
+  EXPECT_EQ(line_of(screen, 1),
+            " TallyEdit V2.00 - Tallybox format Voting Booth Record Editor (C) Tallybox Team");
+  EXPECT_EQ(line_of(screen, 6), "    Answer: Yes                             No. of Answers:   3");
+  EXPECT_EQ(line_of(screen, 24),
+            "    F1-HELP  F2-SEARCH  F10-EXIT  ENTER-EDIT  PGUP-PREV  PGDN-NEXT  INS-NEW");
+
+  tmux.keys("PageDown");
+  tmux.wait_for("Question: Second?");
+  tmux.keys("PageDown");
+  screen = tmux.wait_for("Already At The End");
+  // The notice's row, body row 10: CP437 frame characters shown as Unicode.
+  EXPECT_NE(line_of(screen, 13).find("\u2551 Already At The End \u2551"), std::string::npos);
+  tmux.text("x");  // the notice takes any key
+  tmux.keys("Enter");
+  tmux.wait_for("F9-ABORT");
+  tmux.keys("Down Enter End");
+  tmux.text(" way");
+  tmux.keys("Enter F10");
+  screen = tmux.wait_for("INS-NEW");
+  screen = tmux.wait_for("Answer: Up way");
+  tmux.keys("F10");
+  screen = tmux.wait_for("EXIT=");
+  EXPECT_NE(screen.find("EXIT=0"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("TallyEdit"), std::string::npos) << "the terminal is restored";
+
+  BoothRecord second = make_record("Second?", {"Up way", "Down"}, {1, 2});
+  EXPECT_EQ(read_bytes(dir.file("POLL.QST")),
+            booth_bytes({make_record("First?", {"Yes", "No"}, {3, 4}), second}));
+}
+
+TEST(TallyeditEndToEnd, ChooserNewDatabaseAndCtrlCInTheNameBox) {
+  if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
+  ScratchDir dir;
+  write_bytes(dir.file("POLL.QST"), {});
+  {
+    Tmux tmux;
+    tmux.start(dir.path(), tallyedit());
+    std::string screen = tmux.wait_for("Select >");
+    EXPECT_EQ(line_of(screen, 4), " Current Directory - " + dir.path());
+    EXPECT_EQ(line_of(screen, 6), " [001] POLL.QST");
+    tmux.text("n");
+    tmux.keys("Enter");
+    tmux.wait_for("Please enter the Name");
+    tmux.keys("C-c");
+    screen = tmux.wait_for("EXIT=");
+    EXPECT_NE(screen.find("EXIT=2"), std::string::npos) << screen;
+  }
+  Tmux tmux;
+  tmux.start(dir.path(), tallyedit() + " one two");
+  tmux.wait_for("Select >");
+  tmux.text("n");
+  tmux.keys("Enter");
+  tmux.wait_for("Please enter the Name");
+  tmux.text("fresh");
+  tmux.keys("Enter");
+  tmux.wait_for("NEW RECORD INPUT");
+  EXPECT_TRUE(std::filesystem::exists(dir.file("Fresh.QST")));
+  tmux.keys("F10");  // no function while the question is typed
+  for (int i = 0; i < 16; ++i) tmux.keys("Enter");
+  tmux.wait_for("F9-ABORT");
+  tmux.keys("F9");
+  tmux.wait_for("INS-NEW");
+  tmux.keys("F10");
+  std::string screen = tmux.wait_for("EXIT=");
+  EXPECT_NE(screen.find("EXIT=0"), std::string::npos) << screen;
+  EXPECT_EQ(read_bytes(dir.file("Fresh.QST")), Bytes{}) << "abandoned with F9";
+}
+
+}  // namespace
