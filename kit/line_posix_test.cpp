@@ -1,0 +1,70 @@
+// A DOOR32.SYS socket carrying raw telnet: a real socket pair, the kit on one
+// end, the "caller" on the other.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "kit/kit_test_call.h"
+
+namespace {
+
+std::string read_all(int fd) {
+  std::string got;
+  char buffer[256];
+  while (true) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 200) <= 0) break;
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+TEST(SocketLine, TelnetNegotiationFilteredAndIacDoubled) {
+  TestCall call;
+  kit_use_memory_line(nullptr);  // the real line this time
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  call.dir.write("door32.sys",
+                 "2\n" + std::to_string(fds[0]) + "\n38400\nTest BBS\n1\nJoe\nJ\n10\n30\n1\n1\n");
+  // The client's negotiation, then a key, then CR NUL (telnet's ENTER).
+  const std::string from_caller("\xff\xfd\x01\xff\xfb\x03y\xff\xfa\x18\x00xterm\xff\xf0\r\0", 19);
+  ASSERT_EQ(write(fds[1], from_caller.data(), from_caller.size()),
+            static_cast<ssize_t>(from_caller.size()));
+  std::string answers;
+  int level = kit_run_call([&] {
+    kit_init();
+    kit_display_string("\xff\xdb");
+    answers += kit_get_answer("YN");
+    answers += kit_get_answer("\r");
+    kit_exit(0, true);
+  });
+  EXPECT_EQ(level, 0);
+  EXPECT_EQ(answers, "Y\r");
+  EXPECT_EQ(read_all(fds[1]), "\xff\xff\xdb");
+  char byte;
+  EXPECT_EQ(read(fds[1], &byte, 1), 0) << "hang-up closed the socket";
+  close(fds[1]);
+}
+
+TEST(SocketLine, CallerHangingUpIsCarrierLoss) {
+  TestCall call;
+  kit_use_memory_line(nullptr);
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  call.dir.write("door32.sys",
+                 "2\n" + std::to_string(fds[0]) + "\n38400\nTest BBS\n1\nJoe\nJ\n10\n30\n1\n1\n");
+  call.log_to("TALLY001.LOG");
+  close(fds[1]);
+  int level = kit_run_call([] {
+    kit_init();
+    kit_get_key(true);
+  });
+  EXPECT_EQ(level, 1);
+  EXPECT_NE(call.dir.read("TALLY001.LOG").find("Carrier lost, exiting door"), std::string::npos);
+  close(fds[0]);
+}
+
+}  // namespace
