@@ -108,7 +108,11 @@ class Door(Terminal):
                 break
             self.drain(0.05)
             self.send("1")
-            self.expect(VOTE_PROMPT, timeout)
+            if self.expect([VOTE_PROMPT, UNABLE], timeout) == 1:
+                # read_booth failed (another program moved or held the file).
+                self.acknowledge(timeout)
+                done.append((None, None, "read booth", False))
+                break
             self.expect(":", timeout)
             self.drain(0.05)
             question, answers = self.voting_question(), self.voting_answers()

@@ -1,0 +1,263 @@
+#!/usr/bin/python3
+"""Holders: the editor holding the booth file while nodes vote, and tallymaint
+PACK and RESET while nodes vote.
+
+A node that finds the file held waits, then shows its failure message and
+writes nothing; after the holder lets go the next vote goes through. A
+utility that finds a file held refuses and changes nothing; a utility that
+runs between two votes leaves no file mixed or cut short."""
+import os
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tally import checks, maint, programs, records  # noqa: E402
+from tally.door import Door, door_env, ENTER_PROMPT, MENU_PROMPT, NO_QUESTIONS, VOTE_PROMPT  # noqa: E402
+from tally.editor import Editor  # noqa: E402
+from tally.holder import Holder  # noqa: E402
+from tally.scenario import Scenario  # noqa: E402
+
+s = Scenario("holders: the editor and tallymaint while nodes vote")
+tallybox, tallyedit, tallymaint = programs.require("tallybox", "tallyedit", "tallymaint")
+WAIT = 3
+env = door_env(s.data, {"TALLY_OPEN_WAIT": str(WAIT)})
+qst = os.path.join(s.data, "TALLYBOX.QST")
+usr = os.path.join(s.data, "TALLYBOX.USR")
+
+
+def snapshot():
+    return {n: open(os.path.join(s.data, n), "rb").read() for n in ("TALLYBOX.QST", "TALLYBOX.USR")
+            if os.path.exists(os.path.join(s.data, n))}
+
+
+# --- 1. the editor holds the booth file ----------------------------------------------
+nodes = 8 if s.full else 3
+booths = [records.Booth(f"Held question {q}", ["Left", "Right"]) for q in range(3)]
+records.write_booths(qst, booths)
+doors = [Door(tallybox, s.work, i + 1, f"Waiting caller {i + 1}", s.data, env=env) for i in range(nodes)]
+try:
+    for d in doors:
+        d.enter()
+        d.send("V")
+        d.expect("Choose a question or")
+        d.send("1")
+        d.expect(VOTE_PROMPT)
+        d.expect(":")
+    editor = Editor(tallyedit, s.data, "TALLYBOX.QST")
+    editor.wait_browsing()
+    held = snapshot()
+    for d in doors:
+        d.send("2\r")
+    for d in doors:
+        # The door waits for the file, then gives up without writing anything.
+        d.expect("Unable to access the question file.", WAIT + 30)
+        d.acknowledge()
+        d.expect(MENU_PROMPT)
+        s.count("held_file_refusals")
+    # A caller arriving now can register (the voter file is free) but finds
+    # no question it can open, and cannot add one either.
+    late = Door(tallybox, s.work, nodes + 1, "Late caller", s.data, env=env)
+    doors.append(late)
+    late.enter()
+    late.send("V")
+    late.expect(NO_QUESTIONS, WAIT + 30)
+    late.acknowledge()
+    late.expect(MENU_PROMPT)
+    result = late.add_question("Question while the editor runs", ["Yes", "No"])
+    if result != "unable":
+        s.fail(f"editor holding: adding a question gave {result!r}")
+    s.count("held_file_refusals", 2)
+    now = snapshot()
+    if now["TALLYBOX.QST"] != held["TALLYBOX.QST"]:
+        s.fail("editor holding: the booth file changed while the editor held it")
+    # tallymaint finds the file held too, and refuses without changing anything.
+    for command in ("PACK", "RESET"):
+        code, out = maint.run(tallymaint, s.data, command)
+        s.count("utility_refusals")
+        if code == 0 or "Error Opening" not in out:
+            s.fail(f"editor holding: tallymaint {command} exit {code}: {out[-200:]!r}")
+    if snapshot() != now or os.path.exists(os.path.join(s.data, "TALLYBOX.TMP")):
+        s.fail("editor holding: a refused tallymaint changed the files")
+    code = editor.leave()
+    if code != 0:
+        s.fail(f"tallyedit ended with {code}")
+    editor.close()
+    # The file is free again: every node's next vote goes through.
+    for d in doors[:nodes]:
+        d.send("V")
+        d.expect("Choose a question or")
+        d.send("1")
+        d.expect(VOTE_PROMPT)
+        d.expect(":")
+        d.send("2\r")
+        d.expect("Press Enter")
+        d.send("\r")
+        d.send("Q")
+        d.expect("Choose a question or")
+        d.quit()
+    late.quit()
+finally:
+    for d in doors:
+        d.close()
+after, _ = records.read_booths(qst)
+voters, _ = records.read_voters(usr)
+f = checks.Failures()
+checks.sound_booths(after, f)
+f.check(after[0].votes == [0, nodes], f"editor holding: votes {after[0].votes}, expected [0, {nodes}]")
+f.check([b.total_votes for b in after[1:]] == [0, 0], "editor holding: votes on questions nobody chose")
+index = checks.one_record_per_name(voters, f)
+for i in range(nodes):
+    v = voters[index[f"Waiting caller {i + 1}"]]
+    f.check(v.voted[:3] == [1, 0, 0], f"Waiting caller {i + 1}: marks {v.voted[:3]}")
+for item in f.items:
+    s.fail("editor holding: " + item)
+
+# --- 2. a held voter file stops PACK before anything changes -------------------------------
+booths = [records.Booth(f"Pack held {q}", ["A", "B"], deleted=q % 2) for q in range(6)]
+records.write_booths(qst, booths)
+records.write_voters(usr, [records.Voter("Someone", [1, 1, 0, 1, 0, 1] + [0] * 194)])
+before = snapshot()
+h = Holder(usr)
+try:
+    code, out = maint.run(tallymaint, s.data, "PACK")
+finally:
+    h.release()
+s.count("utility_refusals")
+if code == 0 or snapshot() != before or os.path.exists(os.path.join(s.data, "TALLYBOX.TMP")):
+    s.fail(f"held voter file: PACK exit {code} changed the files: {out[-200:]!r}")
+
+# --- 3. PACK and RESET run between the votes of busy nodes -----------------------------------
+os.remove(usr)
+busy = 16 if s.full else 4
+questions = 30 if s.full else 10
+booths = [records.Booth(f"Busy question {q:02d}", ["North", "South", "East"]) for q in range(questions)]
+records.write_booths(qst, booths)
+stop = threading.Event()
+runs = {"PACK": 0, "RESET": 0, "refused": 0}
+
+
+def sysop():
+    k = 0
+    while not stop.is_set():
+        # RESET removes the voter file, which ends the vote of every caller
+        # in the door at that moment ("Unable to access the user file."), so
+        # it runs less often than PACK.
+        command = "RESET" if k % 25 == 24 else "PACK"
+        code, out = maint.run(tallymaint, s.data, command)
+        if code == 0:
+            runs[command] += 1
+        else:
+            runs["refused"] += 1
+        k += 1
+        time.sleep(0.02)
+
+
+outcomes = []
+lock = threading.Lock()
+
+
+def caller(i):
+    for visit in range(4 if s.full else 3):
+        d = Door(tallybox, s.work, 50 + i, f"Busy caller {i}", s.data, env=env)
+        try:
+            d.enter(timeout=WAIT + 60)
+            got = d.vote_all(lambda q, a: (i + visit) % len(a) + 1, timeout=WAIT + 60)
+            with lock:
+                outcomes.extend(o for _, _, o, _ in got)
+            d.quit()
+        finally:
+            d.close()
+
+
+worker = threading.Thread(target=sysop)
+worker.start()
+try:
+    s.run_callers(busy, caller)
+finally:
+    stop.set()
+    worker.join()
+code, out = maint.run(tallymaint, s.data, "PACK")
+f = checks.Failures()
+f.check(code == 0, f"busy: the last PACK exit {code}: {out[-200:]!r}")
+checks.whole_files(s.data, "TALLYBOX", f)
+after, _ = records.read_booths(qst)
+checks.sound_booths(after, f)
+f.check([b.question for b in after] == [b.question for b in booths],
+        f"busy: questions after PACK/RESET: {[b.question for b in after]}")
+for b, old in zip(after, booths):
+    f.check(b.answers == old.answers and b.creator == old.creator and b.created == old.created,
+            f"busy: {b.question!r} changed beyond its counts")
+f.check(not os.path.exists(os.path.join(s.data, "TALLYBOX.TMP")), "busy: TALLYBOX.TMP left")
+voters, _ = records.read_voters(usr)
+checks.one_record_per_name(voters, f)
+for v in voters:
+    f.check(not any(v.voted[questions:]), f"busy: {v.name} has marks beyond the last question")
+for item in f.items:
+    s.fail(item)
+# --- 4. PACK moves records under a caller who is in the door ---------------------------------
+# Known defects (reported to door): the vote is written at the position the
+# caller picked before PACK, and the caller's whole in-memory voter record,
+# with its marks at the old positions, is written over PACK's renumbering.
+if s.known("pack-under-a-caller"):
+    if os.path.exists(usr):
+        os.remove(usr)
+    booths = [records.Booth("Gone question", ["A", "B"], deleted=1),
+              records.Booth("Kept question one", ["A", "B"]),
+              records.Booth("Kept question two", ["A", "B"]),
+              records.Booth("Kept question three", ["A", "B"])]
+    records.write_booths(qst, booths)
+    d = Door(tallybox, s.work, 90, "Caller during PACK", s.data, env=env)
+    try:
+        d.enter()
+        # Vote on "Kept question three" (position 3) before PACK.
+        d.send("V")
+        d.expect("Choose a question or")
+        d.send("3")
+        d.expect(VOTE_PROMPT)
+        d.expect(":")
+        d.send("1\r")
+        d.expect("Press Enter")
+        d.send("\r")
+        # Now on the chooser again: pick "Kept question two" (position 2)...
+        d.expect("Choose a question or")
+        d.send("2")
+        d.expect(VOTE_PROMPT)
+        d.expect(":")
+        # ...the sysop packs meanwhile: "Kept question three" moves to 2...
+        code, out = maint.run(tallymaint, s.data, "PACK")
+        if code != 0:
+            s.fail(f"pack under a caller: PACK exit {code}: {out[-200:]!r}")
+        # ...and the caller answers.
+        d.send("2\r")
+        d.expect(["Press Enter", "Unable to"])
+        d.send("\r")
+        d.drain(0.3)
+        d.send("Q")
+        d.expect(MENU_PROMPT)
+        d.quit()
+    finally:
+        d.close()
+    after, _ = records.read_booths(qst)
+    voters, _ = records.read_voters(usr)
+    by_q = {b.question: b for b in after}
+    pos = {b.question: n for n, b in enumerate(after)}
+    if by_q["Kept question three"].votes != [1, 0]:
+        s.fail(f"pack under a caller: 'Kept question three' has votes {by_q['Kept question three'].votes}, "
+               "the caller cast [1, 0] there (a vote meant for another question landed on it)")
+    if by_q["Kept question two"].votes not in ([0, 1], [0, 0]):
+        s.fail(f"pack under a caller: 'Kept question two' has votes {by_q['Kept question two'].votes}")
+    marks = {n for n, m in enumerate(voters[0].voted) if m} if voters else set()
+    want = {pos["Kept question three"]} | ({pos["Kept question two"]} if by_q["Kept question two"].total_votes else set())
+    if marks != want:
+        s.fail(f"pack under a caller: marks at {sorted(marks)}, the votes are at {sorted(want)} "
+               f"(positions now: {pos})")
+
+s.count("busy_nodes", busy)
+s.count("busy_votes", outcomes.count("counted"))
+s.count("busy_votes_refused", len(outcomes) - outcomes.count("counted"))
+print("  busy outcomes:", {o: outcomes.count(o) for o in set(outcomes)})
+s.count("pack_runs_between_votes", runs["PACK"])
+s.count("reset_runs_between_votes", runs["RESET"])
+s.count("utility_refusals", runs["refused"])
+s.finish()
