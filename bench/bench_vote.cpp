@@ -155,6 +155,35 @@ void BM_SqliteVote(benchmark::State& state) {
 }
 BENCHMARK(BM_SqliteVote)->Unit(benchmark::kMicrosecond);
 
+// Not a target: SQLite used the way the door uses its files, the database
+// opened for the one vote and closed again.
+void BM_SqliteVoteOpenEachTime(benchmark::State& state) {
+  VoteFixture& f = fixture();
+  const std::string path = f.dir + "/votes-each.db";
+  SqliteVoteDb db;
+  if (!sqlite_vote_open(path, BenchBoothCount, f.voter_count, db)) {
+    state.SkipWithError("cannot create the SQLite database");
+    return;
+  }
+  sqlite_vote_close(db);
+  std::uint8_t marks[200] = {};
+  std::int64_t votes = 0;
+  for (auto _ : state) {
+    const int n = static_cast<int>(votes % BenchBoothCount);
+    marks[n] = 1;
+    if (!sqlite_vote_connect(path, db) ||
+        !sqlite_vote(db, n, static_cast<int>(votes / BenchBoothCount % 15), f.voter_count - 1,
+                     marks)) {
+      state.SkipWithError("transaction failed");
+      break;
+    }
+    sqlite_vote_close(db);
+    ++votes;
+  }
+  state.SetItemsProcessed(votes);
+}
+BENCHMARK(BM_SqliteVoteOpenEachTime)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

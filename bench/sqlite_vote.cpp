@@ -60,6 +60,16 @@ bool populate(sqlite3* db, int booths, int voters) {
   return ok && exec(db, "COMMIT;");
 }
 
+bool prepare_vote(SqliteVoteDb& db) {
+  return prepare(db.db, "BEGIN IMMEDIATE", &db.begin) &&
+         prepare(db.db, "UPDATE answers SET votes = votes + 1 WHERE booth = ?1 AND answer = ?2",
+                 &db.count_answer) &&
+         prepare(db.db, "UPDATE booths SET total_votes = total_votes + 1 WHERE booth = ?1",
+                 &db.count_total) &&
+         prepare(db.db, "UPDATE voters SET marks = ?2 WHERE voter = ?1", &db.save_marks) &&
+         prepare(db.db, "COMMIT", &db.commit);
+}
+
 }  // namespace
 
 bool sqlite_vote_open(const std::string& path, int booths, int voters, SqliteVoteDb& db) {
@@ -67,15 +77,18 @@ bool sqlite_vote_open(const std::string& path, int booths, int voters, SqliteVot
   std::remove((path + "-wal").c_str());
   std::remove((path + "-shm").c_str());
   db = SqliteVoteDb{};
-  bool ok = sqlite3_open(path.c_str(), &db.db) == SQLITE_OK &&
-            exec(db.db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") &&
-            populate(db.db, booths, voters) && prepare(db.db, "BEGIN IMMEDIATE", &db.begin) &&
-            prepare(db.db, "UPDATE answers SET votes = votes + 1 WHERE booth = ?1 AND answer = ?2",
-                    &db.count_answer) &&
-            prepare(db.db, "UPDATE booths SET total_votes = total_votes + 1 WHERE booth = ?1",
-                    &db.count_total) &&
-            prepare(db.db, "UPDATE voters SET marks = ?2 WHERE voter = ?1", &db.save_marks) &&
-            prepare(db.db, "COMMIT", &db.commit);
+  const bool ok = sqlite3_open(path.c_str(), &db.db) == SQLITE_OK &&
+                  exec(db.db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") &&
+                  populate(db.db, booths, voters) && prepare_vote(db);
+  if (!ok) sqlite_vote_close(db);
+  return ok;
+}
+
+bool sqlite_vote_connect(const std::string& path, SqliteVoteDb& db) {
+  db = SqliteVoteDb{};
+  const bool ok =
+      sqlite3_open_v2(path.c_str(), &db.db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+      exec(db.db, "PRAGMA synchronous=NORMAL;") && prepare_vote(db);
   if (!ok) sqlite_vote_close(db);
   return ok;
 }

@@ -30,6 +30,10 @@ bool sqlite_vote_open(const std::string& path, int booths, int voters, SqliteVot
 /// total gain one vote each, and caller `voter`'s 200 marks are rewritten.
 bool sqlite_vote(SqliteVoteDb& db, int booth, int answer, int voter, const std::uint8_t marks[200]);
 
+/// Opens the existing database at `path` as a new connection (synchronous=
+/// NORMAL; the WAL journal is kept in the file) and prepares the vote.
+bool sqlite_vote_connect(const std::string& path, SqliteVoteDb& db);
+
 /// The question's total of votes, or -1.
 std::int64_t sqlite_total_votes(SqliteVoteDb& db, int booth);
 
