@@ -22,7 +22,9 @@ void copy_field(char (&field)[N], const std::string& text) {
 }
 
 std::string ask_local_name() {
-  // Clears the sysop's screen: in local mode the console is a terminal.
+  // Local mode starts here: the kit's local console is the sysop's terminal
+  // from now on, and the screen is cleared for the prompt.
+  door_control.force_local = true;
   kit_console_write("\033[2J\033[H");
   kit_console_write("\n\r \376 Running Local Mode...\n\r");
   kit_console_write("\n\r   Please Enter Your Name > ");

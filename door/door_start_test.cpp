@@ -67,7 +67,7 @@ TEST_F(DoorStartTest, ACallerWhoCannotBeRegisteredEndsTheCallWithErrorlevelOne) 
   EXPECT_FALSE(call.hung_up);
   EXPECT_NE(call.sent.find("Unable to access user file. File may be locked or full.\n\r"),
             std::string::npos);
-  EXPECT_NE(call.sent.find("Press [ENTER] to continue.\n\r"), std::string::npos);
+  EXPECT_NE(without_controls(call.sent).find("Press [ENTER] to continue.\n\r"), std::string::npos);
   EXPECT_EQ(call.sent.find("Online BBS Voting Door"), std::string::npos);
   const Lines log = log_texts();
   ASSERT_GE(log.size(), 2u);

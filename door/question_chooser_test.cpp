@@ -84,6 +84,9 @@ class Holder {
     if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
+      // Only the parent may keep the write end, or the read below never ends.
+      ::close(release[1]);
+      ::close(ready[0]);
       DosFile file;
       char byte = dos_open(name, "r+b", file) == DosStatus::ok ? 'y' : 'n';
       (void)!::write(ready[1], &byte, 1);

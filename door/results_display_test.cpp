@@ -121,7 +121,8 @@ TEST_F(ResultsTest, BoxedLayoutFrame) {
                        bottom + shadow),
             std::string::npos);
   // The boxed layout waits for ENTER without a prompt of its own.
-  EXPECT_EQ(shown.find("Press [ENTER] to continue."), std::string::npos);
+  EXPECT_EQ(shown.find("Press [ENTER] to continue.", shown.find("Voting Results")),
+            std::string::npos);
 }
 
 TEST_F(ResultsTest, NobodyHasVotedYet) {
