@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -66,11 +67,61 @@ LockResult take_lock(int fd, bool exclusive) {
   return LockResult::taken;
 }
 
-// True when `path` still names the file open on `fd`.
-bool names_open_file(int fd, const std::string& path) {
-  struct stat open_info, name_info;
-  if (fstat(fd, &open_info) != 0 || stat(path.c_str(), &name_info) != 0) return false;
-  return open_info.st_dev == name_info.st_dev && open_info.st_ino == name_info.st_ino;
+enum class OpenedFile { usable, directory, replaced, failed };
+
+// Looks at what was opened: a directory is no file for these programs, and
+// a name that no longer stands for the open file (see MaxReopens) must be
+// opened again. `check_name` is false when there is no lock to protect.
+OpenedFile examine_open_file(int fd, const std::string& path, bool check_name) {
+  struct stat open_info;
+  if (fstat(fd, &open_info) != 0) return OpenedFile::failed;
+  if (S_ISDIR(open_info.st_mode)) return OpenedFile::directory;
+  if (!check_name) return OpenedFile::usable;
+  struct stat name_info;
+  if (stat(path.c_str(), &name_info) != 0) return OpenedFile::replaced;
+  bool same = open_info.st_dev == name_info.st_dev && open_info.st_ino == name_info.st_ino;
+  return same ? OpenedFile::usable : OpenedFile::replaced;
+}
+
+// The name with "\" turned into "/" and a drive prefix dropped, but no
+// search of the directories: what the name means when it is spelled as it is
+// on disk, which is nearly always (an exact match wins in any case).
+std::string literal_path(const std::string& dos_name) {
+  std::string path = dos_name;
+  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+    path.erase(0, 2);
+  }
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
+
+int open_retrying(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Opens the file a DOS name stands for. The name as spelled is tried first,
+// without creating anything; only when that finds nothing is the name
+// resolved without regard to case (one directory search per component), and
+// only then may the file be created. So a case variant on disk is found
+// before a new file would be made, and the common case costs one open.
+int open_dos_name(const std::string& dos_name, int flags, std::string& path) {
+  path = literal_path(dos_name);
+  if (!path.empty()) {
+    int fd = open_retrying(path, flags & ~O_CREAT);
+    if (fd >= 0 || errno != ENOENT) return fd;
+  }
+  path = dos_resolve_path(dos_name);
+  if (path.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  return open_retrying(path, flags);
 }
 
 void close_quietly(int fd) {
@@ -93,21 +144,13 @@ DosStatus dos_open(const std::string& dos_name, const char* mode, DosFile& file,
   file = DosFile{};
   OpenMode how;
   if (!parse_mode(mode, how)) return DosStatus::io_error;
-  const std::string path = dos_resolve_path(dos_name);
-  if (path.empty()) return DosStatus::not_found;
+  if (dos_name.empty()) return DosStatus::not_found;
 
   for (int attempt = 0; attempt < MaxReopens; ++attempt) {
-    int fd;
-    do {
-      fd = open(path.c_str(), how.flags | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+    std::string path;
+    int fd = open_dos_name(dos_name, how.flags, path);
     if (fd < 0) return dos_status_from_errno(errno);
 
-    struct stat info;
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-      close_quietly(fd);
-      return DosStatus::io_error;
-    }
     if (lock) {
       if (open_seam != nullptr) open_seam(path);
       LockResult result = take_lock(fd, how.writable);
@@ -115,10 +158,12 @@ DosStatus dos_open(const std::string& dos_name, const char* mode, DosFile& file,
         close_quietly(fd);
         return result == LockResult::held ? DosStatus::access_denied : DosStatus::io_error;
       }
-      if (!names_open_file(fd, path)) {
-        close_quietly(fd);
-        continue;
-      }
+    }
+    OpenedFile opened = examine_open_file(fd, path, lock);
+    if (opened != OpenedFile::usable) {
+      close_quietly(fd);
+      if (opened == OpenedFile::replaced) continue;
+      return DosStatus::io_error;
     }
     if (how.truncate && ftruncate(fd, 0) != 0) {
       close_quietly(fd);
@@ -223,4 +268,54 @@ bool dos_file_exists(const std::string& dos_name) {
   const std::string path = dos_resolve_path(dos_name);
   struct stat info;
   return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::size_t dos_read_at(DosFile& file, std::int64_t offset, void* buffer, std::size_t size) {
+  if (file.fd < 0 || file.text || offset < 0) return 0;
+  auto* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t got = pread(file.fd, out + done, size - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) file.error = true;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+std::size_t dos_write_at(DosFile& file, std::int64_t offset, const void* buffer, std::size_t size) {
+  if (file.fd < 0 || file.text || file.append || offset < 0) return 0;
+  const auto* data = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t put = pwrite(file.fd, data + done, size - done, static_cast<off_t>(offset + done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      file.error = true;
+      break;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  return done;
+}
+
+DosStatus dos_sync_directory(const std::string& dos_name) {
+  const std::string path = dos_resolve_path(dos_name);
+  if (path.empty()) return DosStatus::not_found;
+  std::size_t slash = path.rfind('/');
+  const std::string dir =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  int fd = open_retrying(dir, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return dos_status_from_errno(errno);
+  int result;
+  do {
+    result = fsync(fd);
+  } while (result != 0 && errno == EINTR);
+  int error = errno;
+  close(fd);
+  // Some file systems cannot sync a directory; their renames are as durable
+  // as they get.
+  if (result != 0 && error != EINVAL && error != EROFS) return dos_status_from_errno(error);
+  return DosStatus::ok;
 }

@@ -80,6 +80,19 @@ bool dos_truncate(DosFile& file, std::int64_t length);
 /// Flushes written data to the disk (fsync).
 bool dos_flush(DosFile& file);
 
+/// Reads up to `size` bytes at `offset` without moving the file position
+/// (binary modes only; one system call in the common case). Returns the
+/// count read; fewer than `size` means end of file or an error.
+std::size_t dos_read_at(DosFile& file, std::int64_t offset, void* buffer, std::size_t size);
+
+/// Writes `size` bytes at `offset` without moving the file position (binary
+/// modes that are not appending). Returns the count written.
+std::size_t dos_write_at(DosFile& file, std::int64_t offset, const void* buffer, std::size_t size);
+
+/// Makes the directory entry changes of the directory that holds `dos_name`
+/// (a rename, a create, a delete) durable: fsync of that directory.
+DosStatus dos_sync_directory(const std::string& dos_name);
+
 /// Renames a file (no share lock is taken). The target must not exist, as in
 /// DOS; an existing target gives access_denied.
 DosStatus dos_rename(const std::string& old_dos_name, const std::string& new_dos_name);

@@ -228,4 +228,27 @@ TEST(DosRenameRemove, DosRules) {
   EXPECT_FALSE(dos_file_exists(dir.path));
 }
 
+TEST(DosPositionedIo, ReadsAndWritesAtAnOffsetWithoutMovingThePosition) {
+  TestTempDir dir;
+  dir.write("REC.DAT", "0123456789");
+  DosFile file;
+  ASSERT_EQ(dos_open(dir / "rec.dat", "r+b", file), DosStatus::ok);
+  char two[2];
+  EXPECT_EQ(dos_read_at(file, 4, two, 2), 2u);
+  EXPECT_EQ(std::string(two, 2), "45");
+  EXPECT_EQ(dos_write_at(file, 8, "XYZ", 3), 3u);
+  EXPECT_EQ(dos_tell(file), 0);
+  char tail[8];
+  EXPECT_EQ(dos_read_at(file, 9, tail, sizeof tail), 2u);  // short at the end
+  dos_close(file);
+  EXPECT_EQ(dir.read("REC.DAT"), "01234567XYZ");
+
+  // Appending and text-mode files have no positioned writes.
+  ASSERT_EQ(dos_open(dir / "REC.DAT", "a+b", file), DosStatus::ok);
+  EXPECT_EQ(dos_write_at(file, 0, "!", 1), 0u);
+  dos_close(file);
+  EXPECT_EQ(dos_sync_directory(dir / "REC.DAT"), DosStatus::ok);
+  EXPECT_EQ(dos_sync_directory(dir / "NODIR\\REC.DAT"), DosStatus::not_found);
+}
+
 }  // namespace
