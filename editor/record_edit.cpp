@@ -8,6 +8,7 @@
 #include "editor/help_pages.h"
 #include "editor/record_screen.h"
 #include "editor/screen_text.h"
+#include "platform/dos_env.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ void load_template(Editor& editor) {
   record.total_votes = 0;
   record.allow_add = record.mandatory = record.deleted = 0;
   set_field_text(record.creator, "SYSOP");
-  record.created = static_cast<std::uint32_t>(editor.now ? editor.now() : std::time(nullptr));
+  record.created = static_cast<std::uint32_t>(editor.now ? editor.now() : dos_time_now());
 }
 
 void input_new_record(Editor& editor) {

@@ -1,5 +1,8 @@
 #include "editor/record_edit.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
 
 #include "common/little_endian.h"
@@ -240,6 +243,47 @@ TEST(RecordEdit, AFailedWriteIsReportedAndTheBrowseScreenShowsTheFile) {
     again.editor.booth_file.reset();
     EXPECT_EQ(read_bytes(path), stored);
   }
+}
+
+// Files may grow no further than `bytes` while it lives, as under a quota:
+// writes past it fail with EFBIG.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit limit{bytes, saved_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previous_handler_)(int) = nullptr;
+};
+
+TEST(RecordEdit, AnAppendTheSystemRefusesIsReportedAndNotCounted) {
+  ScratchDir dir;
+  const std::string path = dir.file("POLL.QST");
+  const Bytes stored = booth_bytes({five_answers()});
+  write_bytes(path, stored);
+  Session s;
+  add_script(s.console, "{ins}Lost?\r" + std::string(15, '\r') + "{f10}");
+  add_script(s.console, "x");  // leaves the box
+  {
+    FileSizeLimit limit(stored.size());
+    run_editor(s.editor, {path});
+  }
+  bool reported = false;
+  for (const TextScreen& screen : s.snapshots)
+    reported |= body_row(screen, 10).find("Unable To Save Record") != std::string::npos;
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(s.editor.record_count, 1);
+  EXPECT_EQ(body_row(s.last(), 1), "  Question: Best fruit?");
+  EXPECT_EQ(read_bytes(path), stored);
 }
 
 }  // namespace

@@ -82,8 +82,15 @@ std::string tallyedit() {
   return std::string(dir ? dir : ".") + "/tallyedit";
 }
 
+// Skips without tmux; fails at once without the program.
+#define NEED_TMUX_AND_TALLYEDIT()                                                           \
+  do {                                                                                      \
+    if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";                        \
+    ASSERT_TRUE(std::filesystem::exists(tallyedit())) << tallyedit() << " (TALLY_BIN_DIR)"; \
+  } while (0)
+
 TEST(TallyeditEndToEnd, BrowseEditSaveAndExitInARealTerminal) {
-  if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
+  NEED_TMUX_AND_TALLYEDIT();
   ScratchDir dir;
   write_bytes(dir.file("POLL.QST"), booth_bytes({make_record("First?", {"Yes", "No"}, {3, 4}),
                                                  make_record("Second?", {"Up", "Down"}, {1, 2})}));
@@ -121,7 +128,7 @@ TEST(TallyeditEndToEnd, BrowseEditSaveAndExitInARealTerminal) {
 }
 
 TEST(TallyeditEndToEnd, ChooserNewDatabaseAndCtrlCInTheNameBox) {
-  if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
+  NEED_TMUX_AND_TALLYEDIT();
   ScratchDir dir;
   write_bytes(dir.file("POLL.QST"), {});
   {
