@@ -120,3 +120,25 @@ TEST_F(AddQuestionTest, AQuestionAddedAfterAPartialRecordIsFoundByTheChooser) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AddQuestionTest, TypedTextIsShownAndLoggedAsTypedNeverUsedAsAFormat) {
+  write_drop_file({});
+  const std::string question = "100% sure? %s%n%x%d";
+  const std::string answer = "%d%%%c";
+  const CallResult add = play("\rA" + question + "\r" + answer + "\rOther\r\rNYQ");
+  EXPECT_EQ(field_text(booth_at(read_bytes(booth_file()), 0).question), question);
+
+  const CallResult vote = play("\rV11\r\r\rQ");
+  EXPECT_NE(vote.sent.find(" Question: " + question + "\n\r"), std::string::npos);
+  EXPECT_NE(vote.sent.find(question + "\n\r"), std::string::npos);
+  EXPECT_NE(vote.sent.find("\n\r 01.  " + answer), std::string::npos);
+  EXPECT_NE(vote.sent.find(answer + std::string(30 - answer.size(), ' ') + "  1      100%"),
+            std::string::npos);
+  const auto log = log_texts();
+  EXPECT_NE(std::find(log.begin(), log.end(), "User adding questions: " + question), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "Q: " + question + " - V: 1"), log.end());
+}
+
+}  // namespace

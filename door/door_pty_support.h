@@ -96,11 +96,14 @@ class PtyProgram {
     }
   }
 
-  /// Waits for the program to end; returns its exit code, or -1.
+  /// Waits (up to 20 seconds) for the program to end, reading what it still
+  /// sends; returns its exit code, or -1.
   int wait_exit() {
-    for (int i = 0; i < 200; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      // At the end of the output the read fails at once: pause instead.
+      if (!read_some(50)) ::usleep(10 * 1000);
       int status = 0;
-      read_some(50);
       if (::waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
