@@ -11,7 +11,7 @@ constexpr const char* browse_segments[] = {
     "    F1-", "HELP  ", "F2-",    "SEARCH  ", "F10-",   "EXIT  ", "ENTER-",
     "EDIT  ",  "PGUP-",  "PREV  ", "PGDN-",    "NEXT  ", "INS-",   "NEW    ",
 };
-constexpr const char* edit_bar[] = {
+constexpr const char* edit_segments[] = {
     " F1-",     "HELP   ", "ENTER-",  "EDIT   ", "F10-",      "EXIT   ", "F9-",
     "ABORT   ", "F10-",    "SAVE   ", "UP-",     "UP ONE   ", "DOWN-",   "NEXT ",
 };
@@ -59,7 +59,7 @@ void draw_key_bar(Editor& editor, KeyBarMode mode) {
       write_segments(screen, browse_segments);
       break;
     case KEYBAR_EDIT:
-      write_segments(screen, edit_bar);
+      write_segments(screen, edit_segments);
       break;
     case KEYBAR_NEW:
       write_in(screen, pc_light_red, new_bar);

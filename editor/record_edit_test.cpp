@@ -125,6 +125,22 @@ TEST(RecordEdit, HighlightBarMovesWithoutWrapping) {
   }
 }
 
+TEST(RecordEdit, KeyBarsOfTheEditAndNewRecordScreens) {
+  Edit e({five_answers()});
+  const TextScreen& edit = e.run("{enter}");
+  EXPECT_EQ(screen_text(edit, 1, 24, 80),
+            " F1-HELP   ENTER-EDIT   F10-EXIT   F9-ABORT   F10-SAVE   UP-UP ONE   DOWN-NEXT  ");
+  EXPECT_EQ(screen_cell(edit, 2, 24).attr, attr(pc_cyan, pc_light_red));
+  EXPECT_EQ(screen_cell(edit, 5, 24).attr, attr(pc_cyan, pc_black));
+  EXPECT_EQ(screen_cell(edit, 80, 24).attr >> 4, pc_black) << "column 80 is not part of the bar";
+  Edit n({five_answers()});
+  const TextScreen& input = n.run("{ins}");
+  EXPECT_EQ(screen_text(input, 1, 24, 79),
+            std::string(21, ' ') + "Editor in NEW RECORD INPUT mode" + std::string(27, ' '));
+  EXPECT_EQ(screen_cell(input, 1, 24).attr, attr(pc_cyan, pc_light_red));
+  EXPECT_EQ(screen_cell(input, 30, 24).attr, attr(pc_cyan, pc_light_red));
+}
+
 TEST(RecordEdit, HelpComesBackToTheUnsavedChangesOnTheSameLine) {
   Edit e({five_answers()});
   const TextScreen& help = e.run("{enter}{down}{enter}{end}s{enter}{f1}");
