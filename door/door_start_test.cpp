@@ -136,4 +136,28 @@ TEST_F(DoorStartTest, CarrierLostDuringAVoteStillEndsThroughTheBeforeExitStep) {
   EXPECT_EQ(log.back(), "Carrier lost, exiting door");
 }
 
+TEST_F(DoorStartTest, TheLogIsNamedByTheNodeNumber) {
+  for (int node : {12, 1000}) {
+    DropCaller caller;
+    caller.node = node;
+    write_drop_file(caller);
+    play("\rQ");
+    EXPECT_TRUE(file_exists(log_file(node))) << node;
+    EXPECT_EQ(log_texts(node).back(), "Exiting door with errorlevel 0") << node;
+  }
+  EXPECT_TRUE(file_exists(dir.file("TALLY1000.LOG")));
+}
+
+TEST_F(DoorStartTest, LocalModeTwiceAsksTwiceAndTheSecondNameCounts) {
+  const CallResult call =
+      play_args("\rQ", {"-LOCAL", "-D" + dir.path(), "/local"}, "First Name\rSecond Name\r");
+  EXPECT_EQ(count_of(call.console, "Please Enter Your Name > "), 2);
+  EXPECT_EQ(read_bytes(voter_file()), voter_bytes(make_voter("Second Name")));
+}
+
+TEST_F(DoorStartTest, ALocalNameIsCutToThirtyCharacters) {
+  play_local(std::string(40, 'x'), "\rQ");
+  EXPECT_EQ(read_bytes(voter_file()), voter_bytes(make_voter(std::string(30, 'x'))));
+}
+
 }  // namespace
