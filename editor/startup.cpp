@@ -48,14 +48,11 @@ void count_records(Editor& editor) {
 
 }  // namespace
 
-bool open_database(Editor& editor) {
+bool open_database(Editor& editor, bool refuse) {
   TextScreen& screen = editor.screen();
   screen_clear_window(screen);
-  // A path longer than the editor keeps is refused as a file it cannot open,
-  // rather than cut to the name of some other file.
   DosStatus status = DosStatus::io_error;
-  if (editor.database_path.size() <= MaxDatabasePath)
-    status = open_booth_store(editor.database_path, editor.booth_file);
+  if (!refuse) status = open_booth_store(editor.database_path, editor.booth_file);
   if (status == DosStatus::not_found) {
     write_in(screen, pc_light_red, "\n\r WARNING: ");
     write_in(screen, pc_white, " Database \"" + editor.database_path + "\" not found.\n\r");
@@ -82,13 +79,18 @@ int run_editor(Editor& editor, const std::vector<std::string>& args) {
   screen_goto(screen, 2, 4);
   screen_write(screen, running);
 
+  // A command-line path longer than the editor keeps is refused as a file
+  // it cannot open, rather than cut to the name of some other file. Paths the
+  // chooser builds come from the system's own directory names.
+  bool refuse = false;
   if (args.size() == 1) {
     editor.database_path = args[0];
+    refuse = editor.database_path.size() > MaxDatabasePath;
   } else {
     editor.database_path.clear();
     choose_database(editor);
   }
-  if (!editor.ended() && open_database(editor)) {
+  if (!editor.ended() && open_database(editor, refuse)) {
     if (editor.record_count > 0) {
       screen_write(screen, "\n\r \376 " + std::to_string(editor.record_count) +
                                " record(s) read from database " + editor.database_path);
