@@ -6,6 +6,7 @@ the data directory given by the environment variable TALLY.
 """
 import os
 import re
+import socket
 
 from . import dropfiles
 from .terminal import Exited, Terminal, Timeout
@@ -35,22 +36,49 @@ def door_env(data_dir, extra=None):
     return env
 
 
+def _tcp_pair():
+    """Both ends of a loopback TCP connection, as a telnet server has them."""
+    server = socket.socket()
+    server.bind(("127.0.0.1", 0))
+    server.listen(1)
+    ours = socket.create_connection(server.getsockname())
+    theirs, _ = server.accept()
+    server.close()
+    theirs.set_inheritable(True)
+    return ours, theirs
+
+
 class Door(Terminal):
     def __init__(self, tallybox, work, node, name, data_dir, drop="door32", args=(), env=None,
-                 security=10, minutes=60, sysop="The Sysop"):
+                 security=10, minutes=60, sysop="The Sysop", line="pty"):
+        """`drop` is "door32", "doorsys" or None (the caller writes its own
+        drop file into the node directory first). `line` "socket" hands the
+        door a TCP socket through DOOR32.SYS, carrying raw telnet."""
         self.node, self.name = node, name
         self.dir = os.path.join(work, f"node{node}")
         os.makedirs(self.dir, exist_ok=True)
         for old in os.listdir(self.dir):
             if old.upper() in ("DOOR32.SYS", "DOOR.SYS"):
                 os.remove(os.path.join(self.dir, old))
-        if drop == "door32":
+        pair = None
+        if line == "socket":
+            pair = _tcp_pair()
+            dropfiles.door32_sys(self.dir, name, node, security, minutes, style="enigma",
+                                 handle=pair[1].fileno())
+        elif drop == "door32":
             dropfiles.door32_sys(self.dir, name, node, security, minutes,
                                  style="sbbs" if node % 2 else "enigma")
         elif drop == "doorsys":
             dropfiles.door_sys(self.dir, name, node, security, minutes, sysop=sysop)
         super().__init__([tallybox, *args], cwd=self.dir, env=env or door_env(data_dir),
-                         stderr_path=os.path.join(self.dir, "console.txt"))
+                         stderr_path=os.path.join(self.dir, "console.txt"), socket_pair=pair)
+
+    def console_text(self):
+        """What the door wrote to its local console (standard error)."""
+        try:
+            return open(os.path.join(self.dir, "console.txt"), "rb").read().decode("cp437", "replace")
+        except FileNotFoundError:
+            return ""
 
     # --- start and end -------------------------------------------------------
     def enter(self, timeout=30):

@@ -2,11 +2,12 @@
 import os
 
 
-def door32_sys(directory, name, node, security=10, minutes=60, ansi=True, style="sbbs"):
+def door32_sys(directory, name, node, security=10, minutes=60, ansi=True, style="sbbs", handle=-1):
     """DOOR32.SYS for a door on standard input/output: comm type 0 (Synchronet)
-    or 2 (ENiGMA) with the handle -1, LF line ends."""
+    or 2 (ENiGMA) with the handle -1, LF line ends; or comm type 2 with the
+    number of a socket the door inherits."""
     comm = "0" if style == "sbbs" else "2"
-    lines = [comm, "-1", "38400", "Test BBS 1.0", str(node), name, name, str(security),
+    lines = [comm, str(handle), "38400", "Test BBS 1.0", str(node), name, name, str(security),
              str(minutes), "1" if ansi else "0", str(node)]
     path = os.path.join(directory, "DOOR32.SYS" if style == "sbbs" else "door32.sys")
     with open(path, "wb") as f:

@@ -4,6 +4,7 @@ import os
 
 from .terminal import Terminal
 
+F9 = "\x1b[20~"
 F10 = "\x1b[21~"
 
 
@@ -17,5 +18,14 @@ class Editor(Terminal):
         self.expect("F1-HELP", timeout)
 
     def leave(self, timeout=30):
+        """F10 in the browse screen. On a file without records the editor
+        starts in the new-record input: its sixteen fields are passed with
+        Enter and the record is abandoned with F9 first."""
+        self.drain(0.2)
+        if any("NEW RECORD INPUT" in row for row in self.rows()):
+            self.send("\r" * 16)
+            self.drain(0.3)
+            self.send(F9)
+            self.drain(0.3)
         self.send(F10)
         return self.wait(timeout)

@@ -29,15 +29,27 @@ class Exited(Exception):
 
 
 class Terminal:
-    def __init__(self, argv, cwd, env, rows=25, cols=80, encoding="cp437", stderr_path=None):
+    def __init__(self, argv, cwd, env, rows=25, cols=80, encoding="cp437", stderr_path=None,
+                 socket_pair=None):
+        """On a pseudo-terminal; or, with `socket_pair` (ours, the program's),
+        on a socket that the program finds by its number, with standard
+        input and output on a terminal of their own (the local console)."""
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
         stderr = open(stderr_path, "wb") if stderr_path else slave
+        passed = (socket_pair[1].fileno(),) if socket_pair else ()
         self.proc = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=stderr, cwd=cwd,
-                                     env=env, start_new_session=True, close_fds=True)
+                                     env=env, start_new_session=True, close_fds=True,
+                                     pass_fds=passed)
         os.close(slave)
         if stderr_path:
             stderr.close()
+        self.console_fd = None
+        if socket_pair:
+            socket_pair[1].close()
+            self.console_fd = master
+            self.sock = socket_pair[0]
+            master = os.dup(self.sock.fileno())
         self.fd = master
         self.encoding = encoding
         self.raw = bytearray()
@@ -151,7 +163,9 @@ class Terminal:
         if self.alive():
             self.kill()
             self.proc.wait(10)
-        try:
-            os.close(self.fd)
-        except OSError:
-            pass
+        for fd in (self.fd, self.console_fd):
+            try:
+                if fd is not None:
+                    os.close(fd)
+            except OSError:
+                pass
