@@ -22,6 +22,10 @@ class Editor(Terminal):
         starts in the new-record input: its sixteen fields are passed with
         Enter and the record is abandoned with F9 first."""
         self.drain(0.2)
+        if self.seen("NO RECORD FOUND"):
+            # Two seconds of notices come before the template.
+            self.expect("NEW RECORD INPUT", 10)
+            self.drain(0.2)
         if any("NEW RECORD INPUT" in row for row in self.rows()):
             self.send("\r" * 16)
             self.drain(0.3)
