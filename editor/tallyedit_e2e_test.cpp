@@ -41,12 +41,16 @@ class Tmux {
   }
   /// Sends tmux key names (Enter, F10, PageDown, C-c) or literal text.
   void keys(const std::string& names) {
-    std::system((tmux_ + "send-keys -t e2e " + names).c_str());
+    std::system((tmux_ + "send-keys -t e2e " + names + " 2>/dev/null").c_str());
   }
   void text(const std::string& literal) {
-    std::system((tmux_ + "send-keys -t e2e -l '" + literal + "'").c_str());
+    std::system((tmux_ + "send-keys -t e2e -l '" + literal + "' 2>/dev/null").c_str());
   }
-  std::string capture() { return run_output(tmux_ + "capture-pane -p -t e2e"); }
+  std::string capture() { return run_output(tmux_ + "capture-pane -p -t e2e 2>/dev/null"); }
+  /// The screen with its colours as SGR sequences.
+  std::string capture_colours() {
+    return run_output(tmux_ + "capture-pane -e -p -t e2e 2>/dev/null");
+  }
 
   /// Waits until the screen shows `text` (a generous limit, only against a
   /// hang) and returns the screen.
@@ -112,6 +116,11 @@ TEST(TallyeditEndToEnd, BrowseEditSaveAndExitInARealTerminal) {
   tmux.text("x");  // the notice takes any key
   tmux.keys("Enter");
   tmux.wait_for("F9-ABORT");
+  // Bright yellow on cyan in the header, the highlight bar white on blue.
+  std::string colours = tmux.capture_colours();
+  EXPECT_NE(colours.find("\033[93m\033[46m TallyEdit V2.00 - \033[97mTallybox"), std::string::npos)
+      << colours;
+  EXPECT_NE(colours.find("\033[97m\033[44mSecond?"), std::string::npos) << colours;
   tmux.keys("Down Enter End");
   tmux.text(" way");
   tmux.keys("Enter F10");
