@@ -191,12 +191,16 @@ class DoorCall : public ::testing::Test {
 };
 
 /// The text a caller's screen shows, without colour and cursor sequences
-/// (ANSI CSI sequences, AVATAR ^V sequences, form feeds).
+/// (ANSI CSI sequences, AVATAR ^V sequences, form feeds); AVATAR repeats
+/// (^Y, character, count) are spelled out.
 inline std::string without_controls(const std::string& sent) {
   std::string out;
   for (std::size_t i = 0; i < sent.size(); ++i) {
     const char c = sent[i];
-    if (c == '\033' && i + 1 < sent.size() && sent[i + 1] == '[') {
+    if (c == '\031' && i + 2 < sent.size()) {
+      out.append(static_cast<unsigned char>(sent[i + 2]), sent[i + 1]);
+      i += 2;
+    } else if (c == '\033' && i + 1 < sent.size() && sent[i + 1] == '[') {
       i += 2;
       while (i < sent.size() && !(sent[i] >= '@' && sent[i] <= '~')) ++i;
     } else if (c == '\026' && i + 2 < sent.size()) {

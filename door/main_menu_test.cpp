@@ -127,4 +127,22 @@ TEST_F(MainMenuTest, PlainCallersGetThePlainBannerAndThePromptShowsTheMinutes) {
   EXPECT_EQ(call.sent.find('`'), std::string::npos);
 }
 
+TEST_F(MainMenuTest, AnAvatarOnlyCallerGetsThePlainBannerButTheBoxedScreens) {
+  write_bytes(dir.file("caller.txt"), "Ann Caller\r\n38400\r\nN\r\nY\r\n10\r\n30\r\n");
+  write_config(
+      "CustomFileName caller.txt\r\nCustomFileLine UserName\r\nCustomFileLine ModemBPS\r\n"
+      "CustomFileLine ANSI\r\nCustomFileLine AVATAR\r\nCustomFileLine Security\r\n"
+      "CustomFileLine MinutesLeft\r\n");
+  write_booths({make_booth("Lunch?", {"Soup"}, {1})});
+  const CallResult call = play("\rV1Q\rQ");
+  EXPECT_EQ(call.errorlevel, 0);
+  EXPECT_EQ(call.sent.find('\033'), std::string::npos);  // AVATAR, never ANSI
+  EXPECT_NE(call.sent.find("\026\001"), std::string::npos);
+  const std::string shown = without_controls(call.sent);
+  EXPECT_NE(shown.find("Kestrel(TM)  BBS Voting Door  V2.00"), std::string::npos);
+  EXPECT_EQ(shown.find("Tallybox V2.00"), std::string::npos);
+  EXPECT_NE(shown.find("     \311" + std::string(63, '\315') + "\273"), std::string::npos);
+  EXPECT_NE(shown.find("\n\r     \272  01.   Soup"), std::string::npos);
+}
+
 }  // namespace
