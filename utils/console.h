@@ -5,6 +5,10 @@
 // colours, the clearing and the window become ANSI sequences; anywhere else
 // (a pipe, a log, a test) only the text is written, so that output stays
 // plain. CP437 characters are always written as UTF-8.
+//
+// Output is gathered and written in large pieces (a PACK writes millions of
+// short progress marks); it reaches the console at the latest when the
+// program restores the console at its end, and before every pause.
 #pragma once
 
 #include <string>
@@ -35,6 +39,7 @@ struct Console {
   bool terminal = false;  // write ANSI colours, clearing, window and bell
   bool window_set = false;
   std::string captured;
+  std::string pending;  // written to `fd` by console_flush
 };
 
 /// The console on standard output; ANSI only when it is a terminal.
@@ -43,8 +48,15 @@ Console console_on_stdout();
 /// A console that keeps every byte in `captured` (for tests).
 Console console_capture(bool terminal = false);
 
+/// Writes out what is gathered. A closed console is no reason to stop the
+/// work, so a failed write is not reported.
+void console_flush(Console& console);
+
 /// Writes CP437 text.
 void console_write(Console& console, std::string_view cp437_text);
+
+/// Writes CP437 text `times` times over.
+void console_repeat(Console& console, std::string_view cp437_text, std::size_t times);
 
 /// Writes formatted text. The format is CP437; the arguments are passed as
 /// they are (file names and the program's path are the system's own bytes).
@@ -68,5 +80,5 @@ void console_bell(Console& console);
 void console_hold_tone(Console& console, int seconds);
 
 /// Puts the terminal back as the program found it: default colours, and the
-/// whole screen as the scrolling area with the cursor where it is.
+/// whole screen as the scrolling area with the cursor where it is. Flushes.
 void console_restore(Console& console);

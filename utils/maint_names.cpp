@@ -27,5 +27,5 @@ MaintNames maint_names(const std::string& file_name_argument) {
   if (!file_name_argument.empty()) {
     base = file_name_argument.substr(0, file_name_argument.find('.')).substr(0, 8);
   }
-  return MaintNames{base + ".QST", base + ".USR", base + ".TMP"};
+  return MaintNames{base + ".QST", base + ".USR", base + ".TMP", base + ".UTM"};
 }

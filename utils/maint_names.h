@@ -6,11 +6,12 @@
 
 enum class MaintCommand { invalid, pack, reset };
 
-/// The three files of one database, relative to the data directory.
+/// The files of one database, relative to the data directory.
 struct MaintNames {
-  std::string booth_file;  // base + ".QST"
-  std::string voter_file;  // base + ".USR"
-  std::string temp_file;   // base + ".TMP": the old booth file while PACK runs
+  std::string booth_file;       // base + ".QST"
+  std::string voter_file;       // base + ".USR"
+  std::string temp_file;        // base + ".TMP": the old booth file while PACK runs
+  std::string voter_temp_file;  // base + ".UTM": PACK's renumbered voter file
 };
 
 /// "PACK" or "RESET" in any letter case; anything else is invalid.

@@ -33,6 +33,7 @@ TEST(MaintCommandLine, FileNameGivesTheBaseOfAllThreeFiles) {
     EXPECT_EQ(names.booth_file, std::string(base) + ".QST") << argument;
     EXPECT_EQ(names.voter_file, std::string(base) + ".USR") << argument;
     EXPECT_EQ(names.temp_file, std::string(base) + ".TMP") << argument;
+    EXPECT_EQ(names.voter_temp_file, std::string(base) + ".UTM") << argument;
   }
 }
 

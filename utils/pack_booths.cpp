@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "utils/booth_bytes.h"
+#include "utils/pack_seam.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ bool copy_kept_booths(DosFile& source, DosFile& target) {
   while (read_next(source, record)) {
     if (booth_bytes_deleted(record)) continue;
     if (dos_write(target, record, BoothRecordSize) != BoothRecordSize) return false;
+    pack_step_done();
   }
   return true;
 }

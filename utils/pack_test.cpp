@@ -9,7 +9,7 @@ namespace {
 
 struct PackFiles {
   TestTempDir dir;
-  MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.TMP"};
+  MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.TMP", dir / "VOTE.UTM"};
 };
 
 // What every voter record must hold after PACK: the same name, the marks of

@@ -48,12 +48,17 @@ int remove_voter_file(Console& console, const std::string& voter_file) {
 int reset_database(Console& console, const MaintNames& names) {
   console_printf(console, "\n\r \376 RESET Tallybox Voting Booth Database file \"%s\"",
                  names.booth_file.c_str());
-  if (dos_file_exists(names.temp_file)) {
-    console_printf(console,
-                   "\n\r \376 \"%s\" left by an interrupted PACK, run PACK first, "
-                   "Program Terminated",
-                   names.temp_file.c_str());
-    return maint_exit_temp_file_left;
+  // Either file means a PACK that has not finished: the booth file may be
+  // incomplete, or a renumbered voter file would bring back the votes that
+  // this RESET removes once the next PACK puts it in place.
+  for (const std::string* left : {&names.temp_file, &names.voter_temp_file}) {
+    if (dos_file_exists(*left)) {
+      console_printf(console,
+                     "\n\r \376 \"%s\" left by an interrupted PACK, run PACK first, "
+                     "Program Terminated",
+                     left->c_str());
+      return maint_exit_temp_file_left;
+    }
   }
   DosFile booths;
   if (dos_open(names.booth_file, "r+b", booths) != DosStatus::ok) {

@@ -10,7 +10,7 @@ namespace {
 
 struct ResetFiles {
   TestTempDir dir;
-  MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.TMP"};
+  MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.TMP", dir / "VOTE.UTM"};
 };
 
 // The booth file as RESET must leave it: every byte as it was but the
