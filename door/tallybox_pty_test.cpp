@@ -2,6 +2,7 @@
 // in the node's directory, the caller on standard input and output), with
 // the screen read back through a terminal emulator.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "door/door_call_support.h"
 #include "door/door_pty_support.h"
@@ -178,6 +179,53 @@ TEST_F(TallyboxPtyTest, TheDemoMakesItsDataAndANewcomerVotesLocally) {
   ASSERT_GE(booths.size(), 4 * BoothRecordSize);
   EXPECT_EQ(booth_at(booths, 0).votes[1], 3);  // 2 before, and the newcomer's
   EXPECT_EQ(voter_at(read_bytes(demo + "/TALLYBOX.USR"), 0).voted[0], 1);
+}
+
+TEST_F(TallyboxPtyTest, NodesVotingAtTheSameTimeLoseNoVote) {
+  write_bytes(dir.file("TALLYBOX.QST"),
+              booth_bytes(make_booth("Lunch?", {"Soup", "Salad"}, {0, 0})));
+  constexpr int Nodes = 4;
+  std::vector<PtyProgram> doors(Nodes);
+  std::vector<std::size_t> at(Nodes, 0);
+  for (int k = 0; k < Nodes; ++k) {
+    const std::string node_dir = dir.file("node" + std::to_string(k + 1));
+    ASSERT_EQ(::mkdir(node_dir.c_str(), 0755), 0);
+    DropCaller caller;
+    caller.name = "Caller " + std::to_string(k + 1);
+    caller.node = k + 1;
+    caller.ansi = k % 2 == 0;
+    write_bytes(node_dir + "/DOOR.SYS", door_sys_text(caller));
+    ASSERT_TRUE(doors[k].start(built_program("tallybox"), {"-D" + dir.path(), "-S" + node_dir},
+                               node_dir, {}, node_dir + "/stderr"));
+  }
+  // Every node takes each step before any node takes the next, so the
+  // votes are counted while the other nodes are in the middle of theirs.
+  // Odd nodes have ANSI (boxed results), even ones not (plain results).
+  auto results_end = [](int k) { return k % 2 == 0 ? "Press Enter" : "TOTAL:"; };
+  const std::vector<std::pair<std::string, std::string>> steps = {{"to continue.", "\r"},
+                                                                  {"Please Select", "V"},
+                                                                  {"[Screen 1]", "1"},
+                                                                  {"Enter answer number", "1\r"},
+                                                                  {"", "\r"},
+                                                                  {"You have voted on all", "\r"},
+                                                                  {"Please Select", "Q"}};
+  for (const auto& [wanted, keys] : steps) {
+    for (int k = 0; k < Nodes; ++k) {
+      const std::string text = wanted.empty() ? results_end(k) : wanted;
+      const std::size_t found = doors[k].wait_for(text, at[k]);
+      ASSERT_NE(found, std::string::npos) << "node " << k + 1 << " waiting for " << text;
+      at[k] = found;
+      doors[k].send(keys);
+    }
+  }
+  for (int k = 0; k < Nodes; ++k) EXPECT_EQ(doors[k].wait_exit(), 0) << "node " << k + 1;
+
+  const BoothRecord counted = booth_at(read_bytes(dir.file("TALLYBOX.QST")), 0);
+  EXPECT_EQ(counted.votes[0], Nodes);
+  EXPECT_EQ(counted.total_votes, Nodes);
+  const std::string voters = read_bytes(dir.file("TALLYBOX.USR"));
+  ASSERT_EQ(voters.size(), Nodes * VoterRecordSize);
+  for (int i = 0; i < Nodes; ++i) EXPECT_EQ(voter_at(voters, i).voted[0], 1) << i;
 }
 
 }  // namespace
