@@ -136,6 +136,20 @@ TEST_F(DoorStartTest, CarrierLostDuringAVoteStillEndsThroughTheBeforeExitStep) {
   EXPECT_EQ(log.back(), "Carrier lost, exiting door");
 }
 
+TEST_F(DoorStartTest, LogFileNameHasNoEffectAndDisableLoggingWritesNoLog) {
+  write_drop_file({});
+  write_config("LogFileName OTHER.LOG\r\n");
+  play("\rQ");
+  EXPECT_TRUE(file_exists(log_file()));
+  EXPECT_FALSE(file_exists(dir.file("OTHER.LOG")));
+
+  ::unlink(log_file().c_str());
+  write_config("DisableLogging No\r\n");
+  const CallResult call = play("\rQ");
+  EXPECT_EQ(call.errorlevel, 0);
+  EXPECT_FALSE(file_exists(log_file()));
+}
+
 TEST_F(DoorStartTest, TheLogIsNamedByTheNodeNumber) {
   for (int node : {12, 1000}) {
     DropCaller caller;
