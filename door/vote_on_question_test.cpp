@@ -38,7 +38,7 @@ TEST_F(VoteTest, AVoteIsCountedMarkedShownAndLogged) {
 }
 
 TEST_F(VoteTest, PlainVotingScreenAndPrompt) {
-  const CallResult call = play("\rV1Q\rQ");
+  const CallResult call = play("\rV1q\rQ");  // a lower-case q quits as well
   EXPECT_NE(call.sent.find("\n\r Question: Lunch?\n\r\n\r [#]  [Answers]"
                            "\n\r 01.  Soup" +
                            std::string(56, ' ') + "\n\r 02.  Salad" + std::string(55, ' ') +
