@@ -20,6 +20,9 @@ void config_apply_keyword(ConfigReading& reading, const std::string& keyword,
                           const std::string& value);
 
 void config_apply_line(ConfigReading& reading, std::string_view line) {
+  // A NUL ends the line as it ends a C string: the rest could not reach the
+  // door's hook anyway.
+  if (std::size_t nul = line.find('\0'); nul != std::string_view::npos) line = line.substr(0, nul);
   if (std::size_t comment = line.find(';'); comment != std::string_view::npos) {
     line = line.substr(0, comment);
   }

@@ -26,18 +26,16 @@ int hex_digit(char c) {
 int time_of(std::string_view token) {
   long parts[3] = {0, 0, 0};
   int part = 0;
-  bool in_digits = false;
   for (char c : token) {
     if (is_digit(c)) {
       parts[part] = add_digit(parts[part], c - '0', 10);
-      in_digits = true;
     } else if ((c == ':' || c == '.' || c == ',') && part < 2) {
       ++part;
-      in_digits = false;
     }
   }
-  (void)in_digits;
-  long minutes = parts[0] * 60 + parts[1];
+  // Nonsense such as 99999:99 stays a large number, never an overflow.
+  const long hours = parts[0] > 100000 ? 100000 : parts[0];
+  const long minutes = hours * 60 + (parts[1] > 100000 ? 100000 : parts[1]);
   return minutes > 100000 ? 100000 : static_cast<int>(minutes);
 }
 

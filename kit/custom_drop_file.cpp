@@ -28,6 +28,11 @@ long seconds_left_minutes(const std::vector<long>& n) {
   return n[0] * 60 + n[1] + n[2] / 60;
 }
 
+// Time lines add up; a file of many of them stays far from overflowing.
+void add_minutes(DropInfo& d, long minutes) {
+  d.minutes_left = std::min(d.minutes_left + minutes, 100000000L);
+}
+
 void append_name(std::string& name, const std::string& more, std::size_t limit) {
   name = (name + " " + more).substr(0, limit);
 }
@@ -43,15 +48,15 @@ const LineType line_types[] = {
   {"USERFIRSTNAME", [](DropInfo& d, const std::string& v) { d.caller_name = config_name(v, 34); }},
   {"USERLASTNAME",  [](DropInfo& d, const std::string& v) { append_name(d.caller_name, config_name(v, 35), 35); }},
   {"ALIAS",         [](DropInfo& d, const std::string& v) { d.caller_alias = config_name(v, 35); }},
-  {"HOURSLEFT",     [](DropInfo& d, const std::string& v) { d.minutes_left += std::min(config_number(v), 100000L) * 60; }},
+  {"HOURSLEFT",     [](DropInfo& d, const std::string& v) { add_minutes(d, std::min(config_number(v), 100000L) * 60); }},
   {"MINUTESLEFT",   [](DropInfo& d, const std::string& v) {
        std::vector<long> n = config_numbers(v);
-       if (n.size() >= 2) d.minutes_left += std::min(n[0], 100000L) * 60 + std::min(n[1], 100000L);
-       else if (n.size() == 1) d.minutes_left += std::min(n[0], 10000000L); }},
+       if (n.size() >= 2) add_minutes(d, std::min(n[0], 100000L) * 60 + std::min(n[1], 100000L));
+       else if (n.size() == 1) add_minutes(d, std::min(n[0], 10000000L)); }},
   {"SECONDSLEFT",   [](DropInfo& d, const std::string& v) {
        std::vector<long> n = config_numbers(v);
        for (long& x : n) x = std::min(x, 10000000L);
-       d.minutes_left += seconds_left_minutes(n); }},
+       add_minutes(d, seconds_left_minutes(n)); }},
   {"ANSI",          [](DropInfo& d, const std::string& v) { d.ansi = config_boolean(v); }},
   {"AVATAR",        [](DropInfo& d, const std::string& v) { d.avatar = config_boolean(v); }},
   {"RIP",           [](DropInfo& d, const std::string& v) { d.rip = config_boolean(v); }},

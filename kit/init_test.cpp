@@ -12,7 +12,7 @@ const char* const wildcat_door_sys =
     "Sam Sysop\r\nJoeC\r\n";
 
 // Runs kit_init in a call that then quits; returns the control block seen.
-DoorControl after_init(TestCall& call) {
+DoorControl after_init(TestCall&) {
   DoorControl seen;
   kit_run_call([&] {
     kit_init();

@@ -75,7 +75,7 @@ void kit_idle() {
     MemoryLine* m = kit_selected_memory_line();
     // The memory line answers only key waits, so the script stays for them.
     if (!m) {
-      int n = k.line->read(buffer, sizeof buffer, 10);
+      int n = k.line->read(buffer, sizeof buffer, 1);
       if (n < 0) kit_carrier_lost();
       if (n > 0) {
         std::vector<Key> keys;
