@@ -2,6 +2,8 @@
 // ($TALLY_DEMO_DIR, else ~/.tallybox-demo) and starts the door on it in
 // local mode, so that the door can be tried without a BBS. Further
 // arguments go to the door (for example -DEL or -NOQUE).
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,9 +19,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tallybox-demo: %s\n", error.c_str());
     return 2;
   }
-  // The environment rather than -D, so that the directory keeps its letter
-  // case (the door upper-cases its arguments).
-  ::setenv("TALLY", dir.c_str(), 1);
+  // The door runs in the directory itself, so that neither the door's
+  // upper-casing of -D nor its 79-character limit matters for the path.
+  if (::chdir(dir.c_str()) != 0) {
+    std::fprintf(stderr, "tallybox-demo: cannot enter %s\n", dir.c_str());
+    return 2;
+  }
+  ::setenv("TALLY", ".", 1);
   std::vector<std::string> args = {"-LOCAL", "-DEL"};
   args.insert(args.end(), argv + 1, argv + argc);
   run_door(args);
