@@ -17,15 +17,15 @@ struct Personality {
   const char* layout;
 };
 
+// Each layout fits 79 columns with the largest values (a 5-digit time and
+// level, node 999), so the row never wraps.
 const Personality personalities[] = {
-    {"Default", 0x1F,
-     " %-22.22s %5d min  Node %-3d Sec %-5d Page:%-5s \263 Alt H D C J P \030\031"},
-    {"PCBoard", 0x70,
-     " (%-20.20s) Time Left:%5d  Node:%-3d Level:%-5d Page:%-5s  AltH/D/C/J/P \030\031"},
+    {"Default", 0x1F, " %-19.19s%5d min Node %-3d Sec %-5d Page %-5s\263Alt:H D C J P \030\031"},
+    {"PCBoard", 0x70, " (%-17.17s) Left:%5d Node:%-3d Lvl:%-5d Pg:%-5s AltH/D/C/J/P \030\031"},
     {"Wildcat", 0x4E,
-     " %-22.22s \272 %5d mins \272 Node %-3d \272 Sec %-5d \272 %-5s \272 AltHDCJP \030\031"},
+     " %-20.20s \272%4d mins \272 Node %-3d \272 Sec %-5d \272 %-5s \272 AltHDCJP \030\031"},
     {"RemoteAccess", 0x3F,
-     " %-22.22s  Left:%5d  N%-3d  S%-5d  Pg:%-5s  [AltH]ang [AltD]BBS C J P \030\031"},
+     " %-19.19s Left:%5d N%-3d S%-5d Pg:%-5s [AltH]ang [AltD]BBS CJP\030\031"},
 };
 
 const char* paging_word(int page_mode) {
