@@ -10,11 +10,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tally import checks, dropfiles, maint, mounts, programs, records  # noqa: E402
 from tally.door import Door, door_env, UNABLE  # noqa: E402
 from tally.scenario import Scenario  # noqa: E402
-from tally.terminal import Terminal  # noqa: E402
+from tally.editor import Editor  # noqa: E402
 
 s = Scenario("disk: full disk and read-only data directory")
-tallybox, tallymaint, tallyupgrade, talldoor = programs.require(
-    "tallybox", "tallymaint", "tallyupgrade", "talldoor")
+tallybox, tallymaint, tallyupgrade, talldoor, tallyedit = programs.require(
+    "tallybox", "tallymaint", "tallyupgrade", "talldoor", "tallyedit")
 
 full = os.path.join(s.work, "full")
 if not mounts.tmpfs(full, 256):
@@ -180,6 +180,17 @@ try:
             s.fail(f"read-only: talldoor claimed success: {out[-200:]!r}")
         code, out = maint.run(tallyupgrade, view)
         s.count("bad_disk_cases")
+        # The editor can neither open the booth file for writing nor create it.
+        ed = Editor(tallyedit, view, "TALLYBOX.QST")
+        try:
+            ed.expect("Unable to creat new record", 20)
+            ed.send(" ")
+            code = ed.wait(10)
+        finally:
+            ed.close()
+        s.count("bad_disk_cases")
+        if code != 3:
+            s.fail(f"read-only: tallyedit exit {code}, expected 3")
         if files(source) != stored:
             s.fail("read-only: a file changed under a read-only mount")
 finally:

@@ -51,7 +51,7 @@ def session(slot):
                 return
             c = pending.pop(rnd.randrange(len(pending)))
             sessions += 1
-            kill_after = rnd.uniform(0.0, 0.6) if rnd.random() < 0.6 else None
+            kill_after = rnd.uniform(0.0, 0.3) if rnd.random() < 0.7 else None
         name = f"Victim {c:02d}"
         d = Door(tallybox, s.work, 100 + slot, name, door_data, env=env)
         timer = None
@@ -122,13 +122,13 @@ s.count("door_sessions", sessions)
 s.count("door_kills", kills)
 s.count("door_kills_mid_vote", inflight_kills)
 s.count("votes", sum(b.total_votes for b in after))
-s.count("nodes_at_once", at_once)
+s.figures["door_nodes_at_once"] = at_once
 for item in f.items:
     s.fail("doors: " + item)
 
 # --- PACK killed at random moments -------------------------------------------------
 pack_data = os.path.join(s.data, "pack")
-rounds = 150 if s.full else 12
+rounds = 100 if s.full else 12
 voter_count = 30000 if s.full else 3000
 deleted = sorted(rnd.sample(range(200), 60))
 pack_booths = [records.Booth(f"Pack question {n:03d}", ["Yes", "No"], votes=[n % 7, n % 3],

@@ -150,7 +150,7 @@ def one_round(r):
     f.check(len(voters) == nodes, f"{len(voters)} voter records for {nodes} callers")
 
     s.count("door_calls", nodes)
-    s.figures["nodes_at_once"] = nodes
+    s.figures["load_nodes_at_once"] = nodes
     s.count("votes", len(votes))
     s.count("own_answers", sum(1 for v in votes if v[3]))
     s.count("questions_added", len(saved))
