@@ -1,10 +1,14 @@
 // The end of a call, in the order the door relies on: its before-exit hook,
-// the drop-file update, the exit line and the log's close, the hang-up, the
-// terminal put back, and the program's end with the errorlevel.
+// the exit line and the log's close, the hang-up, the terminal put back, and
+// the program's end with the errorlevel.
+//
+// No drop file is written back. The kinds a BBS reads back for the caller's
+// time (DOOR.SYS line 42, EXITINFO.BBS) would only change if the caller's
+// time in the BBS changed, and the kit changes it only through the sysop's
+// minute keys, which exist on the local terminal, where no drop file is read.
 #include <cstdio>
 #include <cstdlib>
 
-#include "kit/drop_file_update.h"
 #include "kit/kit_state.h"
 #include "platform/dos_dir.h"
 
@@ -39,7 +43,6 @@ void kit_end_call(int errorlevel, bool hang_up, const std::string& exit_line) {
   // door's hook has the last word on the current directory.
   if (!k.settings.remembered_dir.empty()) dos_change_directory(k.settings.remembered_dir);
   if (door_control.before_exit_hook) door_control.before_exit_hook();
-  if (k.started) update_drop_file(k);
   if (k.started) kit_log_write(exit_line.c_str());
   kit_log_close();
 

@@ -148,6 +148,9 @@ void fill_control_block(KitState& k) {
   }
   if (s.sysop_name_set) put_text(c.sysop_name, s.sysop_name);
   if (s.system_name_set) put_text(c.system_name, s.system_name);
+  // "LocalMode" without the door's own name prompt: the sysop is the caller.
+  if (k.local_mode && !c.caller_name[0])
+    put_text(c.caller_name, c.sysop_name[0] ? c.sysop_name : "Sysop");
 
   c.node_number = 1;
   if (d.node > 0 && !k.local_mode) c.node_number = clamp16(d.node);

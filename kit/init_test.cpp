@@ -59,6 +59,12 @@ TEST(Init, LocalModeNeedsNoDropFile) {
   }
 }
 
+TEST(Init, LocalModeKeywordWithoutANameUsesTheSysops) {
+  TestCall call;
+  call.config("LocalMode\nSysopName Sam Sysop\n");
+  EXPECT_STREQ(after_init(call).caller_name, "Sam Sysop");
+}
+
 TEST(Init, ConfigurationAppliedAfterTheDropFile) {
   TestCall call;
   call.dir.write("door.sys", wildcat_door_sys);

@@ -114,6 +114,22 @@ TEST(Terminal, HangUpSignalIsCarrierLoss) {
   EXPECT_NE(dir.read("TALLY001.LOG").find("Carrier lost, exiting door"), std::string::npos);
 }
 
+TEST(Terminal, AProgramEndingWithoutKitExitStillLogsItsEnd) {
+  TestTempDir dir;
+  dir.write("door32.sys", "0\n-1\n38400\nTest BBS\n1\nJoe Caller\nJ\n10\n30\n1\n1\n");
+  PtyChild child(dir.path, [] {
+    door_control.kit_notice_off = true;
+    std::snprintf(door_control.log_file_name, sizeof door_control.log_file_name, "TALLY001.LOG");
+    kit_init();
+    kit_log_open();
+    std::exit(7);
+  });
+  EXPECT_EQ(child.exit_status(), 7);
+  const std::string log = dir.read("TALLY001.LOG");
+  EXPECT_EQ(log.substr(log.size() - 14), "Exiting door\r\n") << log;
+  EXPECT_FALSE(child.raw());
+}
+
 TEST(Terminal, LocalModeShowsTheStatusLineAndTakesSysopKeys) {
   TestTempDir dir;
   setenv("LANG", "C.UTF-8", 1);
