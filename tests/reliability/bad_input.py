@@ -7,13 +7,13 @@ Each must give a clear message or a sound default: the program ends on its
 own or keeps serving the caller (never a crash, a sanitizer report or a
 hang), and no file changes that the input had no business changing."""
 import os
-import random
 import shutil
+import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tally import checks, dropfiles, maint, programs, records  # noqa: E402
+from tally import dropfiles, maint, programs, records  # noqa: E402
 from tally.door import Door, door_env, MENU_PROMPT  # noqa: E402
 from tally.editor import Editor  # noqa: E402
 from tally.scenario import Scenario  # noqa: E402
@@ -108,7 +108,7 @@ def door_case(case, data, keys=(), drop="door32", drop_text=None, drop_name="DOO
         for chunk in keys:
             d.send(chunk)
             d.drain(0.05)
-        status = get_out(d)
+        get_out(d)
         hung = d.alive()
     finally:
         d.close()
@@ -358,7 +358,7 @@ try:
     t.expect("Please Enter Your Name", 20)
     t.send("L" * 10000 + "\r")
     t.drain(0.5)
-    status = get_out(t)
+    get_out(t)
     hung = t.alive()
 finally:
     t.close()
@@ -384,7 +384,6 @@ for case, program, args, env_extra in utility_cases:
     before = snapshot(data)
     env = maint.maint_env(data)
     env.update(env_extra)
-    import subprocess
     try:
         p = subprocess.run([program, *args], cwd=data, env=env, stdin=subprocess.DEVNULL,
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=30)

@@ -8,7 +8,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tally import checks, dropfiles, maint, mounts, programs, records  # noqa: E402
-from tally.door import Door, door_env, UNABLE  # noqa: E402
+from tally.door import Door, door_env  # noqa: E402
 from tally.scenario import Scenario  # noqa: E402
 from tally.editor import Editor  # noqa: E402
 
@@ -100,7 +100,7 @@ try:
     safe = now.get("TALLYBOX.QST") == stored["TALLYBOX.QST"] or now.get("TALLYBOX.TMP") == stored["TALLYBOX.QST"]
     f.check(safe, f"full disk: PACK (exit {code}) left no whole copy of the booth file: {sorted(now)}")
     f.check(code != 0 or now.get("TALLYBOX.QST") != stored["TALLYBOX.QST"],
-            f"full disk: PACK reported success but did nothing")
+            "full disk: PACK reported success but did nothing")
     f.check(now.get("TALLYBOX.USR") == stored["TALLYBOX.USR"] or code == 0,
             "full disk: a failed PACK changed the voter file")
 

@@ -13,7 +13,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tally import checks, maint, programs, records  # noqa: E402
-from tally.door import Door, door_env, ENTER_PROMPT, MENU_PROMPT, NO_QUESTIONS, VOTE_PROMPT  # noqa: E402
+from tally.door import Door, door_env, MENU_PROMPT, NO_QUESTIONS, VOTE_PROMPT  # noqa: E402
 from tally.editor import Editor  # noqa: E402
 from tally.holder import Holder  # noqa: E402
 from tally.scenario import Scenario  # noqa: E402

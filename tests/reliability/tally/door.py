@@ -9,7 +9,7 @@ import re
 import socket
 
 from . import dropfiles
-from .terminal import Exited, Terminal, Timeout
+from .terminal import Terminal, Timeout
 
 ENTER_PROMPT = "Press [ENTER] to continue."
 MENU_PROMPT = "Please Select"

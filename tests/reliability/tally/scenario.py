@@ -9,7 +9,6 @@ import tempfile
 import threading
 import traceback
 
-from . import programs
 
 
 class Scenario:
