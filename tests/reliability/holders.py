@@ -93,8 +93,9 @@ try:
         d.send("2\r")
         d.expect("Press Enter")
         d.send("\r")
-        d.send("Q")
         d.expect("Choose a question or")
+        d.send("Q")
+        d.expect(MENU_PROMPT)
         d.quit()
     late.quit()
 finally:

@@ -88,9 +88,15 @@ class Door(Terminal):
         self.expect(MENU_PROMPT, timeout)
 
     def quit(self, timeout=30):
-        """Q in the main menu; returns the errorlevel."""
-        self.send("Q")
-        status = self.wait(timeout)
+        """Q in the main menu; returns the errorlevel. The menu drops keys
+        typed ahead while it draws itself, so a Q that came too early is
+        pressed again."""
+        status = None
+        for _ in range(max(1, int(timeout // 5))):
+            self.send("Q")
+            status = self.wait(5)
+            if status is not None:
+                break
         if status is None:
             raise Timeout(f"node {self.node} still running after Q; last output {self.tail()!r}")
         return status
