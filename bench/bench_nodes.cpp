@@ -5,8 +5,8 @@
 // every vote: none may be lost to a race.
 //
 // Between two attempts on a held file the door runs the kit's service step,
-// which waits up to 10 ms for the caller's keys; a node here has a silent
-// caller, so it waits the same way.
+// which waits up to KitIdleWaitMs for the caller's keys (kit_idle's line
+// read); a node here has a silent caller, so it waits the same way.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -25,6 +25,7 @@
 namespace {
 
 constexpr int Question = 0;
+constexpr int KitIdleWaitMs = 1;
 
 struct NodesFixture {
   std::string dir = make_scratch_dir("nodes");
@@ -46,7 +47,7 @@ int total_votes() {
 
 SharedOpenPolicy node_policy() {
   SharedOpenPolicy policy;
-  policy.idle = [] { ::poll(nullptr, 0, 10); };
+  policy.idle = [] { ::poll(nullptr, 0, KitIdleWaitMs); };
   return policy;
 }
 
