@@ -74,7 +74,6 @@ bool take_door_key(Key& key) {
 }  // namespace
 
 bool kit_next_key(Key& key, bool wait) {
-  KitState& k = kit_state();
   while (true) {
     if (take_door_key(key)) return true;
     kit_flush();
@@ -83,11 +82,9 @@ bool kit_next_key(Key& key, bool wait) {
     finish_escape();
     if (take_door_key(key)) return true;
     if (!wait) return false;
-    if (!got) {
-      MemoryLine* m = kit_selected_memory_line();
-      if (m && m->scripted_clock) m->clock += m->clock_step;
-    }
-    (void)k;
+    // A silent caller on a scripted clock: time passes without real waiting.
+    MemoryLine* m = kit_selected_memory_line();
+    if (!got && m && m->scripted_clock) m->clock += m->clock_step;
   }
 }
 
