@@ -153,8 +153,9 @@ int pack_database(Console& console, const MaintNames& names) {
                      names.booth_file.c_str(), names.temp_file.c_str());
       return maint_exit_file_operation_failed;
     }
+    // Not made durable by itself: either name may come back after a crash
+    // before the commit, and both are recovered.
     pack_step_done();
-    sync_step(names.temp_file);
   }
 
   console_printf(console, "\n\r \376 Open \"%s\" for read", names.booth_file.c_str());

@@ -1,6 +1,7 @@
 #include "utils/pack_voters.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,29 +32,49 @@ VoterPass copy_bytes(DosFile& source, DosFile& target, std::int64_t count,
 
 }  // namespace
 
-std::vector<int> kept_mark_positions(const std::vector<std::int64_t>& dropped) {
-  std::vector<int> kept;
+std::vector<std::uint8_t> kept_mark_positions(const std::vector<std::int64_t>& dropped) {
+  std::vector<std::uint8_t> kept;
   std::size_t next_dropped = 0;
   for (int k = 0; k < MaxBoothRecords; ++k) {
     while (next_dropped < dropped.size() && dropped[next_dropped] < k) ++next_dropped;
     if (next_dropped < dropped.size() && dropped[next_dropped] == k) continue;
-    kept.push_back(k);
+    kept.push_back(static_cast<std::uint8_t>(k));
   }
   return kept;
 }
 
-void move_marks(const std::vector<int>& kept, const std::uint8_t* old_marks,
+// Where byte `b` of a word lies in memory.
+constexpr int byte_shift(std::size_t b) {
+  return 8 * static_cast<int>(std::endian::native == std::endian::little ? b : 7 - b);
+}
+
+void move_marks(const std::vector<std::uint8_t>& kept, const std::uint8_t* old_marks,
                 std::uint8_t* new_marks) {
+  // Eight marks are gathered into one word before it is stored: the moves
+  // are most of PACK's own work, and a store per mark costs more than the
+  // shifts. The local array cannot overlap the marks read, so the table
+  // stays in registers.
+  std::uint64_t moved[(MaxBoothRecords + 7) / 8] = {};
+  const std::uint8_t* from = kept.data();
+  const std::size_t count = kept.size();
   std::size_t j = 0;
-  for (; j < kept.size(); ++j) new_marks[j] = old_marks[kept[j]];
-  std::memset(new_marks + j, 0, MaxBoothRecords - j);
+  for (; j + 8 <= count; j += 8) {
+    std::uint64_t word = 0;
+    for (std::size_t b = 0; b < 8; ++b) {
+      word |= static_cast<std::uint64_t>(old_marks[from[j + b]]) << byte_shift(b);
+    }
+    moved[j / 8] = word;
+  }
+  for (; j < count; ++j) {
+    moved[j / 8] |= static_cast<std::uint64_t>(old_marks[from[j]]) << byte_shift(j % 8);
+  }
+  std::memcpy(new_marks, moved, MaxBoothRecords);
 }
 
 VoterPass write_renumbered_voters(Console& console, DosFile& voters, DosFile& target,
                                   const std::vector<std::int64_t>& dropped, std::int64_t records) {
-  const std::vector<int> kept = kept_mark_positions(dropped);
+  const std::vector<std::uint8_t> kept = kept_mark_positions(dropped);
   std::vector<std::uint8_t> block(static_cast<std::size_t>(block_records) * record_size);
-  std::uint8_t marks[MaxBoothRecords];
   std::string record_dots;
   for (std::size_t d = 0; d < dropped.size(); ++d) record_dots += " . ";
   if (!dos_seek(voters, 0, SEEK_SET)) return VoterPass::read_failed;
@@ -66,8 +87,7 @@ VoterPass write_renumbered_voters(Console& console, DosFile& voters, DosFile& ta
     console_repeat(console, record_dots, count);
     for (std::size_t r = 0; r < count; ++r) {
       std::uint8_t* record_marks = block.data() + r * record_size + marks_offset;
-      move_marks(kept, record_marks, marks);
-      std::memcpy(record_marks, marks, MaxBoothRecords);
+      move_marks(kept, record_marks, record_marks);
     }
     if (dos_write(target, block.data(), bytes) != bytes) return VoterPass::write_failed;
     pack_step_done();
@@ -83,8 +103,13 @@ VoterPass append_tail(DosFile& source, DosFile& target) {
   std::int64_t length = dos_file_length(source);
   if (have < 0 || length < 0) return VoterPass::read_failed;
   if (length <= have) return VoterPass::ok;
-  if (!dos_seek(source, have, SEEK_SET)) return VoterPass::read_failed;
-  if (!dos_seek(target, have, SEEK_SET)) return VoterPass::write_failed;
+  // A door cuts off a partial record before it appends one, so the new
+  // records start at the last whole record of the target.
+  std::int64_t start = have - have % static_cast<std::int64_t>(record_size);
+  if (!dos_seek(source, start, SEEK_SET)) return VoterPass::read_failed;
+  if (!dos_truncate(target, start) || !dos_seek(target, start, SEEK_SET)) {
+    return VoterPass::write_failed;
+  }
   std::vector<std::uint8_t> buffer(64 * 1024);
-  return copy_bytes(source, target, length - have, buffer);
+  return copy_bytes(source, target, length - start, buffer);
 }

@@ -12,10 +12,11 @@
 /// position whose mark becomes mark j. The marks after the last entry are 0.
 /// Marks exist for the first 200 positions only, so a dropped position at 200
 /// or beyond moves no mark.
-std::vector<int> kept_mark_positions(const std::vector<std::int64_t>& dropped);
+std::vector<std::uint8_t> kept_mark_positions(const std::vector<std::int64_t>& dropped);
 
-/// One caller's marks moved through `kept` (from kept_mark_positions).
-void move_marks(const std::vector<int>& kept, const std::uint8_t* old_marks,
+/// One caller's marks moved through `kept` (from kept_mark_positions). The
+/// two may be the same array: no mark moves up.
+void move_marks(const std::vector<std::uint8_t>& kept, const std::uint8_t* old_marks,
                 std::uint8_t* new_marks);
 
 enum class VoterPass { ok, read_failed, write_failed };
@@ -28,5 +29,7 @@ enum class VoterPass { ok, read_failed, write_failed };
 VoterPass write_renumbered_voters(Console& console, DosFile& voters, DosFile& target,
                                   const std::vector<std::int64_t>& dropped, std::int64_t records);
 
-/// Appends to `target` the bytes of `source` beyond `target`'s length.
+/// When `source` is longer than `target`: gives `target` the bytes of
+/// `source` from the end of `target`'s last whole record on (the records a
+/// door appended, which replace a partial record at the end).
 VoterPass append_tail(DosFile& source, DosFile& target);
