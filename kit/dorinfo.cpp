@@ -53,9 +53,9 @@ bool read_dorinfo(const DropLines& lines, DropInfo& info) {
   info.caller_name = name;
   info.location = drop_trim(lines[8]);
   // 1 and 2 both mean ANSI; 2 is AVATAR only on RemoteAccess-family systems,
-  // which an EXITINFO.BBS beside the file confirms.
+  // and those write an EXITINFO.BBS with the call, which is then the file
+  // read (it carries its own AVATAR flag).
   info.ansi = graphics >= 1;
-  info.avatar_if_confirmed = graphics == 2;
   info.security = static_cast<int>(security);
   info.minutes_left = minutes;
   return true;

@@ -37,8 +37,7 @@ TEST(Dorinfo, WriterVariants) {
   EXPECT_EQ(info.sysop_name, "SAM");
   ASSERT_TRUE(read_dorinfo(with_line(dorinfo_fixture(), 10, "2"), info));
   EXPECT_TRUE(info.ansi);
-  EXPECT_FALSE(info.avatar) << "2 is AVATAR only with an EXITINFO.BBS that agrees";
-  EXPECT_TRUE(info.avatar_if_confirmed);
+  EXPECT_FALSE(info.avatar) << "2 is ANSI to RBBS-family writers";
   ASSERT_TRUE(read_dorinfo(with_line(dorinfo_fixture(), 4, "COM0"), info));
   EXPECT_EQ(info.baud, 0);
 }

@@ -98,16 +98,7 @@ bool read_candidate(const Candidate& c, DropInfo& info) {
 // What a DORINFOn.DEF beside the chosen file adds to it.
 void merge_beside(const std::vector<Candidate>& all, const Candidate& chosen, int node,
                   DropInfo& info) {
-  if (chosen.rank == dorinfo) {
-    // Graphics 2 means AVATAR when an EXITINFO.BBS of the same call agrees.
-    if (!info.avatar_if_confirmed) return;
-    for (const Candidate& c : all) {
-      DropInfo exit_info;
-      if (c.rank == exitinfo && read_candidate(c, exit_info) && exit_info.avatar)
-        info.avatar = true;
-    }
-    return;
-  }
+  if (chosen.rank == dorinfo) return;
   const Candidate* beside = dorinfo_beside(all, node > 0 ? node : info.node);
   DropInfo extra;
   if (!beside || !read_candidate(*beside, extra)) return;

@@ -49,6 +49,47 @@ TEST(DropFileSearch, OneSetOfFilesGivesTheRichestKindAndTheDorinfoBeside) {
   EXPECT_EQ(info.system_name, "THE BBS");
 }
 
+// A QuickBBS-layout EXITINFO.BBS of `size` bytes, its AVATAR bit as asked
+// (only the RemoteAccess 2.x layout has one; 2363 bytes).
+std::string exitinfo(std::size_t size, bool avatar = false) {
+  std::string b(size, '\0');
+  b[241] = 3;
+  b.replace(242, 3, "Ann");
+  b[360] = 0x08;
+  b[435] = 99;  // Synchronet's allowance for the level, not the minutes left
+  if (size >= 2363) {
+    b[675] = 0x08;
+    b[676] = avatar ? 0x02 : 0;
+  }
+  return b;
+}
+
+TEST(DropFileSearch, ExitinfoAndDorinfoOfOneCall) {
+  TestTempDir dir;
+  dir.write("EXITINFO.BBS", exitinfo(903));
+  dir.write("DORINFO1.DEF", dorinfo);
+  DropInfo info;
+  std::string path;
+  ASSERT_EQ(find_drop_file({dir.path}, 0, info, path), DropSearch::found);
+  EXPECT_EQ(info.kind, DropFileKind::exitinfo_quickbbs);
+  EXPECT_EQ(info.caller_name, "Ann");
+  EXPECT_EQ(info.sysop_name, "SAM SYSOP");
+  EXPECT_EQ(info.node, 1);
+  EXPECT_EQ(info.minutes_left, 45) << "minutes left from the DORINFO";
+
+  // DORINFO graphics 2 (line 10 of the fixture) is AVATAR only when the
+  // RemoteAccess EXITINFO written with it says so.
+  for (bool avatar : {false, true}) {
+    TestTempDir ra;
+    ra.write("DORINFO1.DEF", dorinfo);
+    ra.write("EXITINFO.BBS", exitinfo(2363, avatar));
+    DropInfo chosen;
+    ASSERT_EQ(find_drop_file({ra.path}, 0, chosen, path), DropSearch::found);
+    EXPECT_EQ(chosen.kind, DropFileKind::exitinfo_ra2);
+    EXPECT_EQ(chosen.avatar, avatar);
+  }
+}
+
 TEST(DropFileSearch, DirectoriesInOrderAndNodes) {
   TestTempDir first, second;
   second.write("DORINFO3.DEF", dorinfo);

@@ -22,8 +22,7 @@ struct DropInfo {
   int screen_length = 24;
   long baud = 0;  // 0: local
   long minutes_left = 0;
-  int com_port = -1;                 // 0-based, -1 unknown
-  bool avatar_if_confirmed = false;  // DORINFO graphics 2: AVATAR or ANSI
+  int com_port = -1;  // 0-based, -1 unknown
   int door32_comm_type = -1;
   long door32_handle = -1;
 };
