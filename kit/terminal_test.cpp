@@ -48,9 +48,10 @@ struct PtyChild {
     if (master >= 0) close(master);
   }
 
-  // Reads until `text` has been seen (true) or two seconds pass (false).
+  // Reads until `text` has been seen (true) or ten seconds pass (false): a
+  // generous bound for a loaded CI machine, not a timing check.
   bool wait_for(const std::string& text) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (seen.find(text) == std::string::npos) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       pollfd p{master, POLLIN, 0};
