@@ -49,6 +49,31 @@ TEST(Processes, TallymaintExitCodes) {
   EXPECT_EQ(left.exit_code, 3) << left.output;
 }
 
+TEST(Processes, PackOfAFullDatabaseWritesEveryProgressMarkInOrder) {
+  // Far more output than is gathered before a write, so that it reaches the
+  // pipe in several pieces and the last one at the end.
+  TestTempDir data;
+  std::vector<int> deleted;
+  for (int n = 1; n < MaxBoothRecords; n += 2) deleted.push_back(n);
+  data.write("TALLYBOX.QST", booth_file_bytes(MaxBoothRecords, deleted));
+  data.write("TALLYBOX.USR", voter_file_bytes(400));
+  ProcessResult packed = run_program("tallymaint", {"PACK"}, data.path);
+  EXPECT_EQ(packed.exit_code, 0);
+  EXPECT_EQ(count_of(packed.output, " . "), 400 * 100);
+  const std::string last = "Total 400 User Record processed\n\r";
+  ASSERT_GE(packed.output.size(), last.size());
+  EXPECT_EQ(packed.output.substr(packed.output.size() - last.size()), last);
+  std::size_t detected = packed.output.find("Total 400 User Record(s) Detected");
+  EXPECT_LT(detected, packed.output.find(" . "));
+  EXPECT_EQ(data.read("TALLYBOX.QST").size(), 100 * BoothRecordSize);
+  std::string voters = data.read("TALLYBOX.USR");
+  ASSERT_EQ(voters.size(), 400 * VoterRecordSize);
+  // Caller 399's mark for old position 198 is now at 99.
+  EXPECT_EQ(static_cast<std::uint8_t>(voters[399 * VoterRecordSize + VoterNameFieldSize + 99]),
+            mark_of(399, 198));
+  EXPECT_FALSE(std::filesystem::exists(data / "TALLYBOX.UTM"));
+}
+
 TEST(Processes, TallyupgradeExitCodes) {
   TestTempDir dir;
   ProcessResult missing = run_program("tallyupgrade", {}, dir.path);
