@@ -7,7 +7,6 @@
 
 #include "common/voter_record.h"
 #include "platform/dos_file.h"
-#include "utils/dir_sync.h"
 #include "utils/file_replace.h"
 #include "utils/kept_name.h"
 #include "utils/pack_booths.h"
@@ -36,9 +35,10 @@ int failed(Console& console, const char* what, const std::string& name) {
   return maint_exit_file_operation_failed;
 }
 
-void sync_step(const std::string& name) {
-  sync_directory_of(name);
+bool sync_step(const std::string& name) {
+  bool synced = dos_sync_directory(name) == DosStatus::ok;
   pack_step_done();
+  return synced;
 }
 
 // After a failed step before the commit: the renumbered voter file and the
@@ -54,7 +54,7 @@ void put_back(const MaintNames& paths, OpenFile& product, bool product_is_ours,
   dos_close(product.file);
   if (product_is_ours) dos_remove(paths.booth_file);
   if (dos_rename(paths.temp_file, paths.booth_file) == DosStatus::ok) {
-    sync_directory_of(paths.booth_file);
+    dos_sync_directory(paths.booth_file);
   }
 }
 
@@ -208,7 +208,10 @@ int pack_database(Console& console, const MaintNames& names) {
     pack_step_done();
   }
   // The new files and their names are on the disk before the copy goes.
-  sync_step(names.booth_file);
+  if (!sync_step(names.booth_file)) {
+    put_back(paths, product, true, renumbered);
+    return failed(console, "write to", names.booth_file);
+  }
 
   // The commit. A copy that cannot be deleted keeps the old pair.
   dos_close(source.file);
@@ -218,8 +221,10 @@ int pack_database(Console& console, const MaintNames& names) {
   }
   pack_step_done();
   // Durable before the voter file is replaced: a deletion that a crash
-  // undid would have the next run move the marks a second time.
-  sync_step(names.temp_file);
+  // undid would have the next run move the marks a second time. Unsure of
+  // it, the run stops here; the next one finds the renumbered file, or the
+  // copy again, and goes on from either.
+  if (!sync_step(names.temp_file)) return failed(console, "delete", names.temp_file);
 
   if (scan.dropped.empty()) return maint_exit_completed;
   if (voters_missing) {

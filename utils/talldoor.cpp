@@ -5,7 +5,6 @@
 #include <cctype>
 
 #include "platform/dos_file.h"
-#include "utils/dir_sync.h"
 #include "utils/door_sys_edit.h"
 #include "utils/kept_name.h"
 
@@ -54,7 +53,7 @@ std::string read_all(DosFile& file) {
 // Puts the old content back under DOOR.SYS. The rename never replaces a file.
 void restore(const DoorSysNames& names) {
   if (dos_rename(names.temp_file, names.door_sys) == DosStatus::ok) {
-    sync_directory_of(names.door_sys);
+    dos_sync_directory(names.door_sys);
   }
 }
 
