@@ -167,10 +167,6 @@ def read(name):
         return None
 
 
-# Known defect (reported to utils): a kill while PACK moves the voter marks
-# leaves them half moved, and the next PACK does not finish the job.
-check_marks = s.known("pack-killed-while-moving-marks")
-
 fresh_pack_dir()
 t0 = time.monotonic()
 code, out = maint.run(tallymaint, pack_data, "PACK")
@@ -204,7 +200,7 @@ for r in range(rounds):
     qst, tmp = read("TALLYBOX.QST"), read("TALLYBOX.TMP")
     usr, _ = records.read_voters(os.path.join(pack_data, "TALLYBOX.USR"))
     wrong = sum(1 for v, want in zip(usr, want_voters) if v.voted != want)
-    ok = qst == want_qst and tmp is None and len(usr) == voter_count and (wrong == 0 or not check_marks)
+    ok = qst == want_qst and tmp is None and len(usr) == voter_count and wrong == 0
     if ok:
         recovered += 1
     else:
