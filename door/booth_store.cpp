@@ -10,8 +10,8 @@ constexpr std::int64_t record_offset(int n) {
 
 bool read_record_at(DosFile& file, int n, BoothRecord& record) {
   std::uint8_t bytes[BoothRecordSize];
-  if (n < 0 || !dos_seek(file, record_offset(n), SEEK_SET)) return false;
-  if (dos_read(file, bytes, sizeof bytes) != sizeof bytes) return false;
+  if (n < 0) return false;
+  if (dos_read_at(file, record_offset(n), bytes, sizeof bytes) != sizeof bytes) return false;
   record = decode_booth(bytes);
   return true;
 }
@@ -19,8 +19,7 @@ bool read_record_at(DosFile& file, int n, BoothRecord& record) {
 bool write_record_at(DosFile& file, int n, const BoothRecord& record) {
   std::uint8_t bytes[BoothRecordSize];
   encode_booth(record, bytes);
-  if (!dos_seek(file, record_offset(n), SEEK_SET)) return false;
-  return dos_write(file, bytes, sizeof bytes) == sizeof bytes;
+  return dos_write_at(file, record_offset(n), bytes, sizeof bytes) == sizeof bytes;
 }
 
 }  // namespace
@@ -37,35 +36,52 @@ BoothStatus read_booth_record(const std::string& file_name, int n, BoothRecord& 
 }
 
 BoothStatus scan_booths(const std::string& file_name, std::vector<ScannedBooth>& records,
-                        const SharedOpenPolicy& policy, int max_records) {
+                        const SharedOpenPolicy& policy, int max_records,
+                        const std::function<void(DosFile& held)>& while_held) {
   records.clear();
   DosFile file;
   if (shared_open(file_name, "r+b", file, policy) != DosStatus::ok) {
     return BoothStatus::open_failed;
   }
-  std::uint8_t bytes[BoothRecordSize];
-  for (int position = 0; position < max_records; ++position) {
-    if (dos_read(file, bytes, sizeof bytes) != sizeof bytes) break;
-    records.push_back({position, decode_booth(bytes)});
-  }
+  // All the records the list can hold in one read (at most 200 x 613 bytes).
+  const int wanted = max_records < 0 ? 0 : max_records;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(wanted) * BoothRecordSize);
+  const std::size_t got = bytes.empty() ? 0 : dos_read_at(file, 0, bytes.data(), bytes.size());
+  if (while_held) while_held(file);
   dos_close(file);
+  const int whole = static_cast<int>(got / BoothRecordSize);
+  records.reserve(static_cast<std::size_t>(whole));
+  for (int position = 0; position < whole; ++position) {
+    records.push_back({position, decode_booth(bytes.data() + record_offset(position))});
+  }
   return BoothStatus::ok;
+}
+
+bool same_question(const BoothRecord& a, const BoothRecord& b) {
+  return field_text(a.question) == field_text(b.question) &&
+         field_text(a.creator) == field_text(b.creator) && a.created == b.created;
 }
 
 BoothStatus update_booth_record(const std::string& file_name, int n, BoothRecord& record,
                                 const std::function<bool(BoothRecord&)>& change,
-                                const SharedOpenPolicy& policy) {
+                                const SharedOpenPolicy& policy,
+                                const std::function<void(DosFile& held)>& while_held) {
   DosFile file;
   if (shared_open(file_name, "r+b", file, policy) != DosStatus::ok) {
     return BoothStatus::open_failed;
   }
   BoothStatus status = BoothStatus::ok;
-  if (!read_record_at(file, n, record)) {
+  BoothRecord fresh;
+  if (!read_record_at(file, n, fresh)) {
     status = BoothStatus::read_short;
-  } else if (!change(record)) {
+  } else if (!same_question(fresh, record)) {
+    status = BoothStatus::moved;
+  } else if (record = fresh; !change(record)) {
     status = BoothStatus::cancelled;
   } else if (!write_record_at(file, n, record)) {
     status = BoothStatus::write_short;
+  } else if (while_held) {
+    while_held(file);
   }
   if (dos_close(file) != DosStatus::ok && status == BoothStatus::ok) {
     status = BoothStatus::write_short;

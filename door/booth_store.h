@@ -22,6 +22,7 @@ enum class BoothStatus {
   write_short,  // the record could not be written whole
   full,         // append: the file already holds MaxBoothRecords records
   cancelled,    // update: the change refused to go ahead
+  moved,        // update: another question now lies at that position
 };
 
 /// Reads record `n` ("r+b"). Fails with read_short for a position at or
@@ -38,17 +39,29 @@ struct ScannedBooth {
 /// Reads the records one after another from the start ("r+b") until a read
 /// returns less than a whole record, or until `max_records` records have been
 /// read: positions from `max_records` on are never read, since the voter
-/// marks and the question list have no room for them.
+/// marks and the question list have no room for them. `while_held` runs after
+/// the read with the file still open (see update_booth_record).
 BoothStatus scan_booths(const std::string& file_name, std::vector<ScannedBooth>& records,
-                        const SharedOpenPolicy& policy, int max_records = MaxBoothRecords);
+                        const SharedOpenPolicy& policy, int max_records = MaxBoothRecords,
+                        const std::function<void(DosFile& held)>& while_held = nullptr);
+
+/// True when `a` and `b` are the same question: the same question text,
+/// creator and time of creation. Counts and flags may differ.
+bool same_question(const BoothRecord& a, const BoothRecord& b);
 
 /// Reads record `n` afresh, lets `change` edit it and writes it back at the
-/// same position, all within one open ("r+b"). When `change` returns false,
-/// nothing is written and the result is cancelled. `record` holds the record
-/// as read (and, on ok, as written).
+/// same position, all within one open ("r+b"). On entry `record` is the copy
+/// the caller saw: when the fresh record is not the same question (the sysop
+/// packed the file meanwhile and the records moved), nothing is written and
+/// the result is moved. When `change` returns false, nothing is written and
+/// the result is cancelled. After a whole write, `while_held` runs with the
+/// file still open, so that a step that must follow the write (the caller's
+/// voter mark) is done before any other program can take the booth file.
+/// `record` holds the record as read (and, on ok, as written).
 BoothStatus update_booth_record(const std::string& file_name, int n, BoothRecord& record,
                                 const std::function<bool(BoothRecord&)>& change,
-                                const SharedOpenPolicy& policy);
+                                const SharedOpenPolicy& policy,
+                                const std::function<void(DosFile& held)>& while_held = nullptr);
 
 /// Appends `record` ("a+b", creating the file when missing) unless the file
 /// already holds MaxBoothRecords or more whole records. A partial record left

@@ -10,7 +10,7 @@ class BoothStoreTest : public ::testing::Test {
  protected:
   ScratchDir dir;
   std::string name = dir.file("TALLYBOX.QST");
-  SharedOpenPolicy policy{0, nullptr, nullptr};
+  SharedOpenPolicy policy{0, nullptr, nullptr, nullptr};
   BoothRecord first = make_booth("First?", {"a", "b"}, {1, 2});
   BoothRecord second = make_booth("Second?", {"x", "y", "z"}, {0, 0, 5});
 };
@@ -93,8 +93,11 @@ TEST_F(BoothStoreTest, ScanNeverReadsPastTheTwoHundredthRecord) {
 
 TEST_F(BoothStoreTest, UpdateChangesTheRecordAsItIsInTheFileNow) {
   write_bytes(name, booth_file_bytes({first, second}));
-  // The caller's copy is stale: the change applies to the file's record.
-  BoothRecord record = make_booth("stale", {"old"});
+  // The caller's copy has stale counts: the change applies to the file's
+  // record.
+  BoothRecord record = second;
+  record.votes[0] = 9;
+  record.total_votes = 9;
   auto add_vote = [](BoothRecord& fresh) {
     ++fresh.votes[2];
     ++fresh.total_votes;
@@ -111,7 +114,7 @@ TEST_F(BoothStoreTest, UpdateChangesTheRecordAsItIsInTheFileNow) {
 TEST_F(BoothStoreTest, UpdateWritesNothingWhenCancelledOrBeyondTheEnd) {
   const std::string bytes = booth_file_bytes({first});
   write_bytes(name, bytes);
-  BoothRecord record;
+  BoothRecord record = first;
   auto refuse = [](BoothRecord&) { return false; };
   auto change = [](BoothRecord& fresh) {
     fresh.deleted = 1;
@@ -124,6 +127,68 @@ TEST_F(BoothStoreTest, UpdateWritesNothingWhenCancelledOrBeyondTheEnd) {
   EXPECT_EQ(update_booth_record(dir.file("MISSING.QST"), 0, record, change, policy),
             BoothStatus::open_failed);
   EXPECT_FALSE(file_exists(dir.file("MISSING.QST")));
+}
+
+TEST_F(BoothStoreTest, UpdateRefusesWhenAnotherQuestionNowLiesAtThePosition) {
+  // What the caller saw at position 1, against what lies there now (the
+  // sysop packed the file, or put another question in its place).
+  struct Case {
+    const char* what;
+    void (*differ)(BoothRecord&);
+  };
+  const Case cases[] = {
+      {"question", [](BoothRecord& r) { set_field_text(r.question, "Second!"); }},
+      {"creator", [](BoothRecord& r) { set_field_text(r.creator, "Other Sysop"); }},
+      {"created", [](BoothRecord& r) { ++r.created; }},
+  };
+  const std::string bytes = booth_file_bytes({first, second});
+  for (const Case& c : cases) {
+    write_bytes(name, bytes);
+    BoothRecord seen = second;
+    c.differ(seen);
+    const BoothRecord before = seen;
+    bool changed = false;
+    bool held = false;
+    auto change = [&](BoothRecord& fresh) {
+      changed = true;
+      ++fresh.total_votes;
+      return true;
+    };
+    EXPECT_EQ(update_booth_record(name, 1, seen, change, policy, [&](DosFile&) { held = true; }),
+              BoothStatus::moved)
+        << c.what;
+    EXPECT_FALSE(changed || held) << c.what;
+    EXPECT_EQ(booth_bytes(seen), booth_bytes(before)) << c.what;
+    EXPECT_EQ(read_bytes(name), bytes) << c.what;
+  }
+}
+
+TEST_F(BoothStoreTest, TheStepAfterTheWriteRunsWhileNoOtherProgramCanOpenTheFile) {
+  write_bytes(name, booth_file_bytes({first, second}));
+  BoothRecord record = second;
+  auto add_vote = [](BoothRecord& fresh) {
+    ++fresh.votes[0];
+    ++fresh.total_votes;
+    return true;
+  };
+  DosStatus other = DosStatus::ok;
+  std::string written;
+  auto while_held = [&](DosFile&) {
+    DosFile file;
+    other = dos_open(name, "r+b", file);
+    if (other == DosStatus::ok) dos_close(file);
+    written = read_bytes(name);
+  };
+  ASSERT_EQ(update_booth_record(name, 1, record, add_vote, policy, while_held), BoothStatus::ok);
+  EXPECT_EQ(other, DosStatus::access_denied);
+  EXPECT_EQ(written, booth_file_bytes({first, record}));
+
+  // A refused change runs no such step.
+  bool ran = false;
+  auto refuse = [](BoothRecord&) { return false; };
+  EXPECT_EQ(update_booth_record(name, 1, record, refuse, policy, [&](DosFile&) { ran = true; }),
+            BoothStatus::cancelled);
+  EXPECT_FALSE(ran);
 }
 
 }  // namespace

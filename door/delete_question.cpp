@@ -44,6 +44,7 @@ void delete_question() {
       show_refusal("Unable to access the question file.\n\r");
       return;
     case BoothStatus::read_short:
+    case BoothStatus::moved:
       show_refusal("Unable to read from question file.\n\r");
       return;
     default:

@@ -3,7 +3,6 @@
 #include "door/booth_store.h"
 #include "door/door_screen.h"
 #include "door/door_state.h"
-#include "door/voter_store.h"
 #include "kit/kit.h"
 
 std::int16_t read_booth(int n, BoothRecord& record) {
@@ -26,9 +25,15 @@ std::int16_t register_voter() {
   return status == VoterStatus::ok ? 1 : 0;
 }
 
-std::int16_t save_voter() {
-  switch (save_voter_record(door_state.voter_file_name, door_state.voter, door_state.voter_index,
-                            door_state.open_policy)) {
+VoterStatus mark_voter(int n) {
+  const VoterStatus status = save_voter_mark(door_state.voter_file_name, n, door_state.voter,
+                                             door_state.voter_index, door_state.open_policy);
+  if (status != VoterStatus::ok && n >= 0 && n < MaxBoothRecords) door_state.voter.voted[n] = 1;
+  return status;
+}
+
+std::int16_t report_voter_save(VoterStatus status) {
+  switch (status) {
     case VoterStatus::ok:
       return 1;
     case VoterStatus::open_failed:
@@ -38,4 +43,8 @@ std::int16_t save_voter() {
       show_refusal("Unable to write to user file.\n\r");
       return 0;
   }
+}
+
+std::int16_t save_voter(int n) {
+  return report_voter_save(mark_voter(n));
 }

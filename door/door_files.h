@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/booth_record.h"
+#include "door/voter_store.h"
 
 /// Reads booth record `n` of the door's booth file into `record`.
 std::int16_t read_booth(int n, BoothRecord& record);
@@ -15,5 +16,17 @@ std::int16_t read_booth(int n, BoothRecord& record);
 /// reports a failure itself.
 std::int16_t register_voter();
 
-/// Writes the caller's in-memory voter record back at its position.
-std::int16_t save_voter();
+/// Sets mark `n` in the caller's voter record as the file holds it now, and
+/// takes that record as the in-memory copy (so marks that the sysop's PACK
+/// moved are the ones the chooser uses from then on).
+std::int16_t save_voter(int n);
+
+/// The file step of save_voter, without a message, for a step that must not
+/// wait for the caller. When the record cannot be read or written, the mark
+/// is still set in the in-memory copy, so the question is not offered again
+/// in this call.
+VoterStatus mark_voter(int n);
+
+/// save_voter's messages for the result of mark_voter: 1 on ok, else the
+/// refusal and 0.
+std::int16_t report_voter_save(VoterStatus status);

@@ -113,8 +113,13 @@ void door_before_exit() {
   char line[64];
   std::snprintf(line, sizeof line, "User has voted on %d question(s)", door_state.call_votes);
   kit_log_write(line);
-  // No booth or voter file is open here: every operation closes its file
-  // before it calls into the kit again, and only the kit ends a call.
+  // Every operation closes its file before it calls into the kit again; only
+  // a vote's booth file is held while its voter mark is written, and the
+  // voter file's open may serve the line meanwhile.
+  if (door_state.held_booth_file != nullptr) {
+    dos_close(*door_state.held_booth_file);
+    door_state.held_booth_file = nullptr;
+  }
   if (!door_state.start_dir.empty()) dos_change_directory(door_state.start_dir);
 }
 

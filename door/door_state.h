@@ -39,6 +39,11 @@ struct DoorState {
   VoterRecord voter;
   std::int16_t voter_index = 0;
 
+  // The booth file while a vote's voter mark is written under its lock (the
+  // voter file's open may run the kit's service step, which may end the
+  // call): the before-exit step closes it.
+  DosFile* held_booth_file = nullptr;
+
   // How shared data files are opened (the retry limit is a setting so that
   // tests need not hold a file for the full time).
   SharedOpenPolicy open_policy;

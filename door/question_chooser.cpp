@@ -7,6 +7,7 @@
 #include "door/booth_store.h"
 #include "door/door_screen.h"
 #include "door/door_state.h"
+#include "door/voter_store.h"
 #include "kit/kit.h"
 
 namespace {
@@ -17,11 +18,20 @@ struct ListEntry {
 };
 
 // Positions from MaxBoothRecords on are never read: the caller's marks and the
-// list have room for that many, and the door never adds more.
+// list have room for that many, and the door never adds more. The caller's
+// marks are read afresh under the booth file's lock: the sysop's PACK may
+// have moved questions and marks since the last list, and it cannot run
+// between the two reads.
 bool build_list(int mode, std::vector<ListEntry>& list) {
   std::vector<ScannedBooth> records;
-  if (scan_booths(door_state.booth_file_name, records, door_state.open_policy, MaxBoothRecords) !=
-      BoothStatus::ok) {
+  auto refresh_marks = [](DosFile& held) {
+    door_state.held_booth_file = &held;
+    load_voter_record(door_state.voter_file_name, door_state.voter, door_state.voter_index,
+                      door_state.open_policy);
+    door_state.held_booth_file = nullptr;
+  };
+  if (scan_booths(door_state.booth_file_name, records, door_state.open_policy, MaxBoothRecords,
+                  refresh_marks) != BoothStatus::ok) {
     return false;
   }
   for (const ScannedBooth& scanned : records) {

@@ -1,6 +1,7 @@
 #include "door/shared_open.h"
 
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -11,6 +12,10 @@ std::time_t monotonic_seconds() {
       .count();
 }
 
+void sleep_for(std::chrono::microseconds wait) {
+  std::this_thread::sleep_for(wait);
+}
+
 }  // namespace
 
 DosStatus shared_open(const std::string& name, const char* mode, DosFile& file,
@@ -18,11 +23,19 @@ DosStatus shared_open(const std::string& name, const char* mode, DosFile& file,
   // The limit is elapsed time in whole seconds, not a number of attempts.
   const std::function<std::time_t()> now =
       policy.now ? policy.now : std::function<std::time_t()>(monotonic_seconds);
+  const std::function<void(std::chrono::microseconds)> pause =
+      policy.pause ? policy.pause : std::function<void(std::chrono::microseconds)>(sleep_for);
   const std::time_t start = now();
-  for (;;) {
+  std::chrono::microseconds wait = SharedOpenFirstWait;
+  for (int retries = 0;; ++retries) {
     const DosStatus status = dos_open(name, mode, file);
     if (status != DosStatus::access_denied) return status;
     if (now() - start >= policy.limit_seconds) return status;
-    if (policy.idle) policy.idle();
+    if (retries < SharedOpenShortWaits) {
+      pause(wait);
+      wait *= 2;
+    } else if (policy.idle) {
+      policy.idle();
+    }
   }
 }

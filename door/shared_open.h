@@ -5,6 +5,7 @@
 // while, keeping the caller's line served, instead of failing at once.
 #pragma once
 
+#include <chrono>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -15,19 +16,29 @@
 /// How long an open keeps retrying a file held by another program.
 constexpr int SharedOpenLimitSeconds = 20;
 
+/// The waits before the first retries: another node holds a file for some
+/// microseconds, so the first retries come soon (100 us doubling to 6.4 ms,
+/// about 13 ms in all); only a file still held after them is waited for with
+/// the service step, which keeps the caller's line served.
+constexpr int SharedOpenShortWaits = 7;
+constexpr std::chrono::microseconds SharedOpenFirstWait{100};
+
 /// How the door opens shared files: the retry limit, the service step run
-/// between two attempts, and the clock that times the retries (the kit's in
-/// the door; without one, the system's monotonic clock).
+/// between two later attempts, the clock that times the retries (the kit's in
+/// the door; without one, the system's monotonic clock), and the short pause
+/// before the first retries (without one, a sleep).
 struct SharedOpenPolicy {
   int limit_seconds = SharedOpenLimitSeconds;
   std::function<void()> idle;
   std::function<std::time_t()> now;
+  std::function<void(std::chrono::microseconds)> pause;
 };
 
 /// Opens `name` in `mode` ("r+b" or "a+b") with the share lock. While the open
 /// fails with access_denied and fewer than `limit_seconds` of elapsed time have
-/// passed since the first attempt, runs `idle` once and tries again; there is
-/// no other pause. Every other failure returns at once. Returns ok with `file`
-/// open, or the status of the last attempt.
+/// passed since the first attempt, waits and tries again: `pause` with the
+/// short waits before the first SharedOpenShortWaits retries, `idle` once
+/// before every later one. Every other failure returns at once. Returns ok
+/// with `file` open, or the status of the last attempt.
 DosStatus shared_open(const std::string& name, const char* mode, DosFile& file,
                       const SharedOpenPolicy& policy);

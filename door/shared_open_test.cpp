@@ -2,27 +2,37 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "door/door_test_support.h"
 
 namespace {
 
 // A clock that moves on one second at every service step, as the kit's
 // scripted clock does, so that the 20 seconds pass without waiting.
+// The short pauses are recorded instead of slept.
 struct SteppedClock {
   std::time_t now = 1000;
   int idles = 0;
+  std::vector<long> pauses;  // microseconds
 };
 
-SharedOpenPolicy stepped_policy(SteppedClock& clock, std::function<void()> on_idle = nullptr) {
+SharedOpenPolicy stepped_policy(SteppedClock& clock, std::function<void()> on_wait = nullptr) {
   SharedOpenPolicy policy;
   policy.now = [&clock] { return clock.now; };
-  policy.idle = [&clock, on_idle] {
+  policy.idle = [&clock, on_wait] {
     ++clock.idles;
     ++clock.now;
-    if (on_idle) on_idle();
+    if (on_wait) on_wait();
+  };
+  policy.pause = [&clock, on_wait](std::chrono::microseconds wait) {
+    clock.pauses.push_back(static_cast<long>(wait.count()));
+    if (on_wait) on_wait();
   };
   return policy;
 }
+
+const std::vector<long> ShortWaits = {100, 200, 400, 800, 1600, 3200, 6400};
 
 TEST(SharedOpenTest, MissingFileFailsAtOnceForReadingAndIsCreatedForAppending) {
   ScratchDir dir;
@@ -48,7 +58,24 @@ TEST(SharedOpenTest, AFileHeldForAMomentIsOpenedOnALaterAttempt) {
   });
   DosFile file;
   ASSERT_EQ(shared_open(dir.file("A.QST"), "r+b", file, policy), DosStatus::ok);
+  EXPECT_EQ(clock.pauses, ShortWaits);
   EXPECT_EQ(clock.idles, 5);
+  dos_close(file);
+}
+
+TEST(SharedOpenTest, AFileHeldForMicrosecondsIsOpenedAfterShortPausesWithoutAServiceStep) {
+  ScratchDir dir;
+  write_bytes(dir.file("A.QST"), "x");
+  DosFile holder;
+  ASSERT_EQ(dos_open(dir.file("A.QST"), "r+b", holder), DosStatus::ok);
+  SteppedClock clock;
+  auto policy = stepped_policy(clock, [&] {
+    if (clock.pauses.size() == 3) dos_close(holder);
+  });
+  DosFile file;
+  ASSERT_EQ(shared_open(dir.file("A.QST"), "r+b", file, policy), DosStatus::ok);
+  EXPECT_EQ(clock.pauses, std::vector<long>(ShortWaits.begin(), ShortWaits.begin() + 3));
+  EXPECT_EQ(clock.idles, 0);
   dos_close(file);
 }
 
@@ -64,6 +91,7 @@ TEST(SharedOpenTest, AFileHeldThroughoutGivesUpAfterTheLimit) {
               DosStatus::access_denied)
         << mode;
     EXPECT_EQ(clock.now - 1000, SharedOpenLimitSeconds) << mode;
+    EXPECT_EQ(clock.pauses, ShortWaits) << mode;
   }
   dos_close(holder);
 }

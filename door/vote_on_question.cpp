@@ -68,8 +68,10 @@ Choice take_choice(const BoothRecord& record) {
   }
 }
 
-// Counts the vote on a fresh copy of record n read within the same open.
-// Returns false after reporting a failure.
+// Counts the vote on a fresh copy of record n read within the same open, and
+// sets the caller's mark before the booth file is let go: the sysop's PACK
+// takes the booth file before it moves the marks, so it cannot run between
+// the two writes. Returns false after reporting a failure.
 bool count_vote(int n, const Choice& choice, BoothRecord& record) {
   bool answers_full = false;
   auto change = [&](BoothRecord& fresh) {
@@ -87,14 +89,21 @@ bool count_vote(int n, const Choice& choice, BoothRecord& record) {
     ++fresh.total_votes;
     return true;
   };
-  switch (
-      update_booth_record(door_state.booth_file_name, n, record, change, door_state.open_policy)) {
+  VoterStatus marked = VoterStatus::ok;
+  auto mark = [&](DosFile& held) {
+    door_state.held_booth_file = &held;
+    marked = mark_voter(n);
+    door_state.held_booth_file = nullptr;
+  };
+  switch (update_booth_record(door_state.booth_file_name, n, record, change, door_state.open_policy,
+                              mark)) {
     case BoothStatus::ok:
-      return true;
+      return report_voter_save(marked) != 0;
     case BoothStatus::open_failed:
       show_refusal("Unable to access the question file.\n\r");
       return false;
     case BoothStatus::read_short:
+    case BoothStatus::moved:
       show_refusal("Unable to read from question file.\n\r");
       return false;
     case BoothStatus::cancelled:
@@ -120,8 +129,6 @@ void vote_on_question() {
     const Choice choice = take_choice(record);
     if (choice.kind == Choice::quit) return;
     if (!count_vote(n, choice, record)) return;
-    door_state.voter.voted[n] = 1;
-    if (!save_voter()) return;
     show_results(record);
     ++door_state.call_votes;
   }

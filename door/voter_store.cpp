@@ -1,6 +1,7 @@
 #include "door/voter_store.h"
 
-#include <cstdio>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -9,9 +10,47 @@ constexpr std::int64_t record_offset(std::int64_t i) {
   return i * static_cast<std::int64_t>(VoterRecordSize);
 }
 
-// Records are read a block at a time: a full file is 30000 records, read at
-// the start of every call.
-constexpr std::size_t RecordsPerBlock = 256;
+// A full file is 30000 records, read at the start of every call: big blocks
+// keep the reads few.
+constexpr std::size_t RecordsPerBlock = 4096;
+
+// What `field_text(decode_voter(bytes).voter_name) == wanted` decides, on the
+// record's bytes, without decoding records that are not the caller's.
+bool name_matches(const std::uint8_t* bytes, std::string_view wanted) {
+  const std::size_t w = wanted.size();
+  return std::memcmp(bytes, wanted.data(), w) == 0 && (w == VoterNameFieldSize || bytes[w] == 0);
+}
+
+// Looks for `wanted` from the start of the file, at most MaxVoterRecords
+// records. Returns its position with the record in `found`, or -1; `count`
+// receives the number of whole records read when it is not found.
+std::int64_t find_voter(DosFile& file, std::string_view wanted, VoterRecord& found,
+                        std::int64_t& count) {
+  count = 0;
+  if (wanted.size() > VoterNameFieldSize) return -1;
+  std::vector<std::uint8_t> block(RecordsPerBlock * VoterRecordSize);
+  for (;;) {
+    const std::size_t got = dos_read_at(file, record_offset(count), block.data(), block.size());
+    for (std::size_t i = 0; i + VoterRecordSize <= got && count < MaxVoterRecords;
+         i += VoterRecordSize) {
+      if (name_matches(block.data() + i, wanted)) {
+        found = decode_voter(block.data() + i);
+        return count;
+      }
+      ++count;
+    }
+    if (got < block.size() || count >= MaxVoterRecords) return -1;
+  }
+}
+
+bool read_voter_at(DosFile& file, std::int64_t i, VoterRecord& record) {
+  std::uint8_t bytes[VoterRecordSize];
+  if (i < 0 || dos_read_at(file, record_offset(i), bytes, sizeof bytes) != sizeof bytes) {
+    return false;
+  }
+  record = decode_voter(bytes);
+  return true;
+}
 
 }  // namespace
 
@@ -26,25 +65,12 @@ VoterStatus register_voter_record(const std::string& file_name, const std::strin
   // finds the record it was registered under.
   VoterRecord fresh;
   set_field_text(fresh.voter_name, caller_name);
-  const std::string_view wanted = field_text(fresh.voter_name);
-
-  std::vector<std::uint8_t> block(RecordsPerBlock * VoterRecordSize);
   std::int64_t count = 0;
-  bool at_end = !dos_seek(file, 0, SEEK_SET);
-  while (!at_end && count < MaxVoterRecords) {
-    const std::size_t got = dos_read(file, block.data(), block.size());
-    if (got < block.size()) at_end = true;
-    for (std::size_t i = 0; i + VoterRecordSize <= got && count < MaxVoterRecords;
-         i += VoterRecordSize) {
-      VoterRecord candidate = decode_voter(block.data() + i);
-      if (field_text(candidate.voter_name) == wanted) {
-        record = candidate;
-        voter_index = static_cast<std::int16_t>(count);
-        dos_close(file);
-        return VoterStatus::ok;
-      }
-      ++count;
-    }
+  const std::int64_t found = find_voter(file, field_text(fresh.voter_name), record, count);
+  if (found >= 0) {
+    dos_close(file);
+    voter_index = static_cast<std::int16_t>(found);
+    return VoterStatus::ok;
   }
   if (count >= MaxVoterRecords) {
     dos_close(file);
@@ -73,8 +99,65 @@ VoterStatus save_voter_record(const std::string& file_name, const VoterRecord& r
   }
   std::uint8_t bytes[VoterRecordSize];
   encode_voter(record, bytes);
-  bool written = dos_seek(file, record_offset(voter_index), SEEK_SET) &&
-                 dos_write(file, bytes, sizeof bytes) == sizeof bytes;
+  bool written = voter_index >= 0 && dos_write_at(file, record_offset(voter_index), bytes,
+                                                  sizeof bytes) == sizeof bytes;
   if (dos_close(file) != DosStatus::ok) written = false;
   return written ? VoterStatus::ok : VoterStatus::write_short;
+}
+
+namespace {
+
+// Finds the caller's record (by the name in `record`) in the open file:
+// first at `voter_index`, where start-up found it, else by name, since
+// another program may have rewritten the file. Returns its position with the
+// record in `fresh`, or -1.
+std::int64_t locate_caller(DosFile& file, const VoterRecord& record, std::int16_t voter_index,
+                           VoterRecord& fresh) {
+  const std::string_view name = field_text(record.voter_name);
+  if (read_voter_at(file, voter_index, fresh) && field_text(fresh.voter_name) == name) {
+    return voter_index;
+  }
+  std::int64_t count = 0;
+  return find_voter(file, name, fresh, count);
+}
+
+}  // namespace
+
+VoterStatus load_voter_record(const std::string& file_name, VoterRecord& record,
+                              std::int16_t& voter_index, const SharedOpenPolicy& policy) {
+  DosFile file;
+  if (shared_open(file_name, "r+b", file, policy) != DosStatus::ok) {
+    return VoterStatus::open_failed;
+  }
+  VoterRecord fresh;
+  const std::int64_t at = locate_caller(file, record, voter_index, fresh);
+  dos_close(file);
+  if (at < 0) return VoterStatus::not_found;
+  record = fresh;
+  voter_index = static_cast<std::int16_t>(at);
+  return VoterStatus::ok;
+}
+
+VoterStatus save_voter_mark(const std::string& file_name, int n, VoterRecord& record,
+                            std::int16_t& voter_index, const SharedOpenPolicy& policy) {
+  if (n < 0 || n >= MaxBoothRecords) return VoterStatus::write_short;
+  DosFile file;
+  if (shared_open(file_name, "r+b", file, policy) != DosStatus::ok) {
+    return VoterStatus::open_failed;
+  }
+  VoterRecord fresh;
+  const std::int64_t at = locate_caller(file, record, voter_index, fresh);
+  if (at < 0) {
+    dos_close(file);
+    return VoterStatus::not_found;
+  }
+  fresh.voted[n] = 1;
+  std::uint8_t bytes[VoterRecordSize];
+  encode_voter(fresh, bytes);
+  bool written = dos_write_at(file, record_offset(at), bytes, sizeof bytes) == sizeof bytes;
+  if (dos_close(file) != DosStatus::ok) written = false;
+  if (!written) return VoterStatus::write_short;
+  record = fresh;
+  voter_index = static_cast<std::int16_t>(at);
+  return VoterStatus::ok;
 }

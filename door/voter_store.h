@@ -1,8 +1,9 @@
 // The door's operations on the voter file, without any screen.
 //
-// The door keeps the caller's own record in memory for the whole call and
-// writes it back after every vote, at the position found at start-up. Each
-// operation is one short open through the shared open.
+// The door keeps the caller's own record in memory for the whole call. A vote
+// sets one mark in the record as it is in the file now, so that the marks the
+// sysop's PACK moved meanwhile stay where PACK put them. Each operation is
+// one short open through the shared open.
 #pragma once
 
 #include <cstdint>
@@ -16,17 +17,33 @@ enum class VoterStatus {
   open_failed,  // missing ("r+b"), not creatable, held too long, ...
   full,         // a new caller, but the file holds MaxVoterRecords records
   write_short,  // the record could not be written whole
+  not_found,    // a mark for a caller whose record is no longer in the file
 };
 
 /// Finds the caller's record by name, byte for byte, in a file opened "a+b"
 /// (created when missing), or appends a new record with no marks. `record`
 /// and `voter_index` receive the caller's record and its position. A partial
 /// record left at the end by an interrupted write is overwritten, so that the
-/// new record lies at voter_index * 236, where save_voter_record finds it.
+/// new record lies at voter_index * 236, where save_voter_mark finds it.
 VoterStatus register_voter_record(const std::string& file_name, const std::string& caller_name,
                                   VoterRecord& record, std::int16_t& voter_index,
                                   const SharedOpenPolicy& policy);
 
-/// Writes `record` at `voter_index` * 236 in a file opened "r+b".
+/// Writes `record` whole at `voter_index` * 236 in a file opened "r+b". The
+/// door sets its marks with save_voter_mark; this is the plain write.
 VoterStatus save_voter_record(const std::string& file_name, const VoterRecord& record,
                               std::int16_t voter_index, const SharedOpenPolicy& policy);
+
+/// Sets mark `n` in the caller's record within one open ("r+b"): reads the
+/// record at `voter_index`; when that is not the caller's (by the name in
+/// `record`), finds the caller's record by name; sets only that mark and
+/// writes the record back. On ok `record` and `voter_index` are the record
+/// as written and its position; otherwise they are unchanged.
+VoterStatus save_voter_mark(const std::string& file_name, int n, VoterRecord& record,
+                            std::int16_t& voter_index, const SharedOpenPolicy& policy);
+
+/// Reads the caller's record as the file holds it now (found as
+/// save_voter_mark finds it) into `record` and `voter_index`; unchanged when
+/// it cannot be read.
+VoterStatus load_voter_record(const std::string& file_name, VoterRecord& record,
+                              std::int16_t& voter_index, const SharedOpenPolicy& policy);
