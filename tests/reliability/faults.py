@@ -106,6 +106,12 @@ index = checks.one_record_per_name(voters, f)
 for name in registered:
     f.check(name in index, f"registered caller {name} lost from the voter file")
 excess = 0
+for b, old in zip(after, booths):
+    # Every record whole: only counts and callers' own answers may be new.
+    f.check((b.question, b.answers[:3], b.creator, b.created, b.allow_add, b.mandatory, b.deleted)
+            == (old.question, old.answers, old.creator, old.created, old.allow_add, old.mandatory,
+                old.deleted), f"{old.question}: record changed beyond its counts: {b}")
+    f.check(all(a.startswith("Mine ") for a in b.answers[3:]), f"{old.question}: answers {b.answers}")
 for n, b in enumerate(after):
     marks = sum(1 for v in voters if v.voted[n])
     seen = sum(1 for _, q in confirmed if q == b.question)
