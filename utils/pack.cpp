@@ -176,7 +176,7 @@ int pack_database(Console& console, const MaintNames& names) {
   pack_step_done();
   console_write(console, "\n\r");
 
-  if (!copy_kept_booths(source.file, product.file) || !dos_flush(product.file)) {
+  if (!copy_kept_booths(source.file, product.file)) {
     put_back(paths, product, true, renumbered);
     return failed(console, "write to", names.booth_file);
   }
@@ -208,7 +208,7 @@ int pack_database(Console& console, const MaintNames& names) {
     pack_step_done();
   }
   // The new files and their names are on the disk before the copy goes.
-  if (!sync_step(names.booth_file)) {
+  if (!dos_flush(product.file) || !sync_step(names.booth_file)) {
     put_back(paths, product, true, renumbered);
     return failed(console, "write to", names.booth_file);
   }
