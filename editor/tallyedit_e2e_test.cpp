@@ -1,73 +1,17 @@
 // The built tallyedit end to end: run in a private tmux server on an 80 x 25
 // terminal, driven by key presses, read back through tmux's own screen.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
-#include <thread>
 
 #include "editor/editor_test_support.h"
+#include "editor/tmux_test_support.h"
 
 namespace {
 
 using namespace editor_test;
-
-std::string run_output(const std::string& command) {
-  std::string output;
-  if (std::FILE* p = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, p)) output += buffer;
-    pclose(p);
-  }
-  return output;
-}
-
-class Tmux {
- public:
-  Tmux() : tmux_("tmux -L tallyedit-e2e-" + std::to_string(getpid()) + " -f /dev/null ") {}
-  ~Tmux() { std::system((tmux_ + "kill-server >/dev/null 2>&1").c_str()); }
-
-  static bool available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-
-  /// Starts `command` in a detached 80 x 25 window. When it ends, its exit
-  /// status is shown and the window stays for a while to be read.
-  void start(const std::string& directory, const std::string& command) {
-    std::string shell =
-        "cd " + directory + " && TERM=xterm-256color " + command + "; echo EXIT=$?; sleep 20";
-    std::system((tmux_ + "new-session -d -x 80 -y 25 -s e2e '" + shell + "'").c_str());
-  }
-  /// Sends tmux key names (Enter, F10, PageDown, C-c) or literal text.
-  void keys(const std::string& names) {
-    std::system((tmux_ + "send-keys -t e2e " + names + " 2>/dev/null").c_str());
-  }
-  void text(const std::string& literal) {
-    std::system((tmux_ + "send-keys -t e2e -l '" + literal + "' 2>/dev/null").c_str());
-  }
-  std::string capture() { return run_output(tmux_ + "capture-pane -p -t e2e 2>/dev/null"); }
-  /// The screen with its colours as SGR sequences.
-  std::string capture_colours() {
-    return run_output(tmux_ + "capture-pane -e -p -t e2e 2>/dev/null");
-  }
-
-  /// Waits until the screen shows `text` (a generous limit, only against a
-  /// hang) and returns the screen.
-  std::string wait_for(const std::string& text) {
-    std::string screen;
-    for (int i = 0; i < 200; ++i) {
-      screen = capture();
-      if (screen.find(text) != std::string::npos) return screen;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ADD_FAILURE() << "never showed \"" << text << "\"; the screen was:\n" << screen;
-    return screen;
-  }
-
- private:
-  std::string tmux_;
-};
 
 std::string line_of(const std::string& screen, int row) {
   std::size_t start = 0;
@@ -89,7 +33,7 @@ std::string tallyedit() {
 // Skips without tmux; fails at once without the program.
 #define NEED_TMUX_AND_TALLYEDIT()                                                           \
   do {                                                                                      \
-    if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";                        \
+    if (!TmuxTerminal::available()) GTEST_SKIP() << "tmux is not installed";                \
     ASSERT_TRUE(std::filesystem::exists(tallyedit())) << tallyedit() << " (TALLY_BIN_DIR)"; \
   } while (0)
 
@@ -98,8 +42,8 @@ TEST(TallyeditEndToEnd, BrowseEditSaveAndExitInARealTerminal) {
   ScratchDir dir;
   write_bytes(dir.file("POLL.QST"), booth_bytes({make_record("First?", {"Yes", "No"}, {3, 4}),
                                                  make_record("Second?", {"Up", "Down"}, {1, 2})}));
-  Tmux tmux;
-  tmux.start(dir.path(), tallyedit() + " POLL.QST");
+  TmuxTerminal tmux;
+  ASSERT_TRUE(tmux.start(dir.path(), tallyedit() + " POLL.QST"));
   std::string screen = tmux.wait_for("Question: First?");
   EXPECT_EQ(line_of(screen, 1),
             " TallyEdit V2.00 - Tallybox format Voting Booth Record Editor (C) Tallybox Team");
@@ -117,10 +61,9 @@ TEST(TallyeditEndToEnd, BrowseEditSaveAndExitInARealTerminal) {
   tmux.keys("Enter");
   tmux.wait_for("F9-ABORT");
   // Bright yellow on cyan in the header, the highlight bar white on blue.
-  std::string colours = tmux.capture_colours();
+  std::string colours = tmux.wait_for_colours("\033[97m\033[44mSecond?");
   EXPECT_NE(colours.find("\033[93m\033[46m TallyEdit V2.00 - \033[97mTallybox"), std::string::npos)
       << colours;
-  EXPECT_NE(colours.find("\033[97m\033[44mSecond?"), std::string::npos) << colours;
   tmux.keys("Down Enter End");
   tmux.text(" way");
   tmux.keys("Enter F10");
@@ -141,8 +84,8 @@ TEST(TallyeditEndToEnd, ChooserNewDatabaseAndCtrlCInTheNameBox) {
   ScratchDir dir;
   write_bytes(dir.file("POLL.QST"), {});
   {
-    Tmux tmux;
-    tmux.start(dir.path(), tallyedit());
+    TmuxTerminal tmux;
+    ASSERT_TRUE(tmux.start(dir.path(), tallyedit()));
     std::string screen = tmux.wait_for("Select >");
     EXPECT_EQ(line_of(screen, 4), " Current Directory - " + dir.path());
     EXPECT_EQ(line_of(screen, 6), " [001] POLL.QST");
@@ -153,8 +96,8 @@ TEST(TallyeditEndToEnd, ChooserNewDatabaseAndCtrlCInTheNameBox) {
     screen = tmux.wait_for("EXIT=");
     EXPECT_NE(screen.find("EXIT=2"), std::string::npos) << screen;
   }
-  Tmux tmux;
-  tmux.start(dir.path(), tallyedit() + " one two");
+  TmuxTerminal tmux;
+  ASSERT_TRUE(tmux.start(dir.path(), tallyedit() + " one two"));
   tmux.wait_for("Select >");
   tmux.text("n");
   tmux.keys("Enter");
