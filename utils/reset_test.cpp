@@ -78,15 +78,24 @@ TEST(Reset, ChangesNothingWhenTheBoothFileCannotBeUsed) {
       std::string::npos);
   EXPECT_TRUE(dos_file_exists(files.names.voter_file));
 
-  // Beside an interrupted PACK's copy the booth file may be incomplete.
-  std::string booths = booth_file_bytes(2, {});
-  files.dir.write("VOTE.QST", booths);
-  files.dir.write("VOTE.TMP", booth_file_bytes(3, {1}));
-  Console interrupted = console_capture();
-  EXPECT_EQ(reset_database(interrupted, files.names), maint_exit_temp_file_left);
-  EXPECT_EQ(files.dir.read("VOTE.QST"), booths);
-  EXPECT_TRUE(dos_file_exists(files.names.voter_file));
-  EXPECT_TRUE(dos_file_exists(files.names.temp_file));
+  // Beside an interrupted PACK's copy the booth file may be incomplete;
+  // beside its renumbered voter file, the next PACK would put back the
+  // votes that RESET removes.
+  for (const char* left : {"VOTE.TMP", "VOTE.UTM"}) {
+    TestTempDir dir;
+    MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.TMP", dir / "VOTE.UTM"};
+    std::string booths = booth_file_bytes(2, {});
+    dir.write("VOTE.QST", booths);
+    dir.write("VOTE.USR", voter_file_bytes(2));
+    dir.write(left, "left");
+    Console interrupted = console_capture();
+    EXPECT_EQ(reset_database(interrupted, names), maint_exit_temp_file_left) << left;
+    EXPECT_NE(interrupted.captured.find(std::string(left) + "\" left by an interrupted PACK"),
+              std::string::npos);
+    EXPECT_EQ(dir.read("VOTE.QST"), booths) << left;
+    EXPECT_EQ(dir.read("VOTE.USR"), voter_file_bytes(2)) << left;
+    EXPECT_EQ(dir.read(left), "left");
+  }
 }
 
 }  // namespace
