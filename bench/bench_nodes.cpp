@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/bench_size.h"
+#include "bench/door_vote.h"
 #include "bench/fixtures.h"
 #include "common/booth_record.h"
 #include "door/booth_store.h"
@@ -57,21 +58,13 @@ SharedOpenPolicy node_policy() {
   if (::read(start_fd, &go, 1) != 1) _exit(3);
   const SharedOpenPolicy policy = node_policy();
   VoterRecord voter;
+  set_field_text(voter.voter_name, fixture_caller_name(node));
+  auto voter_index = static_cast<std::int16_t>(node);
   const int k = node % MaxAnswers;
+  BoothRecord seen;
+  if (read_booth_record(f.booths, Question, seen, policy) != BoothStatus::ok) _exit(4);
   for (int i = 0; i < votes; ++i) {
-    BoothRecord record;
-    auto change = [k](BoothRecord& fresh) {
-      ++fresh.votes[k];
-      ++fresh.total_votes;
-      return true;
-    };
-    if (update_booth_record(f.booths, Question, record, change, policy) != BoothStatus::ok)
-      _exit(1);
-    voter.voted[Question] = 1;
-    if (save_voter_record(f.voters, voter, static_cast<std::int16_t>(node), policy) !=
-        VoterStatus::ok) {
-      _exit(2);
-    }
+    if (!door_vote(f.booths, f.voters, Question, seen, k, voter, voter_index, policy)) _exit(1);
   }
   _exit(0);
 }

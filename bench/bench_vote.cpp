@@ -1,12 +1,13 @@
-// One vote as the door counts it: the booth record updated in place and the
-// caller's voter record written back, each in its own shared open with its
-// lock. Compared with the same change made as one SQLite transaction.
+// One vote as the door counts it (door_vote.h): the booth record updated in
+// place and the caller's mark set in the voter file, each file in its own
+// shared open with its lock. Compared with the same change made as one SQLite transaction.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "bench/bench_size.h"
+#include "bench/door_vote.h"
 #include "bench/fixtures.h"
 #include "bench/sqlite_vote.h"
 #include "common/booth_record.h"
@@ -45,29 +46,23 @@ void BM_DoorVote(benchmark::State& state) {
   VoteFixture& f = fixture();
   if (!f.ok) state.SkipWithError("cannot write the data files");
   const SharedOpenPolicy policy;
+  // The caller is the last of the file, as register_voter left it.
   VoterRecord voter;
-  const auto voter_index = static_cast<std::int16_t>(f.voter_count - 1);
+  set_field_text(voter.voter_name, fixture_caller_name(f.voter_count - 1));
+  auto voter_index = static_cast<std::int16_t>(f.voter_count - 1);
   const std::int64_t before = total_of_all(f.booths);
+  // The questions as the voting screen showed them.
+  std::vector<ScannedBooth> seen;
+  scan_booths(f.booths, seen, policy);
+  if (seen.size() != BenchBoothCount) state.SkipWithError("cannot read the questions");
   std::int64_t votes = 0;
   for (auto _ : state) {
     // Round the questions, so that no 16-bit count overflows however long
     // the run.
     const int n = static_cast<int>(votes % BenchBoothCount);
-    // The same count the voting screen makes: a fresh copy, one more vote.
-    BoothRecord record;
     const int k = static_cast<int>(votes / BenchBoothCount % MaxAnswers);
-    auto change = [k](BoothRecord& fresh) {
-      ++fresh.votes[k];
-      ++fresh.total_votes;
-      return true;
-    };
-    if (update_booth_record(f.booths, n, record, change, policy) != BoothStatus::ok) {
-      state.SkipWithError("booth update failed");
-      break;
-    }
-    voter.voted[n] = 1;
-    if (save_voter_record(f.voters, voter, voter_index, policy) != VoterStatus::ok) {
-      state.SkipWithError("voter write failed");
+    if (!door_vote(f.booths, f.voters, n, seen[n].record, k, voter, voter_index, policy)) {
+      state.SkipWithError("vote failed");
       break;
     }
     ++votes;
