@@ -92,4 +92,55 @@ TEST_F(TallyboxNodesTest, AQuestionDeletedMeanwhileStillTakesTheVote) {
   EXPECT_EQ(read_bytes(booth_file()), booth_bytes(counted));
 }
 
+TEST_F(TallyboxNodesTest, PackWhileTheCallerReadsAQuestionMovesNoVoteOrMark) {
+  BoothRecord gone = make_booth("Gone question", {"A", "B"});
+  gone.deleted = 1;
+  const BoothRecord one = make_booth("Kept question one", {"A", "B"});
+  const BoothRecord two = make_booth("Kept question two", {"A", "B"});
+  const BoothRecord three = make_booth("Kept question three", {"A", "B"});
+  write_bytes(booth_file(), booth_file_bytes({gone, one, two, three}));
+  write_bytes(dir.file("DOOR.SYS"), door_sys_text({}));
+  ASSERT_TRUE(door.start(built_program("tallybox"), {"-D" + dir.path(), "-S" + dir.path()},
+                         dir.path(), {}, dir.file("stderr")));
+  step("to continue.", "\r");
+  step("Please Select", "V");
+  step("[Screen 1]", "3");  // "Kept question three", position 3
+  step("Enter answer number", "1\r");
+  step("TOTAL: 1", "\r");
+  step("[Screen 1]", "2");  // "Kept question two", position 2
+  step("Enter answer number", "");
+
+  // The sysop packs meanwhile, as PACK leaves the files: the deleted record
+  // dropped, the others one position down, the caller's mark with them.
+  BoothRecord counted = three;
+  counted.votes[0] = 1;
+  counted.total_votes = 1;
+  ASSERT_EQ(read_bytes(booth_file()), booth_file_bytes({gone, one, two, counted}));
+  const std::string voter_file = dir.file("TALLYBOX.USR");
+  const VoterRecord before = voter_at(read_bytes(voter_file), 0);
+  ASSERT_EQ(before.voted[3], 1);
+  VoterRecord packed = before;
+  for (int n = 0; n + 1 < MaxBoothRecords; ++n) packed.voted[n] = before.voted[n + 1];
+  packed.voted[MaxBoothRecords - 1] = 0;
+  write_bytes(booth_file(), booth_file_bytes({one, two, counted}));
+  write_bytes(voter_file, voter_bytes(packed));
+
+  // Position 2 now holds the question voted on before: the vote is refused.
+  door.send("2\r");
+  step("Unable to read from question file.", "\r");
+  // The next list knows the marks as PACK moved them.
+  step("Please Select", "V");
+  const std::size_t list = door.wait_for("[Screen 1]", at);
+  ASSERT_NE(list, std::string::npos) << door.output();
+  const std::string screen = door.output().substr(at, list - at);
+  EXPECT_NE(screen.find("1. Kept question one"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("2. Kept question two"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Kept question three"), std::string::npos) << screen;
+  at = list;
+  door.send("Q");
+  leave();
+  EXPECT_EQ(read_bytes(booth_file()), booth_file_bytes({one, two, counted}));
+  EXPECT_EQ(read_bytes(voter_file), voter_bytes(packed));
+}
+
 }  // namespace

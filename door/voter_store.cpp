@@ -110,14 +110,13 @@ namespace {
 // Finds the caller's record (by the name in `record`) in the open file:
 // first at `voter_index`, where start-up found it, else by name, since
 // another program may have rewritten the file. Returns its position with the
-// record in `fresh`, or -1.
+// record in `fresh`, or -1; `count` is then the number of whole records.
 std::int64_t locate_caller(DosFile& file, const VoterRecord& record, std::int16_t voter_index,
-                           VoterRecord& fresh) {
+                           VoterRecord& fresh, std::int64_t& count) {
   const std::string_view name = field_text(record.voter_name);
   if (read_voter_at(file, voter_index, fresh) && field_text(fresh.voter_name) == name) {
     return voter_index;
   }
-  std::int64_t count = 0;
   return find_voter(file, name, fresh, count);
 }
 
@@ -130,7 +129,8 @@ VoterStatus load_voter_record(const std::string& file_name, VoterRecord& record,
     return VoterStatus::open_failed;
   }
   VoterRecord fresh;
-  const std::int64_t at = locate_caller(file, record, voter_index, fresh);
+  std::int64_t count = 0;
+  const std::int64_t at = locate_caller(file, record, voter_index, fresh, count);
   dos_close(file);
   if (at < 0) return VoterStatus::not_found;
   record = fresh;
@@ -146,10 +146,20 @@ VoterStatus save_voter_mark(const std::string& file_name, int n, VoterRecord& re
     return VoterStatus::open_failed;
   }
   VoterRecord fresh;
-  const std::int64_t at = locate_caller(file, record, voter_index, fresh);
+  std::int64_t count = 0;
+  std::int64_t at = locate_caller(file, record, voter_index, fresh, count);
   if (at < 0) {
-    dos_close(file);
-    return VoterStatus::not_found;
+    // The sysop's RESET removed the file and other callers made a new one:
+    // the caller gets a new record with this vote's mark, as a new caller
+    // would, so that the vote just counted is not offered again. It lands
+    // over a partial record at the end, if any.
+    if (count >= MaxVoterRecords) {
+      dos_close(file);
+      return VoterStatus::full;
+    }
+    fresh = VoterRecord{};
+    set_field_text(fresh.voter_name, field_text(record.voter_name));
+    at = count;
   }
   fresh.voted[n] = 1;
   std::uint8_t bytes[VoterRecordSize];

@@ -17,7 +17,7 @@ enum class VoterStatus {
   open_failed,  // missing ("r+b"), not creatable, held too long, ...
   full,         // a new caller, but the file holds MaxVoterRecords records
   write_short,  // the record could not be written whole
-  not_found,    // a mark for a caller whose record is no longer in the file
+  not_found,    // load: the caller's record is no longer in the file
 };
 
 /// Finds the caller's record by name, byte for byte, in a file opened "a+b"
@@ -37,8 +37,10 @@ VoterStatus save_voter_record(const std::string& file_name, const VoterRecord& r
 /// Sets mark `n` in the caller's record within one open ("r+b"): reads the
 /// record at `voter_index`; when that is not the caller's (by the name in
 /// `record`), finds the caller's record by name; sets only that mark and
-/// writes the record back. On ok `record` and `voter_index` are the record
-/// as written and its position; otherwise they are unchanged.
+/// writes the record back. A caller no longer in the file (the sysop reset
+/// it) is written at its end with only that mark; full when there is no
+/// room. On ok `record` and `voter_index` are the record as written and its
+/// position; otherwise they are unchanged.
 VoterStatus save_voter_mark(const std::string& file_name, int n, VoterRecord& record,
                             std::int16_t& voter_index, const SharedOpenPolicy& policy);
 

@@ -133,9 +133,12 @@ TEST_F(VoterStoreTest, ARecordNoLongerAtItsPositionIsFoundByName) {
        VoterStatus::ok, 3,
        voter_bytes(ann) + voter_bytes(cy) + voter_bytes(cy) +
            voter_bytes(make_voter("Bob Caller", {9}))},
-      {"gone", voter_bytes(ann) + voter_bytes(cy), VoterStatus::not_found, 1,
-       voter_bytes(ann) + voter_bytes(cy)},
-      {"file cut short", voter_bytes(ann), VoterStatus::not_found, 1, voter_bytes(ann)},
+      // The file was reset and made anew by other callers: a record of its
+      // own with only this mark, at the end (over a partial record).
+      {"gone", voter_bytes(ann) + voter_bytes(cy), VoterStatus::ok, 2,
+       voter_bytes(ann) + voter_bytes(cy) + voter_bytes(make_voter("Bob Caller", {9}))},
+      {"file cut short", voter_bytes(ann) + "partial", VoterStatus::ok, 1,
+       voter_bytes(ann) + voter_bytes(make_voter("Bob Caller", {9}))},
   };
   for (const Case& c : cases) {
     write_bytes(name, c.file);
@@ -144,12 +147,23 @@ TEST_F(VoterStoreTest, ARecordNoLongerAtItsPositionIsFoundByName) {
     EXPECT_EQ(save_voter_mark(name, 9, bob, index, policy), c.status) << c.what;
     EXPECT_EQ(index, c.index) << c.what;
     EXPECT_EQ(read_bytes(name), c.after) << c.what;
-    if (c.status == VoterStatus::ok) {
-      EXPECT_EQ(voter_bytes(bob), voter_bytes(voter_at(c.after, c.index))) << c.what;
-    } else {
-      EXPECT_EQ(voter_bytes(bob), voter_bytes(make_voter("Bob Caller", {3}))) << c.what;
-    }
+    EXPECT_EQ(voter_bytes(bob), voter_bytes(voter_at(c.after, c.index))) << c.what;
   }
+}
+
+TEST_F(VoterStoreTest, AFullFileWithoutTheCallerTakesNoMarkAndTheListKeepsItsCopy) {
+  std::string full;
+  full.reserve(static_cast<std::size_t>(MaxVoterRecords) * VoterRecordSize);
+  for (int i = 0; i < MaxVoterRecords; ++i) full += voter_bytes(make_voter(std::to_string(i)));
+  write_bytes(name, full);
+  const VoterRecord bob = make_voter("Bob Caller", {3});
+  VoterRecord record = bob;
+  std::int16_t index = 1;
+  EXPECT_EQ(save_voter_mark(name, 9, record, index, policy), VoterStatus::full);
+  EXPECT_EQ(load_voter_record(name, record, index, policy), VoterStatus::not_found);
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(voter_bytes(record), voter_bytes(bob));
+  EXPECT_EQ(read_bytes(name).size(), full.size());
 }
 
 }  // namespace
