@@ -81,7 +81,7 @@ struct Chooser {
   bool read_selection(std::string& line) {
     ScreenCopy before = save_screen(editor);
     std::uint8_t attr = screen().attr;
-    if (!editor.console.read_line(line, SelectionLineLength)) return false;
+    if (editor.console.read_line(line, SelectionLineLength) != LineRead::entered) return false;
     restore_screen(editor, before);
     screen_set_attr(screen(), attr);
     screen_goto(screen(), prompt_x, prompt_y);

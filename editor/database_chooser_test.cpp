@@ -264,11 +264,39 @@ TEST(DatabaseChooser, WithNoneOrTwoArgumentsTheChooserPicksTheFile) {
     EXPECT_GT(s.editor.database_path.size(), MaxDatabasePath);
     EXPECT_EQ(body_row(s.last(), 1), "  Question: Deep?");
   }
-  // Ctrl-C in a name box ends the program with code 2.
-  Session s;
-  s.console.add_line("n");
-  add_script(s.console, "ab{ctrlc}");
-  EXPECT_EQ(run_editor(s.editor, {}), exit_broken_off);
+}
+
+TEST(DatabaseChooser, CtrlCAtThePromptOrInANameBoxEndsWithCode2AndACleanScreen) {
+  ScratchDir dir;
+  write_bytes(dir.file("POLL.QST"), {});
+  InDirectory in(dir.path());
+  struct InterruptCase {
+    const char* name;
+    std::vector<std::string> lines_before;  // entered before the interrupt
+    const char* keys;                       // typed in a box the lines opened
+    bool interrupt_line;                    // Ctrl-C at the "Select >" line
+  };
+  const InterruptCase cases[] = {
+      {"at the first prompt", {}, "", true},
+      {"after an invalid selection", {"7"}, " ", true},  // the Invalid Key box takes a key
+      {"after Esc in the name box", {"n"}, "ab{esc}", true},
+      {"in the name box", {"n"}, "ab{ctrlc}", false},
+      {"in the directory box", {"d"}, "/tm{ctrlc}", false},
+  };
+  for (const InterruptCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    for (const std::string& line : c.lines_before) s.console.add_line(line);
+    add_script(s.console, c.keys);
+    if (c.interrupt_line) s.console.add_line_interrupt();
+    s.console.add_line("1");  // never read: the editor has ended
+    EXPECT_EQ(run_editor(s.editor, {}), exit_broken_off);
+    EXPECT_EQ(s.console.lines_left(), 1u);
+    for (int y = 1; y <= 25; ++y)
+      EXPECT_EQ(screen_text(s.editor.screen(), 1, y, 80), std::string(80, ' ')) << y;
+    EXPECT_EQ(s.editor.screen().cursor, CursorShape::underline);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  }
 }
 
 }  // namespace

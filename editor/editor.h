@@ -23,7 +23,8 @@ constexpr ScreenRect frame_window{1, 1, 80, 24};
 
 /// Exit codes of the program.
 constexpr int exit_normal = 0;
-constexpr int exit_broken_off = 2;  // Ctrl-C or F10 in a name input, or no more input
+constexpr int exit_broken_off = 2;  // Ctrl-C or F10 in a name input, Ctrl-C at the
+                                    // selection line, or no more input
 constexpr int exit_no_file = 3;     // the booth file can be neither opened nor created
 
 struct Editor {

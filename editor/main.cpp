@@ -1,7 +1,8 @@
 // tallyedit: the sysop's full-screen editor for booth files.
 //   tallyedit [booth file]
 // Exit codes: 0 at F10 or Q, 2 when a name input is broken off with Ctrl-C or
-// F10, 3 when the booth file can be neither opened nor created.
+// F10 or the chooser's selection line with Ctrl-C, 3 when the booth file can
+// be neither opened nor created.
 #include <cstdio>
 #include <string>
 #include <vector>

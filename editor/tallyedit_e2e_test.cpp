@@ -117,4 +117,19 @@ TEST(TallyeditEndToEnd, ChooserNewDatabaseAndCtrlCInTheNameBox) {
   EXPECT_EQ(read_bytes(dir.file("Fresh.QST")), Bytes{}) << "abandoned with F9";
 }
 
+TEST(TallyeditEndToEnd, CtrlCAtTheChooserPromptEndsWithCode2) {
+  NEED_TMUX_AND_TALLYEDIT();
+  ScratchDir dir;
+  write_bytes(dir.file("POLL.QST"), {});
+  TmuxTerminal tmux;
+  ASSERT_TRUE(tmux.start(dir.path(), tallyedit()));
+  tmux.wait_for("Select >");
+  tmux.text("1x");
+  tmux.keys("C-c");
+  std::string screen = tmux.wait_for("EXIT=");
+  EXPECT_NE(screen.find("EXIT=2"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Select >"), std::string::npos) << "the terminal is restored";
+  EXPECT_EQ(read_bytes(dir.file("POLL.QST")), Bytes{});
+}
+
 }  // namespace

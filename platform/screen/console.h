@@ -15,6 +15,9 @@
 #include "platform/screen/pc_keys.h"
 #include "platform/screen/text_screen.h"
 
+/// How a line read ended.
+enum class LineRead { entered, interrupted, ended };
+
 class Console {
  public:
   virtual ~Console() = default;
@@ -35,8 +38,10 @@ class Console {
   /// ended by Enter. At most `max_chars` characters are taken (further
   /// typing is refused with a bell while the line is open). The echo and the line end
   /// ("\r\n") land in the model as they do on the screen. The line is CP437,
-  /// without its end. Returns false when no input will ever come.
-  virtual bool read_line(std::string& line, std::size_t max_chars) = 0;
+  /// without its end. The interrupt key (Ctrl-C) ends the read with
+  /// `interrupted`, leaving what was typed echoed and no line end; the
+  /// caller decides how the program ends. `ended`: no input will ever come.
+  virtual LineRead read_line(std::string& line, std::size_t max_chars) = 0;
 
   /// Waits `milliseconds`; keys typed meanwhile stay for later reads.
   virtual void pause(int milliseconds) = 0;

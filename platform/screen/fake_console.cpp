@@ -15,6 +15,10 @@ void FakeConsole::add_line(std::string line) {
   lines_.push_back(std::move(line));
 }
 
+void FakeConsole::add_line_interrupt() {
+  lines_.push_back(std::nullopt);
+}
+
 void FakeConsole::present() {
   ++presents;
 }
@@ -29,18 +33,21 @@ int FakeConsole::read_code() {
   return code;
 }
 
-bool FakeConsole::read_line(std::string& line, std::size_t max_chars) {
+LineRead FakeConsole::read_line(std::string& line, std::size_t max_chars) {
   present();
   waits.push_back({Wait::line});
   if (on_wait) on_wait(screen_);
-  if (lines_.empty()) return false;
-  // Characters past the limit are refused with a beep, as on the terminal.
-  line = lines_.front().substr(0, max_chars);
-  screen_.bells += static_cast<int>(lines_.front().size() - line.size());
+  line.clear();
+  if (lines_.empty()) return LineRead::ended;
+  std::optional<std::string> next = std::move(lines_.front());
   lines_.pop_front();
+  if (!next) return LineRead::interrupted;
+  // Characters past the limit are refused with a beep, as on the terminal.
+  line = next->substr(0, max_chars);
+  screen_.bells += static_cast<int>(next->size() - line.size());
   screen_write(screen_, line);
   screen_write(screen_, "\r\n");
-  return true;
+  return LineRead::entered;
 }
 
 void FakeConsole::pause(int milliseconds) {

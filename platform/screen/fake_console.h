@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,8 @@ class FakeConsole : public Console {
   void add_key(PcKey key);
   /// Queues one answer for read_line. Lines and keys are separate queues.
   void add_line(std::string line);
+  /// Queues a line read broken off with the interrupt key.
+  void add_line_interrupt();
 
   /// What happened at each wait, in order.
   enum class Wait { key, line, pause };
@@ -36,7 +39,7 @@ class FakeConsole : public Console {
 
   void present() override;
   int read_code() override;
-  bool read_line(std::string& line, std::size_t max_chars) override;
+  LineRead read_line(std::string& line, std::size_t max_chars) override;
   void pause(int milliseconds) override;
 
   /// Codes not read yet.
@@ -45,5 +48,5 @@ class FakeConsole : public Console {
 
  private:
   std::deque<int> codes_;
-  std::deque<std::string> lines_;
+  std::deque<std::optional<std::string>> lines_;  // nothing: an interrupt
 };

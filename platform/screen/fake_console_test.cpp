@@ -31,14 +31,26 @@ TEST(FakeConsole, LineEchoLandsInTheModelAndIsCutToTheLimit) {
   screen_set_attr(s, 0x0B);
   con.add_line("12345678");
   std::string line;
-  ASSERT_TRUE(con.read_line(line, 5));
+  ASSERT_EQ(con.read_line(line, 5), LineRead::entered);
   EXPECT_EQ(line, "12345");
   EXPECT_EQ(s.bells, 3);  // one beep per refused character
   EXPECT_EQ(screen_text(s, 11, 21, 6), "12345 ");
   EXPECT_EQ(screen_cell(s, 11, 21).attr, 0x0B);
   EXPECT_EQ(screen_where_x(s), 1);
   EXPECT_EQ(screen_where_y(s), 19);
-  EXPECT_FALSE(con.read_line(line, 5));
+  EXPECT_EQ(con.read_line(line, 5), LineRead::ended);
+}
+
+TEST(FakeConsole, AnInterruptedLineIsReportedWithoutEchoOrLineEnd) {
+  FakeConsole con;
+  con.add_line_interrupt();
+  con.add_line("7");
+  std::string line = "old";
+  EXPECT_EQ(con.read_line(line, 5), LineRead::interrupted);
+  EXPECT_EQ(line, "");
+  EXPECT_EQ(screen_where_y(con.screen()), 1);
+  EXPECT_EQ(con.read_line(line, 5), LineRead::entered);
+  EXPECT_EQ(line, "7");
 }
 
 TEST(FakeConsole, EveryWaitIsRecordedWithTheScreenAsItWas) {

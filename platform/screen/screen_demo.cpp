@@ -4,7 +4,8 @@
 //
 //   screen_demo LOGFILE
 //
-// Keys: q returns from main; x calls exit(3); l reads a line at a prompt;
+// Keys: q returns from main; x calls exit(3); l reads a line at a prompt
+// (logged as "line:TEXT", or "interrupted:TEXT" when broken off);
 // h hides the cursor and u shows it again. Every key is logged first, as
 // "xx" for a plain code or "00 xx" for an extended one (hexadecimal).
 #include <cstdio>
@@ -90,8 +91,10 @@ int main(int argc, char** argv) {
       screen_set_attr(s, pc_light_cyan);
       screen_write(s, "Select > ");
       std::string line;
-      if (!con->read_line(line, 5)) break;
-      std::fprintf(log, "line:%s\n", line.c_str());
+      LineRead read = con->read_line(line, 5);
+      if (read == LineRead::ended) break;
+      std::fprintf(log, read == LineRead::interrupted ? "interrupted:%s\n" : "line:%s\n",
+                   line.c_str());
       std::fflush(log);
       screen_set_attr(s, 0x07);
     }

@@ -18,7 +18,8 @@ import time
 
 import pyte
 
-DEADLINE = 10.0
+# Only against a hang: a sanitizer build on a loaded machine can be slow.
+DEADLINE = 60.0
 
 
 class Demo:
@@ -28,11 +29,12 @@ class Demo:
         self.stream = pyte.ByteStream(self.screen)
         pid, fd = pty.fork()
         if pid == 0:
+            # The size is set before the program starts: set from outside, a
+            # SIGWINCH could come before the program listens for it.
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
             env = dict(os.environ, TERM=term, LANG="C.UTF-8", LC_ALL="C.UTF-8")
             os.execve(program, [program, self.log], env)
         self.pid, self.fd = pid, fd
-        fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        os.kill(pid, signal.SIGWINCH)
         self.status = None
         self.received = 0
         self.wait_log(lambda lines: "ready" in lines)
@@ -219,16 +221,32 @@ def case_exit_call(program):
     check(not d.screen.cursor.hidden, "cursor shown after exit()")
 
 
-def case_signal(program, sig, via_line):
+def case_ctrl_c_at_line(program):
+    # The interrupt key at a line is reported to the program, which goes on.
+    d = Demo(program)
+    for typed, want in [(b"\x03", "interrupted:"), (b"ab\x03", "interrupted:ab"),
+                        (b"\x1c", "interrupted:")]:
+        d.keys(b"l", 1)
+        d.wait(lambda: d.row(22).startswith("Select > "), "the prompt")
+        got = d.keys(typed, 1)
+        check(got == [want], "%r at the line: %r" % (typed, got))
+    got = d.keys(b"\x03", 1)
+    check(got == ["03"], "Ctrl-C outside a line is the key 3: %r" % got)
+    d.keys(b"q", 1)
+    d.wait_exit()
+    check(os.WIFEXITED(d.status) and os.WEXITSTATUS(d.status) == 0,
+          "the program ends its own way: status %r" % d.status)
+    check(d.modes_restored(), "modes restored after an interrupted line")
+
+
+def case_signal(program, sig, at_line):
     d = Demo(program)
     d.keys(b"h", 1)
     d.wait(lambda: d.screen.cursor.hidden, "the cursor to hide")
-    if via_line:
+    if at_line:
         d.keys(b"l", 1)
         d.wait(lambda: d.row(22).startswith("Select > "), "the prompt")
-        os.write(d.fd, b"\x03")  # Ctrl-C at a line: the terminal sends SIGINT
-    else:
-        os.kill(d.pid, sig)
+    os.kill(d.pid, sig)
     d.wait_exit()
     check(os.WIFSIGNALED(d.status) and os.WTERMSIG(d.status) == sig,
           "dies of signal %d: status %r" % (sig, d.status))
@@ -246,7 +264,8 @@ CASES = {
     "exit": case_exit_call,
     "sigterm": lambda p: case_signal(p, signal.SIGTERM, False),
     "sighup": lambda p: case_signal(p, signal.SIGHUP, False),
-    "ctrl_c_at_line": lambda p: case_signal(p, signal.SIGINT, True),
+    "sigint_at_line": lambda p: case_signal(p, signal.SIGINT, True),
+    "ctrl_c_at_line": case_ctrl_c_at_line,
 }
 
 if __name__ == "__main__":

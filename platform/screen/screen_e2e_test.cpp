@@ -50,7 +50,10 @@ TEST(TerminalConsoleEndToEnd, RestoresTheTerminalOnSigterm) {
 TEST(TerminalConsoleEndToEnd, RestoresTheTerminalOnSighup) {
   run_case("sighup");
 }
-TEST(TerminalConsoleEndToEnd, CtrlCAtALineRestoresAndInterrupts) {
+TEST(TerminalConsoleEndToEnd, RestoresTheTerminalOnSigintAtALine) {
+  run_case("sigint_at_line");
+}
+TEST(TerminalConsoleEndToEnd, CtrlCAtALineIsReportedToTheProgram) {
   run_case("ctrl_c_at_line");
 }
 

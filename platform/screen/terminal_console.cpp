@@ -6,7 +6,6 @@
 #include "platform/screen/terminal_console.h"
 
 #include <curses.h>
-#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -70,7 +69,7 @@ class TerminalConsole : public Console {
   bool start(std::string& error);
   void present() override;
   int read_code() override;
-  bool read_line(std::string& line, std::size_t max_chars) override;
+  LineRead read_line(std::string& line, std::size_t max_chars) override;
   void pause(int milliseconds) override;
 
  private:
@@ -271,7 +270,9 @@ int TerminalConsole::read_code() {
 // The line is edited here rather than by the terminal driver, so the echo
 // goes through the model like every other write; the terminal's own erase,
 // kill, word-erase, interrupt and end-of-file characters keep their meaning.
-bool TerminalConsole::read_line(std::string& line, std::size_t max_chars) {
+// The interrupt and quit keys are reported, not raised as signals: the
+// caller has a screen to clear and an exit code of its own to give.
+LineRead TerminalConsole::read_line(std::string& line, std::size_t max_chars) {
   TextScreen& s = screen_;
   const cc_t* cc = modes_.c_cc;
   wint_t ch = 0;
@@ -286,7 +287,7 @@ bool TerminalConsole::read_line(std::string& line, std::size_t max_chars) {
     errno = 0;
     int r = get_wch(&ch);
     if (r == ERR && errno == EINTR) continue;
-    if (r == ERR) return false;
+    if (r == ERR) return LineRead::ended;
     if (r == KEY_CODE_YES) {
       if (ch == KEY_ENTER) break;
       if ((ch == KEY_BACKSPACE || ch == KEY_LEFT) && !line.empty()) erase_one();
@@ -297,14 +298,8 @@ bool TerminalConsole::read_line(std::string& line, std::size_t max_chars) {
       continue;
     }
     if (ch == '\r' || ch == '\n') break;
-    if (is(VINTR) || is(VQUIT)) {
-      // As at a DOS line input, the interrupt key ends the program; the
-      // restore handler puts the terminal back on the way.
-      present();
-      raise(is(VINTR) ? SIGINT : SIGQUIT);
-      continue;
-    }
-    if (is(VEOF) && line.empty()) return false;
+    if (is(VINTR) || is(VQUIT)) return LineRead::interrupted;
+    if (is(VEOF) && line.empty()) return LineRead::ended;
     if (is(VERASE) || ch == 0x7F || ch == '\b') {
       if (!line.empty()) erase_one();
       continue;
@@ -332,7 +327,7 @@ bool TerminalConsole::read_line(std::string& line, std::size_t max_chars) {
     screen_put_char(s, static_cast<std::uint8_t>(code));
   }
   screen_write(s, "\r\n");
-  return true;
+  return LineRead::entered;
 }
 
 void TerminalConsole::pause(int milliseconds) {

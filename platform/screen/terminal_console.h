@@ -9,8 +9,8 @@
 // modes) when the console is closed or destroyed, when the program exits
 // through exit(), and on SIGINT, SIGTERM, SIGHUP and SIGQUIT, after which the
 // signal takes its normal course. Ctrl-C is read as the key 3 while keys are
-// read; in read_line the terminal's interrupt key ends the program with
-// SIGINT, as it ends any line-reading terminal program.
+// read; in read_line the terminal's interrupt (and quit) key ends the line
+// with LineRead::interrupted, so the program ends its own way.
 #pragma once
 
 #include <memory>
