@@ -197,10 +197,10 @@ for v in voters:
 for item in f.items:
     s.fail(item)
 # --- 4. PACK moves records under a caller who is in the door ---------------------------------
-# Known defects (reported to door): the vote is written at the position the
-# caller picked before PACK, and the caller's whole in-memory voter record,
-# with its marks at the old positions, is written over PACK's renumbering.
-if s.known("pack-under-a-caller"):
+# The vote must not be written at the position the caller picked before PACK
+# moved the records, and the caller's marks must not be written over PACK's
+# renumbering.
+if True:
     if os.path.exists(usr):
         os.remove(usr)
     booths = [records.Booth("Gone question", ["A", "B"], deleted=1),
@@ -253,6 +253,98 @@ if s.known("pack-under-a-caller"):
     if marks != want:
         s.fail(f"pack under a caller: marks at {sorted(marks)}, the votes are at {sorted(want)} "
                f"(positions now: {pos})")
+
+# --- 5. the sysop deletes questions and packs while nodes vote -------------------------------
+# Without RESET every count is known: each vote a caller saw counted must be
+# on the question and answer the caller saw, whatever PACK moved meanwhile,
+# and each caller's marks must sit at the positions of those questions now.
+if os.path.exists(usr):
+    os.remove(usr)
+questions = 24 if s.full else 10
+drops = questions // 2
+booths = [records.Booth(f"Moving question {q:02d}", ["Up", "Down", "Strange"]) for q in range(questions)]
+records.write_booths(qst, booths)
+stop.clear()
+dropped = []
+
+
+def dropper():
+    while not stop.is_set():
+        time.sleep(0.05)
+        if len(dropped) < drops:
+            try:
+                h = Holder(qst)  # as the editor would: under the share lock
+            except OSError:
+                continue
+            try:
+                current, _ = records.read_booths(qst)
+                live = [n for n, b in enumerate(current) if not b.deleted]
+                n = rnd.choice(live)
+                current[n].deleted = 1
+                os.pwrite(h.fd, current[n].encode(), n * records.BOOTH_SIZE)
+                dropped.append(current[n].question)
+            finally:
+                h.release()
+        code, out = maint.run(tallymaint, s.data, "PACK")
+        runs["PACK" if code == 0 else "refused"] += 1
+
+
+seen = []  # (caller, question, answer) the caller saw counted
+moving_outcomes = []
+
+
+def mover(i):
+    for visit in range(3 if s.full else 2):
+        name = f"Moving caller {i}"
+        d = Door(tallybox, s.work, 70 + i, name, s.data, env=env)
+        try:
+            d.enter(timeout=WAIT + 60)
+            got = d.vote_all(lambda q, a: (i + visit) % len(a) + 1, timeout=WAIT + 60)
+            with lock:
+                seen.extend((name, q, a) for q, a, o, _ in got if o == "counted")
+                moving_outcomes.extend(o for _, _, o, _ in got)
+            d.quit()
+        finally:
+            d.close()
+
+
+rnd = s.random
+worker = threading.Thread(target=dropper)
+worker.start()
+try:
+    s.run_callers(busy, mover)
+finally:
+    stop.set()
+    worker.join()
+code, out = maint.run(tallymaint, s.data, "PACK")
+f = checks.Failures()
+f.check(code == 0, f"moving: the last PACK exit {code}: {out[-200:]!r}")
+checks.whole_files(s.data, "TALLYBOX", f)
+after, _ = records.read_booths(qst)
+checks.sound_booths(after, f)
+f.check(not any(b.deleted for b in after), "moving: a deleted question survived the last PACK")
+f.check(sorted(b.question for b in after) == sorted(b.question for b in booths if b.question not in dropped),
+        f"moving: questions left {[b.question for b in after]}, dropped {dropped}")
+position = {b.question: n for n, b in enumerate(after)}
+for n, b in enumerate(after):
+    for k, answer in enumerate(b.answers):
+        want = sum(1 for _, q, a in seen if q == b.question and a == answer)
+        f.check(b.votes[k] == want, f"moving: {b.question!r} {answer!r} has {b.votes[k]} votes, callers saw {want} counted")
+voters, _ = records.read_voters(usr)
+index = checks.one_record_per_name(voters, f)
+for i in range(busy):
+    name = f"Moving caller {i}"
+    if not f.check(name in index, f"moving: no voter record for {name}"):
+        continue
+    marks = {n for n, m in enumerate(voters[index[name]].voted) if m}
+    want = {position[q] for who, q, _ in seen if who == name and q in position}
+    f.check(marks == want, f"moving: {name} has marks at {sorted(marks)}, voted at {sorted(want)}")
+for item in f.items:
+    s.fail(item)
+s.count("questions_dropped_while_voting", len(dropped))
+s.count("moving_votes", len(seen))
+s.count("moving_votes_refused", len(moving_outcomes) - moving_outcomes.count("counted"))
+print("  moving outcomes:", {o: moving_outcomes.count(o) for o in set(moving_outcomes)})
 
 s.count("busy_nodes", busy)
 s.count("busy_votes", outcomes.count("counted"))
