@@ -63,7 +63,11 @@ def one_round(r):
 
     def body(i):
         name = caller_name(i)
-        d = Door(tallybox, s.work, i + 1, name, data)
+        # The nodes come as BBS packages start doors: DOOR32.SYS on standard
+        # I/O, a WildCat DOOR.SYS, or raw telnet on a socket.
+        kind = i % 4
+        d = Door(tallybox, s.work, i + 1, name, data, drop="doorsys" if kind == 2 else "door32",
+                 line="socket" if kind == 3 else "pty")
         try:
             d.enter()
 
@@ -148,6 +152,20 @@ def one_round(r):
         want = {by_text[q][0] for who, q, _, _ in votes if who == name and q in by_text}
         f.check(marks == want, f"{name}: marks {sorted(marks)}, voted on {sorted(want)}")
     f.check(len(voters) == nodes, f"{len(voters)} voter records for {nodes} callers")
+
+    # Each node kept its own log, which ends with the votes of its call.
+    for i in range(nodes):
+        name = caller_name(i)
+        path = os.path.join(data, f"TALLY{i + 1:03d}.LOG")
+        if not f.check(os.path.exists(path), f"no log {os.path.basename(path)}"):
+            continue
+        log = open(path, "rb").read().decode("cp437")
+        cast = sum(1 for who, *_ in votes if who == name)
+        f.check(f"{name} entering door" in log, f"{os.path.basename(path)}: no entering line for {name}")
+        f.check(log.count("entering door") == 1, f"{os.path.basename(path)}: shared by several calls")
+        f.check(f"User has voted on {cast} question(s)" in log,
+                f"{os.path.basename(path)}: no 'User has voted on {cast} question(s)'")
+        f.check("Exiting door with errorlevel 0" in log, f"{os.path.basename(path)}: no exit line")
 
     s.count("door_calls", nodes)
     s.figures["load_nodes_at_once"] = nodes
