@@ -221,6 +221,41 @@ for case, content in pick(damaged_booths):
     if snapshot(data).get("TALLYBOX.QST") != content:
         s.fail(f"tallyedit, {case}: browsing changed the booth file")
 
+# --- damaged 1.xx files for tallyupgrade ------------------------------------------------------
+def v1_block(count, answer_counts, fill=0):
+    block = bytearray([fill]) * 39204
+    block[0:2] = (count & 0xFFFF).to_bytes(2, "little")
+    for i, c in enumerate(answer_counts):
+        block[3122 + 2 * i:3124 + 2 * i] = (c & 0xFFFF).to_bytes(2, "little")
+    return bytes(block)
+
+
+damaged_v1 = {
+    "question count 300": v1_block(300, [5] * 20),
+    "question count -1": v1_block(-1, [5] * 20),
+    "answer counts -7 and 999": v1_block(20, [-7, 999] * 10),
+    "no NUL anywhere": v1_block(20, [20] * 20, fill=0x41),
+    "1.xx file of 5 bytes": v1_block(3, [2] * 20)[:5],
+    "empty 1.xx file": b"",
+    "1.xx file of 100000 bytes": v1_block(2, [3] * 20) + b"\xff" * 60796,
+}
+for case, content in pick(damaged_v1):
+    data = fresh(booth_bytes=False, voter_bytes=False)
+    open(os.path.join(data, "TALLYBOX.BBS"), "wb").write(content)
+    code, out = maint.run(tallyupgrade, data)
+    judge(f"tallyupgrade, {case}", code, out, False)
+    made, trailing = records.read_booths(os.path.join(data, "TALLYBOX.QST"))
+    if trailing or len(made) > 20:
+        s.fail(f"tallyupgrade, {case}: {len(made)} records and {trailing} stray bytes")
+    for b in made:
+        if not (0 <= b.answer_count <= 15 and b.total_votes == 0 and not any(b.votes)
+                and (b.allow_add, b.mandatory, b.deleted) == (1, 0, 0)
+                and len(b.question) <= 70 and all(len(a) <= 30 for a in b.answers)):
+            s.fail(f"tallyupgrade, {case}: record {b}")
+            break
+    if open(os.path.join(data, "TALLYBOX.BBS"), "rb").read() != content:
+        s.fail(f"tallyupgrade, {case}: the source changed")
+
 # --- damaged voter files ------------------------------------------------------------------
 voter = records.Voter("Known caller 1", [1, 0, 1] + [0] * 197).encode()
 damaged_voters = {
