@@ -25,7 +25,7 @@ std::int16_t register_voter() {
   return status == VoterStatus::ok ? 1 : 0;
 }
 
-VoterStatus mark_voter(int n) {
+VoterStatus save_voter(int n) {
   const VoterStatus status = save_voter_mark(door_state.voter_file_name, n, door_state.voter,
                                              door_state.voter_index, door_state.open_policy);
   if (status != VoterStatus::ok && n >= 0 && n < MaxBoothRecords) door_state.voter.voted[n] = 1;
@@ -43,8 +43,4 @@ std::int16_t report_voter_save(VoterStatus status) {
       show_refusal("Unable to write to user file.\n\r");
       return 0;
   }
-}
-
-std::int16_t save_voter(int n) {
-  return report_voter_save(mark_voter(n));
 }

@@ -18,15 +18,11 @@ std::int16_t register_voter();
 
 /// Sets mark `n` in the caller's voter record as the file holds it now, and
 /// takes that record as the in-memory copy (so marks that the sysop's PACK
-/// moved are the ones the chooser uses from then on).
-std::int16_t save_voter(int n);
+/// moved are the ones the chooser uses from then on). No message: a vote runs
+/// it while it holds the booth file, and must not wait for the caller then.
+/// When the record cannot be read or written, the mark is still set in the
+/// in-memory copy, so the question is not offered again in this call.
+VoterStatus save_voter(int n);
 
-/// The file step of save_voter, without a message, for a step that must not
-/// wait for the caller. When the record cannot be read or written, the mark
-/// is still set in the in-memory copy, so the question is not offered again
-/// in this call.
-VoterStatus mark_voter(int n);
-
-/// save_voter's messages for the result of mark_voter: 1 on ok, else the
-/// refusal and 0.
+/// save_voter's messages for its result: 1 on ok, else the refusal and 0.
 std::int16_t report_voter_save(VoterStatus status);

@@ -92,7 +92,7 @@ bool count_vote(int n, const Choice& choice, BoothRecord& record) {
   VoterStatus marked = VoterStatus::ok;
   auto mark = [&](DosFile& held) {
     door_state.held_booth_file = &held;
-    marked = mark_voter(n);
+    marked = save_voter(n);
     door_state.held_booth_file = nullptr;
   };
   switch (update_booth_record(door_state.booth_file_name, n, record, change, door_state.open_policy,

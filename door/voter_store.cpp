@@ -28,7 +28,9 @@ std::int64_t find_voter(DosFile& file, std::string_view wanted, VoterRecord& fou
                         std::int64_t& count) {
   count = 0;
   if (wanted.size() > VoterNameFieldSize) return -1;
-  std::vector<std::uint8_t> block(RecordsPerBlock * VoterRecordSize);
+  // Kept for the whole run: a fresh block of this size would come from the
+  // system at every call, page by page.
+  static std::vector<std::uint8_t> block(RecordsPerBlock * VoterRecordSize);
   for (;;) {
     const std::size_t got = dos_read_at(file, record_offset(count), block.data(), block.size());
     for (std::size_t i = 0; i + VoterRecordSize <= got && count < MaxVoterRecords;
@@ -50,6 +52,19 @@ bool read_voter_at(DosFile& file, std::int64_t i, VoterRecord& record) {
   }
   record = decode_voter(bytes);
   return true;
+}
+
+// Finds the caller's record (by the name in `record`) in the open file:
+// first at `voter_index`, where start-up found it, else by name, since
+// another program may have rewritten the file. Returns its position with the
+// record in `fresh`, or -1; `count` is then the number of whole records.
+std::int64_t locate_caller(DosFile& file, const VoterRecord& record, std::int16_t voter_index,
+                           VoterRecord& fresh, std::int64_t& count) {
+  const std::string_view name = field_text(record.voter_name);
+  if (read_voter_at(file, voter_index, fresh) && field_text(fresh.voter_name) == name) {
+    return voter_index;
+  }
+  return find_voter(file, name, fresh, count);
 }
 
 }  // namespace
@@ -90,37 +105,6 @@ VoterStatus register_voter_record(const std::string& file_name, const std::strin
   voter_index = static_cast<std::int16_t>(count);
   return VoterStatus::ok;
 }
-
-VoterStatus save_voter_record(const std::string& file_name, const VoterRecord& record,
-                              std::int16_t voter_index, const SharedOpenPolicy& policy) {
-  DosFile file;
-  if (shared_open(file_name, "r+b", file, policy) != DosStatus::ok) {
-    return VoterStatus::open_failed;
-  }
-  std::uint8_t bytes[VoterRecordSize];
-  encode_voter(record, bytes);
-  bool written = voter_index >= 0 && dos_write_at(file, record_offset(voter_index), bytes,
-                                                  sizeof bytes) == sizeof bytes;
-  if (dos_close(file) != DosStatus::ok) written = false;
-  return written ? VoterStatus::ok : VoterStatus::write_short;
-}
-
-namespace {
-
-// Finds the caller's record (by the name in `record`) in the open file:
-// first at `voter_index`, where start-up found it, else by name, since
-// another program may have rewritten the file. Returns its position with the
-// record in `fresh`, or -1; `count` is then the number of whole records.
-std::int64_t locate_caller(DosFile& file, const VoterRecord& record, std::int16_t voter_index,
-                           VoterRecord& fresh, std::int64_t& count) {
-  const std::string_view name = field_text(record.voter_name);
-  if (read_voter_at(file, voter_index, fresh) && field_text(fresh.voter_name) == name) {
-    return voter_index;
-  }
-  return find_voter(file, name, fresh, count);
-}
-
-}  // namespace
 
 VoterStatus load_voter_record(const std::string& file_name, VoterRecord& record,
                               std::int16_t& voter_index, const SharedOpenPolicy& policy) {

@@ -29,11 +29,6 @@ VoterStatus register_voter_record(const std::string& file_name, const std::strin
                                   VoterRecord& record, std::int16_t& voter_index,
                                   const SharedOpenPolicy& policy);
 
-/// Writes `record` whole at `voter_index` * 236 in a file opened "r+b". The
-/// door sets its marks with save_voter_mark; this is the plain write.
-VoterStatus save_voter_record(const std::string& file_name, const VoterRecord& record,
-                              std::int16_t voter_index, const SharedOpenPolicy& policy);
-
 /// Sets mark `n` in the caller's record within one open ("r+b"): reads the
 /// record at `voter_index`; when that is not the caller's (by the name in
 /// `record`), finds the caller's record by name; sets only that mark and
