@@ -22,8 +22,36 @@ import pyte
 DEADLINE = 60.0
 
 
+def run_as_job(program, argv, env, log):
+    """In the pseudo-terminal's first process: runs the program the way a
+    shell with job control runs a job, in a process group of its own that
+    owns the terminal, so a stop signal really stops it (a session leader's
+    group is orphaned, and the system would not stop it). While it is
+    stopped the terminal is taken back, as a shell does, until LOG.continue
+    appears. Ends with the program's exit status."""
+    signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+    job = os.fork()
+    if job == 0:
+        os.setpgid(0, 0)
+        os.tcsetpgrp(0, os.getpgrp())
+        signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+        os.execve(program, argv, env)
+    while True:
+        _, status = os.waitpid(job, os.WUNTRACED)
+        if not os.WIFSTOPPED(status):
+            os._exit(os.WEXITSTATUS(status) if os.WIFEXITED(status) else 128)
+        os.tcsetpgrp(0, os.getpgrp())
+        with open(log + ".stopped", "w"):
+            pass
+        while not os.path.exists(log + ".continue"):
+            time.sleep(0.02)
+        os.unlink(log + ".continue")
+        os.tcsetpgrp(0, job)
+        os.killpg(job, signal.SIGCONT)
+
+
 class Demo:
-    def __init__(self, program, term="xterm-256color"):
+    def __init__(self, program, term="xterm-256color", as_job=False):
         self.log = tempfile.NamedTemporaryFile(delete=False).name
         self.screen = pyte.Screen(80, 25)
         self.stream = pyte.ByteStream(self.screen)
@@ -33,6 +61,8 @@ class Demo:
             # SIGWINCH could come before the program listens for it.
             fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
             env = dict(os.environ, TERM=term, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+            if as_job:
+                run_as_job(program, [program, self.log], env, self.log)
             os.execve(program, [program, self.log], env)
         self.pid, self.fd = pid, fd
         self.status = None
@@ -254,6 +284,28 @@ def case_signal(program, sig, at_line):
     check(not d.screen.cursor.hidden, "cursor shown after signal %d" % sig)
 
 
+def case_stop_and_continue(program):
+    # A stop from outside (kill -TSTP; in raw mode Ctrl-Z is only a key):
+    # the terminal is the shell's as it was while the program is stopped,
+    # and the program's again once it goes on.
+    d = Demo(program, as_job=True)
+    d.wait(lambda: "Keys:" in d.row(20), "the first frame")
+    check(not d.modes_restored(), "raw modes while running")
+    os.killpg(os.tcgetpgrp(d.fd), signal.SIGTSTP)
+    d.wait(lambda: os.path.exists(d.log + ".stopped"), "the program to stop")
+    check(d.modes_restored(), "modes restored while stopped")
+    with open(d.log + ".continue", "w"):
+        pass
+    d.wait(lambda: not d.modes_restored(), "raw modes again after SIGCONT")
+    got = d.keys(b"\x1bOP", 1)
+    check(got == ["00 3b"], "keys decode after the stop: %r" % got)
+    d.keys(b"q", 1)
+    d.wait_exit()
+    check(os.WIFEXITED(d.status) and os.WEXITSTATUS(d.status) == 0, "exit 0: %r" % d.status)
+    check(d.modes_restored(), "modes restored at the end")
+    os.unlink(d.log + ".stopped")
+
+
 CASES = {
     "draw": case_draw,
     "draw_8_colours": lambda p: case_draw(p, "xterm"),
@@ -266,6 +318,7 @@ CASES = {
     "sighup": lambda p: case_signal(p, signal.SIGHUP, False),
     "sigint_at_line": lambda p: case_signal(p, signal.SIGINT, True),
     "ctrl_c_at_line": case_ctrl_c_at_line,
+    "stop_and_continue": case_stop_and_continue,
 }
 
 if __name__ == "__main__":

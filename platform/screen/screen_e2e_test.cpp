@@ -56,5 +56,8 @@ TEST(TerminalConsoleEndToEnd, RestoresTheTerminalOnSigintAtALine) {
 TEST(TerminalConsoleEndToEnd, CtrlCAtALineIsReportedToTheProgram) {
   run_case("ctrl_c_at_line");
 }
+TEST(TerminalConsoleEndToEnd, GivesTheTerminalBackWhileStopped) {
+  run_case("stop_and_continue");
+}
 
 }  // namespace
