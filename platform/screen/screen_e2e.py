@@ -5,6 +5,7 @@ Usage: screen_e2e.py SCREEN_DEMO CASE
 Prints what went wrong and exits 1 on a failure, 0 when the case holds.
 Waits poll for a condition up to a deadline; nothing here measures speed.
 """
+import atexit
 import fcntl
 import os
 import pty
@@ -65,6 +66,7 @@ class Demo:
                 run_as_job(program, [program, self.log], env, self.log)
             os.execve(program, [program, self.log], env)
         self.pid, self.fd = pid, fd
+        atexit.register(lambda: os.path.exists(self.log) and os.unlink(self.log))
         self.status = None
         self.received = 0
         self.wait_log(lambda lines: "ready" in lines)
