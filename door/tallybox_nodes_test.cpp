@@ -18,10 +18,10 @@ class TallyboxNodesTest : public ::testing::Test {
 
   // Starts a plain caller's call and goes to the voting screen of the first
   // question.
-  void open_voting_screen() {
+  void open_voting_screen(const std::vector<std::string>& env = {}) {
     write_bytes(dir.file("DOOR.SYS"), door_sys_text({}));
     ASSERT_TRUE(door.start(built_program("tallybox"), {"-D" + dir.path(), "-S" + dir.path()},
-                           dir.path(), {}, dir.file("stderr")));
+                           dir.path(), env, dir.file("stderr")));
     step("to continue.", "\r");
     step("Please Select", "V");
     step("[Screen 1]", "1");
@@ -141,6 +141,59 @@ TEST_F(TallyboxNodesTest, PackWhileTheCallerReadsAQuestionMovesNoVoteOrMark) {
   leave();
   EXPECT_EQ(read_bytes(booth_file()), booth_file_bytes({one, two, counted}));
   EXPECT_EQ(read_bytes(voter_file), voter_bytes(packed));
+}
+
+// Whether another program can open `name` now.
+bool can_open(const std::string& name) {
+  DosFile file;
+  if (dos_open(name, "r+b", file) != DosStatus::ok) return false;
+  dos_close(file);
+  return true;
+}
+
+TEST_F(TallyboxNodesTest, TheBoothFileStaysHeldUntilTheVotersMarkIsWritten) {
+  const BoothRecord lunch = make_booth("Lunch?", {"Soup", "Salad"}, {0, 0});
+  write_bytes(booth_file(), booth_bytes(lunch));
+  open_voting_screen();
+  const std::string voter_file = dir.file("TALLYBOX.USR");
+  DosFile voters;
+  ASSERT_EQ(dos_open(voter_file, "r+b", voters), DosStatus::ok);
+  door.send("1\r");
+  // The vote is counted, and the door waits for the voter file with the
+  // booth file still locked: a PACK now would find it held.
+  BoothRecord counted = lunch;
+  counted.votes[0] = 1;
+  counted.total_votes = 1;
+  for (int i = 0; i < 500 && read_bytes(booth_file()) != booth_bytes(counted); ++i) {
+    door.read_some(10);
+  }
+  ASSERT_EQ(read_bytes(booth_file()), booth_bytes(counted));
+  EXPECT_FALSE(can_open(booth_file()));
+  dos_close(voters);
+  step("TOTAL: 1", "\r");
+  step("You have voted on all the questions.", "\r");
+  leave();
+  EXPECT_EQ(voter_at(read_bytes(voter_file), 0).voted[0], 1);
+}
+
+TEST_F(TallyboxNodesTest, AVoterFileHeldThroughoutLetsTheBoothFileGoWithTheMessage) {
+  const BoothRecord lunch = make_booth("Lunch?", {"Soup", "Salad"}, {0, 0});
+  write_bytes(booth_file(), booth_bytes(lunch));
+  open_voting_screen({"TALLY_OPEN_WAIT=1"});
+  const std::string voter_file = dir.file("TALLYBOX.USR");
+  DosFile voters;
+  ASSERT_EQ(dos_open(voter_file, "r+b", voters), DosStatus::ok);
+  door.send("2\r");
+  step("Unable to access the user file.", "");
+  EXPECT_TRUE(can_open(booth_file()));
+  dos_close(voters);
+  door.send("\r");
+  leave();
+  BoothRecord counted = lunch;
+  counted.votes[1] = 1;
+  counted.total_votes = 1;
+  EXPECT_EQ(read_bytes(booth_file()), booth_bytes(counted));
+  EXPECT_EQ(voter_at(read_bytes(voter_file), 0).voted[0], 0);
 }
 
 }  // namespace
