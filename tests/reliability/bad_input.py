@@ -1,285 +1,31 @@
 #!/usr/bin/python3
-"""Bad input: damaged booth and voter files, malformed drop files and
-configuration files, over-long arguments and environment values, over-long
-and binary caller input, telnet negotiation in the middle of input.
+"""Bad input: malformed drop files and configuration files, over-long
+arguments and environment values, over-long and binary caller input, telnet
+negotiation in the middle of input.
 
 Each must give a clear message or a sound default: the program ends on its
 own or keeps serving the caller (never a crash, a sanitizer report or a
 hang), and no file changes that the input had no business changing."""
 import os
-import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tally import dropfiles, maint, programs, records  # noqa: E402
+from tally.badcase import Cases, good_booths  # noqa: E402
 from tally.door import Door, door_env, MENU_PROMPT  # noqa: E402
 from tally.editor import Editor  # noqa: E402
 from tally.scenario import Scenario  # noqa: E402
 from tally.terminal import Terminal  # noqa: E402
 
-s = Scenario("bad input: damaged files, malformed drop and configuration files, long and binary input")
+s = Scenario("bad input: malformed drop and configuration files, long arguments and input, telnet")
 tallybox, tallymaint, tallyupgrade, talldoor, tallyedit = programs.require(
     "tallybox", "tallymaint", "tallyupgrade", "talldoor", "tallyedit")
 rnd = s.random
-SANITIZER = ("Sanitizer", "runtime error:", "Segmentation", "Aborted", "core dumped")
+cases = Cases(s, tallybox)
+fresh, snapshot, get_out, pick = cases.fresh, cases.snapshot, cases.get_out, cases.pick
+judge, door_case, unchanged, voters_kept = cases.judge, cases.door_case, cases.unchanged, cases.voters_kept
 
-good_booths = [records.Booth(f"Sound question {q}", ["Yes", "No", "Maybe"], votes=[q, 1, 0])
-               for q in range(3)]
-good_voters = [records.Voter(f"Known caller {i}", [1, 0, 1] + [0] * 197) for i in range(3)]
-
-
-def fresh(booth_bytes=None, voter_bytes=None, config=None):
-    """A new data directory; returns its path."""
-    data = os.path.join(s.work, f"case{s.figures.get('bad_inputs', 0)}")
-    shutil.rmtree(data, ignore_errors=True)
-    os.makedirs(data)
-    if booth_bytes is None:
-        booth_bytes = b"".join(b.encode() for b in good_booths)
-    if voter_bytes is None:
-        voter_bytes = b"".join(v.encode() for v in good_voters)
-    if booth_bytes is not False:
-        open(os.path.join(data, "TALLYBOX.QST"), "wb").write(booth_bytes)
-    if voter_bytes is not False:
-        open(os.path.join(data, "TALLYBOX.USR"), "wb").write(voter_bytes)
-    if config is not None:
-        open(os.path.join(data, "Tallybox.CFG"), "wb").write(config)
-    return data
-
-
-def snapshot(data):
-    out = {}
-    for n in ("TALLYBOX.QST", "TALLYBOX.USR", "TALLYBOX.TMP"):
-        p = os.path.join(data, n)
-        if os.path.exists(p):
-            out[n] = open(p, "rb").read()
-    return out
-
-
-def get_out(t, seconds=15):
-    """Presses what ends any screen of the door, until it has ended."""
-    deadline = time.monotonic() + seconds
-    keys = ["Q", "\r", "Q\r", "N", "Q"]
-    k = 0
-    while t.alive() and time.monotonic() < deadline:
-        t.send(keys[k % len(keys)])
-        k += 1
-        t.drain(0.05)
-    return t.wait(2)
-
-
-def pick(table):
-    """The CI form tries a third of each table (a different third each run);
-    the full form tries all of it."""
-    items = list(table.items())
-    if s.full:
-        return items
-    return sorted(rnd.sample(items, max(1, len(items) // 3)))
-
-
-def judge(case, status, console, hung):
-    s.count("bad_inputs")
-    if hung:
-        s.fail(f"{case}: still running (a hang)")
-    elif status is None or status < 0:
-        s.fail(f"{case}: ended by signal {-status if status else '?'}")
-    bad = [w for w in SANITIZER if w in console]
-    if bad:
-        s.fail(f"{case}: {bad[0]} in the output: {console[console.find(bad[0]) - 200:][:600]!r}")
-
-
-def door_case(case, data, keys=(), drop="door32", drop_text=None, drop_name="DOOR32.SYS",
-              args=(), env_extra=None, name="Known caller 1", expect_status=None, wait_first=None,
-              line="pty"):
-    """Runs one call, plays `keys` (one chunk each, with a pause), gets out,
-    and judges the end. Returns the Door (closed) for further checks."""
-    env = door_env(data, dict({"TALLY_OPEN_WAIT": "2"}, **(env_extra or {})))
-    if drop_text is not None:
-        node_dir = os.path.join(s.work, "node1")
-        shutil.rmtree(node_dir, ignore_errors=True)
-        os.makedirs(node_dir)
-        open(os.path.join(node_dir, drop_name), "wb").write(drop_text)
-        drop = None
-    d = Door(tallybox, s.work, 1, name, data, drop=drop, args=args, env=env, line=line)
-    try:
-        if wait_first:
-            d.expect(wait_first, 20)
-        for chunk in keys:
-            d.send(chunk)
-            d.drain(0.05)
-        get_out(d)
-        hung = d.alive()
-    finally:
-        d.close()
-    console = d.console_text() + d.clean
-    judge(case, d.proc.returncode if not hung else None, console, hung)
-    if expect_status is not None and not hung and d.proc.returncode not in expect_status:
-        s.fail(f"{case}: errorlevel {d.proc.returncode}, expected one of {expect_status}")
-    return d
-
-
-def unchanged(case, before, after, names=("TALLYBOX.QST",)):
-    for n in names:
-        if before.get(n) != after.get(n):
-            s.fail(f"{case}: {n} changed")
-
-
-def voters_kept(case, before, after, caller=None):
-    """Earlier voter records unchanged, but for the marks of the caller's own
-    record when the caller voted; either nothing added (a partial record at
-    the end may stay) or one whole record added at a whole-record position."""
-    old, new = before.get("TALLYBOX.USR", b""), after.get("TALLYBOX.USR", b"")
-    size = records.VOTER_SIZE
-    whole = len(old) - len(old) % size
-    for i in range(whole // size):
-        a, b = old[i * size:(i + 1) * size], new[i * size:(i + 1) * size]
-        own = caller is not None and records.decode_voter(a).name == caller[:35]
-        if a != b and not (own and len(b) == size and a[:36] == b[:36]):
-            s.fail(f"{case}: voter record {i} changed")
-    if len(new) not in (len(old), whole + size):
-        s.fail(f"{case}: voter file went from {len(old)} to {len(new)} bytes")
-    elif len(new) == whole + size and new[whole:whole + 36].rstrip(b"\0") == b"":
-        s.fail(f"{case}: an added voter record without a name")
-
-
-# --- damaged booth files ---------------------------------------------------------------
-def raw_booth(**fields):
-    return records.Booth(**fields).encode()
-
-
-def patched(record, offset, data):
-    return record[:offset] + data + record[offset + len(data):]
-
-
-good = raw_booth(question="Sound one", answers=["A", "B"], votes=[1, 1])
-damaged_booths = {
-    "booth file of 100 bytes": good[:100],
-    "booth file of 2.5 records": good * 2 + good[:306],
-    "empty booth file": b"",
-    "answer_count -5": patched(good, 536, (-5 & 0xFFFF).to_bytes(2, "little")) + good,
-    "answer_count 300": patched(good, 536, (300).to_bytes(2, "little")) + good,
-    "negative votes and total": patched(patched(good, 538, b"\xff\x80" * 15), 568, b"\x00\x80") + good,
-    "votes above total": patched(good, 568, (1).to_bytes(2, "little")) + good,
-    "texts without NUL": b"\xdb" * 613 + good,
-    "flag bytes 0xFF": patched(good, 570, b"\xff\xff\x00") + good,
-    "all bytes 0xFF": b"\xff" * 613 * 2,
-    "random bytes": bytes(rnd.randrange(256) for _ in range(613 * 4 + 17)),
-    "250 records, the live ones past 200": b"".join(
-        raw_booth(question=f"Old {n}", answers=["x"], deleted=1) for n in range(200)) + b"".join(
-        raw_booth(question=f"Late question {n}", answers=["Yes", "No"]) for n in range(50)),
-}
-for case, content in pick(damaged_booths):
-    data = fresh(booth_bytes=content)
-    before = snapshot(data)
-    # Look at every list and every result, without voting.
-    door_case(f"door, {case}", data, keys=["\r", "V", "Q", "\r", "R", "1", "\r", "Q", "\r"],
-              wait_first="Press [ENTER]")
-    after = snapshot(data)
-    unchanged(f"door, {case}", before, after)
-    voters_kept(f"door, {case}", before, after)
-    # Vote where the door lets the caller: only the voted record may change.
-    data = fresh(booth_bytes=content)
-    before = snapshot(data)
-    door_case(f"door voting, {case}", data, keys=["\r", "V", "1", "1\r", "\r", "\r", "Q", "\r"],
-              wait_first="Press [ENTER]")
-    after = snapshot(data)
-    voters_kept(f"door voting, {case}", before, after, caller="Known caller 1")
-    old, new = before["TALLYBOX.QST"], after.get("TALLYBOX.QST", b"")
-    if len(new) != len(old):
-        s.fail(f"door voting, {case}: booth file went from {len(old)} to {len(new)} bytes")
-    changed = [n for n in range(len(old) // 613) if old[n * 613:(n + 1) * 613] != new[n * 613:(n + 1) * 613]]
-    if len(changed) > 1:
-        s.fail(f"door voting, {case}: records {changed} changed by one vote")
-    if new[len(old) - len(old) % 613:] != old[len(old) - len(old) % 613:]:
-        s.fail(f"door voting, {case}: the partial record at the end changed")
-    voters, _ = records.read_voters(os.path.join(data, "TALLYBOX.USR"))
-    for v in voters:
-        if any(m not in (0, 1) for m in v.voted):
-            s.fail(f"door voting, {case}: {v.name} has marks other than 0 and 1")
-    # The utilities on the same file.
-    for command in ("PACK", "RESET"):
-        data = fresh(booth_bytes=content)
-        code, out = maint.run(tallymaint, data, command)
-        judge(f"tallymaint {command}, {case}", code, out, False)
-        after = snapshot(data)
-        length = len(after.get("TALLYBOX.QST", b""))
-        # PACK writes whole records only; RESET leaves a partial record alone.
-        if (command == "PACK" and length % 613) or (command == "RESET" and length != len(content)):
-            s.fail(f"tallymaint {command}, {case}: booth file of {length} bytes (was {len(content)})")
-    data = fresh(booth_bytes=content)
-    ed = Editor(tallyedit, data, "TALLYBOX.QST")
-    try:
-        ed.expect(["F1-HELP", "NEW RECORD INPUT"], 20)
-        for key in ("\x1b[6~", "\x1b[6~", "\x1b[5~"):
-            ed.send(key)
-            ed.drain(0.1)
-        code = ed.leave(10)
-    finally:
-        ed.close()
-    judge(f"tallyedit, {case}", code, ed.clean, code is None)
-    if snapshot(data).get("TALLYBOX.QST") != content:
-        s.fail(f"tallyedit, {case}: browsing changed the booth file")
-
-# --- damaged 1.xx files for tallyupgrade ------------------------------------------------------
-def v1_block(count, answer_counts, fill=0):
-    block = bytearray([fill]) * 39204
-    block[0:2] = (count & 0xFFFF).to_bytes(2, "little")
-    for i, c in enumerate(answer_counts):
-        block[3122 + 2 * i:3124 + 2 * i] = (c & 0xFFFF).to_bytes(2, "little")
-    return bytes(block)
-
-
-damaged_v1 = {
-    "question count 300": v1_block(300, [5] * 20),
-    "question count -1": v1_block(-1, [5] * 20),
-    "answer counts -7 and 999": v1_block(20, [-7, 999] * 10),
-    "no NUL anywhere": v1_block(20, [20] * 20, fill=0x41),
-    "1.xx file of 5 bytes": v1_block(3, [2] * 20)[:5],
-    "empty 1.xx file": b"",
-    "1.xx file of 100000 bytes": v1_block(2, [3] * 20) + b"\xff" * 60796,
-}
-for case, content in pick(damaged_v1):
-    data = fresh(booth_bytes=False, voter_bytes=False)
-    open(os.path.join(data, "TALLYBOX.BBS"), "wb").write(content)
-    code, out = maint.run(tallyupgrade, data)
-    judge(f"tallyupgrade, {case}", code, out, False)
-    made, trailing = records.read_booths(os.path.join(data, "TALLYBOX.QST"))
-    if trailing or len(made) > 20:
-        s.fail(f"tallyupgrade, {case}: {len(made)} records and {trailing} stray bytes")
-    for b in made:
-        if not (0 <= b.answer_count <= 15 and b.total_votes == 0 and not any(b.votes)
-                and (b.allow_add, b.mandatory, b.deleted) == (1, 0, 0)
-                and len(b.question) <= 70 and all(len(a) <= 30 for a in b.answers)):
-            s.fail(f"tallyupgrade, {case}: record {b}")
-            break
-    if open(os.path.join(data, "TALLYBOX.BBS"), "rb").read() != content:
-        s.fail(f"tallyupgrade, {case}: the source changed")
-
-# --- damaged voter files ------------------------------------------------------------------
-voter = records.Voter("Known caller 1", [1, 0, 1] + [0] * 197).encode()
-damaged_voters = {
-    "voter file of 100 bytes": voter[:100],
-    "voter file of 2.5 records": voter + good_voters[0].encode() + voter[:118],
-    "name without NUL": b"N" * 36 + bytes(200) + voter,
-    "marks 0xFF": voter[:36] + b"\xff" * 200,
-    "random bytes": bytes(rnd.randrange(256) for _ in range(236 * 3 + 5)),
-}
-if s.full:
-    damaged_voters["30000 records, caller not among them"] = b"".join(
-        records.Voter(f"Filler {i:05d}").encode() for i in range(30000))
-for case, content in pick(damaged_voters):
-    for name in ("Known caller 1", "N" * 35):
-        data = fresh(voter_bytes=content)
-        before = snapshot(data)
-        door_case(f"door, {case}, caller {name[:14]}", data, name=name,
-                  keys=["\r", "V", "1", "1\r", "\r", "\r", "Q", "\r"], wait_first="Press [ENTER]")
-        after = snapshot(data)
-        voters_kept(f"door, {case}", before, after, caller=name)
-        voters, trailing = records.read_voters(os.path.join(data, "TALLYBOX.USR"))
-        names = [v.name for v in voters]
-        if names.count(name) > 1:
-            s.fail(f"door, {case}: {name!r} registered twice")
 
 # --- malformed drop files -------------------------------------------------------------------
 def door32(*lines, end="\n"):
