@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
+
 #include "platform/dos_dir.h"
 #include "platform/dos_file.h"
 #include "utils/maint_names.h"
@@ -97,6 +99,10 @@ TEST(Maint, WorksInTheDataDirectoryFromTheEnvironment) {
   EXPECT_NE(out.find("Total 2 User Record processed"), std::string::npos);
   EXPECT_EQ(out.find("No Environment found"), std::string::npos);
   EXPECT_FALSE(dos_file_exists(data / (votes + "/VOTE2.TMP")));
+  // So does the voter file that the renumbered one replaced.
+  EXPECT_TRUE(std::filesystem::exists(data / (votes + "/vote2.usr")));
+  EXPECT_FALSE(std::filesystem::exists(data / (votes + "/VOTE2.USR")));
+  EXPECT_FALSE(dos_file_exists(data / (votes + "/VOTE2.UTM")));
 }
 
 TEST(Maint, TheBannerComesFirstThenTheEnvironment) {
