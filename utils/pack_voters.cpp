@@ -30,6 +30,11 @@ VoterPass copy_bytes(DosFile& source, DosFile& target, std::int64_t count,
   return VoterPass::ok;
 }
 
+// Where byte `b` of a word lies in memory.
+constexpr int byte_shift(std::size_t b) {
+  return 8 * static_cast<int>(std::endian::native == std::endian::little ? b : 7 - b);
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> kept_mark_positions(const std::vector<std::int64_t>& dropped) {
@@ -41,11 +46,6 @@ std::vector<std::uint8_t> kept_mark_positions(const std::vector<std::int64_t>& d
     kept.push_back(static_cast<std::uint8_t>(k));
   }
   return kept;
-}
-
-// Where byte `b` of a word lies in memory.
-constexpr int byte_shift(std::size_t b) {
-  return 8 * static_cast<int>(std::endian::native == std::endian::little ? b : 7 - b);
 }
 
 void move_marks(const std::vector<std::uint8_t>& kept, const std::uint8_t* old_marks,
