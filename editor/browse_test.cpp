@@ -112,6 +112,30 @@ TEST(Browse, ACountLeavesNoDigitOfALongerCountBehind) {
             "Add Answer: NO           Mandatory: YES            Deleted:   NO");
 }
 
+TEST(Browse, ALongForeignQuestionIsShownWholeAndLeavesNoTailBehind) {
+  // 70 characters fit the field but not the row: the last two run on into
+  // the empty row below, and must go when a shorter question is shown.
+  const std::string long_question = std::string(60, 'q') + "0123456789";
+  Browse b({make_record(long_question.c_str(), {"Yes"}), make_record("Short?", {"No"})});
+  b.run("{pgdn}{pgup}{pgdn}");
+  // The screen at each key: an extended key is two codes, a wait each.
+  std::vector<const TextScreen*> shown;
+  for (std::size_t i = 0; i < b.s.console.waits.size(); ++i)
+    if (b.s.console.waits[i].kind == FakeConsole::Wait::key) shown.push_back(&b.s.snapshots[i]);
+  for (std::size_t i = 1; i < shown.size(); ++i) shown.erase(shown.begin() + i);
+  ASSERT_GE(shown.size(), 4u);
+  for (int k : {0, 2}) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(body_text(*shown[k], 13, 1, 68), long_question.substr(0, 68));
+    EXPECT_EQ(body_row(*shown[k], 2), "89");
+  }
+  for (int k : {1, 3}) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(question_shown(*shown[k]), "  Question: Short?");
+    EXPECT_EQ(body_row(*shown[k], 2), "");
+  }
+}
+
 TEST(Browse, KeysWithoutAFunctionShowTheInvalidKeyBoxOnly) {
   // F2 is named on the key bar but has no function. Plain letters whose
   // codes equal scan codes of handled keys (R Ins, G Home, M Right, Q PgDn,

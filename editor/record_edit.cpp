@@ -78,6 +78,13 @@ void edit_line(Editor& editor, int line) {
   TextScreen& screen = editor.screen();
   if (line == 0) {
     edit_field(editor, record.question, 60);
+    // A foreign question longer than the field was shown past it; once it is
+    // cut to the field, that tail must go (labels are redrawn only on leaving).
+    if (!editor.ended() && field_text(record.question).size() <= 60) {
+      screen_set_background(screen, pc_black);
+      write_at(screen, 73, 1, pc_white, std::string(8, ' '));
+      write_at(screen, 1, 2, pc_white, "  ");
+    }
   } else if (line <= MaxAnswers) {
     edit_field(editor, record.answers[line - 1], 30);
   } else if (is_flag_line(line)) {

@@ -153,6 +153,30 @@ TEST(RecordEdit, HelpComesBackToTheUnsavedChangesOnTheSameLine) {
   EXPECT_EQ(read_bytes(back.path), back.stored);
 }
 
+TEST(RecordEdit, ALongForeignQuestionCutToTheFieldLeavesNoTailOnScreen) {
+  const std::string long_question = std::string(60, 'q') + "0123456789";
+  Edit e({make_record(long_question, {"Yes"})});
+  // Esc keeps the whole text, so its tail stays; Enter keeps the cut text.
+  e.run("{enter}{enter}{esc}{enter}{end}{bs}!{enter}{f10}");
+  std::vector<const TextScreen*> shown;  // the screen at each key wait
+  for (std::size_t i = 0; i < e.s.console.waits.size(); ++i)
+    if (e.s.console.waits[i].kind == FakeConsole::Wait::key) shown.push_back(&e.s.snapshots[i]);
+  ASSERT_EQ(shown.size(), 12u);
+  const TextScreen& after_esc = *shown[3];
+  EXPECT_EQ(body_text(after_esc, 73, 1, 8), "01234567");
+  EXPECT_EQ(body_row(after_esc, 2), "89");
+  const TextScreen& after_enter = *shown[9];
+  EXPECT_EQ(body_text(after_enter, 13, 1, 68), std::string(59, 'q') + "!" + std::string(8, ' '));
+  EXPECT_EQ(body_row(after_enter, 2), "");
+  EXPECT_EQ(screen_where_x(after_enter), 13);
+  EXPECT_EQ(screen_where_y(after_enter), 1);
+  // Stored cut, the rest of the record as it was.
+  Bytes expected = e.stored;
+  expected[59] = '!';
+  expected[60] = 0;
+  EXPECT_EQ(read_bytes(e.path), expected);
+}
+
 TEST(RecordEdit, PlainLettersAreNoKeysOfTheEditScreen) {
   // P, H and ; share codes with Down, Up and F1; C with F9, D with F10, G
   // with Home.

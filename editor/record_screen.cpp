@@ -24,7 +24,11 @@ void show_record(Editor& editor) {
   TextScreen& screen = editor.screen();
   const BoothRecord& record = editor.current_record;
   set_colours(screen, pc_black, pc_white);
-  write_at(screen, 13, 1, pc_white, pad_right(field_text(record.question), 60));
+  // A question of 61 to 70 characters (only a foreign file holds one) runs
+  // past column 72, and its last two into the empty row below; the next
+  // record shown must not keep that tail, so the rest of the row is cleared.
+  write_at(screen, 1, 2, pc_white, "  ");
+  write_at(screen, 13, 1, pc_white, pad_right(field_text(record.question), 68));
   for (int i = 0; i < MaxAnswers; ++i) {
     write_at(screen, 13, 3 + i, pc_white, pad_right(field_text(record.answers[i]), 30));
     // The count is shown as the unsigned 16-bit number it is on disk, padded

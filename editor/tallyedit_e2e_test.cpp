@@ -44,7 +44,8 @@ TEST(TallyeditEndToEnd, BrowseEditSaveAndExitInARealTerminal) {
                                                  make_record("Second?", {"Up", "Down"}, {1, 2})}));
   TmuxTerminal tmux;
   ASSERT_TRUE(tmux.start(dir.path(), tallyedit() + " POLL.QST"));
-  std::string screen = tmux.wait_for("Question: First?");
+  // The ends of the rows read below: a frame may show before it is whole.
+  std::string screen = tmux.wait_for_all({"Question: First?", "Answers:   3", "INS-NEW"});
   EXPECT_EQ(line_of(screen, 1),
             " TallyEdit V2.00 - Tallybox format Voting Booth Record Editor (C) Tallybox Team");
   EXPECT_EQ(line_of(screen, 6), "    Answer: Yes                             No. of Answers:   3");
@@ -54,7 +55,7 @@ TEST(TallyeditEndToEnd, BrowseEditSaveAndExitInARealTerminal) {
   tmux.keys("PageDown");
   tmux.wait_for("Question: Second?");
   tmux.keys("PageDown");
-  screen = tmux.wait_for("Already At The End");
+  screen = tmux.wait_for("Already At The End \u2551");
   // The notice's row, body row 10: CP437 frame characters shown as Unicode.
   EXPECT_NE(line_of(screen, 13).find("\u2551 Already At The End \u2551"), std::string::npos);
   tmux.text("x");  // the notice takes any key
@@ -70,8 +71,7 @@ TEST(TallyeditEndToEnd, BrowseEditSaveAndExitInARealTerminal) {
   screen = tmux.wait_for("INS-NEW");
   screen = tmux.wait_for("Answer: Up way");
   tmux.keys("F10");
-  screen = tmux.wait_for("EXIT=");
-  EXPECT_NE(screen.find("EXIT=0"), std::string::npos) << screen;
+  EXPECT_EQ(tmux.wait_for_exit(screen), 0) << screen;
   EXPECT_EQ(screen.find("TallyEdit"), std::string::npos) << "the terminal is restored";
 
   BoothRecord second = make_record("Second?", {"Up way", "Down"}, {1, 2});
@@ -86,15 +86,14 @@ TEST(TallyeditEndToEnd, ChooserNewDatabaseAndCtrlCInTheNameBox) {
   {
     TmuxTerminal tmux;
     ASSERT_TRUE(tmux.start(dir.path(), tallyedit()));
-    std::string screen = tmux.wait_for("Select >");
+    std::string screen = tmux.wait_for("Select >");  // below the rows read here
     EXPECT_EQ(line_of(screen, 4), " Current Directory - " + dir.path());
     EXPECT_EQ(line_of(screen, 6), " [001] POLL.QST");
     tmux.text("n");
     tmux.keys("Enter");
     tmux.wait_for("Please enter the Name");
     tmux.keys("C-c");
-    screen = tmux.wait_for("EXIT=");
-    EXPECT_NE(screen.find("EXIT=2"), std::string::npos) << screen;
+    EXPECT_EQ(tmux.wait_for_exit(screen), 2) << screen;
   }
   TmuxTerminal tmux;
   ASSERT_TRUE(tmux.start(dir.path(), tallyedit() + " one two"));
@@ -112,8 +111,8 @@ TEST(TallyeditEndToEnd, ChooserNewDatabaseAndCtrlCInTheNameBox) {
   tmux.keys("F9");
   tmux.wait_for("INS-NEW");
   tmux.keys("F10");
-  std::string screen = tmux.wait_for("EXIT=");
-  EXPECT_NE(screen.find("EXIT=0"), std::string::npos) << screen;
+  std::string screen;
+  EXPECT_EQ(tmux.wait_for_exit(screen), 0) << screen;
   EXPECT_EQ(read_bytes(dir.file("Fresh.QST")), Bytes{}) << "abandoned with F9";
 }
 
@@ -126,8 +125,8 @@ TEST(TallyeditEndToEnd, CtrlCAtTheChooserPromptEndsWithCode2) {
   tmux.wait_for("Select >");
   tmux.text("1x");
   tmux.keys("C-c");
-  std::string screen = tmux.wait_for("EXIT=");
-  EXPECT_NE(screen.find("EXIT=2"), std::string::npos) << screen;
+  std::string screen;
+  EXPECT_EQ(tmux.wait_for_exit(screen), 2) << screen;
   EXPECT_EQ(screen.find("Select >"), std::string::npos) << "the terminal is restored";
   EXPECT_EQ(read_bytes(dir.file("POLL.QST")), Bytes{});
 }

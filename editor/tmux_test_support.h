@@ -15,13 +15,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace editor_test {
 
@@ -96,10 +100,27 @@ class TmuxTerminal {
   std::string capture_colours() { return capture_with("-e "); }
 
   /// Waits until the screen shows `text` and returns the screen. The limit
-  /// is only there against a hang; a lost server fails at once.
-  std::string wait_for(const std::string& text) { return wait_in("", text); }
+  /// is only there against a hang; a lost server fails at once. A frame
+  /// reaches tmux in pieces, drawn top to bottom: what stands above the
+  /// text is complete, what stands below may not be there yet.
+  std::string wait_for(const std::string& text) { return wait_for_all({text}); }
+  /// Waits until the screen shows every one of `texts`.
+  std::string wait_for_all(const std::vector<std::string>& texts) { return wait_in("", texts); }
   /// The same on the screen with its colours.
-  std::string wait_for_colours(const std::string& text) { return wait_in("-e ", text); }
+  std::string wait_for_colours(const std::string& text) { return wait_in("-e ", {text}); }
+
+  /// Waits for the "EXIT=n" line and returns n (-1 if it never came).
+  int wait_for_exit(std::string& screen) {
+    auto code_at = [](const std::string& s) {
+      std::size_t at = s.find("EXIT=");
+      return at != std::string::npos && at + 5 < s.size() &&
+                     std::isdigit(static_cast<unsigned char>(s[at + 5]))
+                 ? std::atoi(s.c_str() + at + 5)
+                 : -1;
+    };
+    screen = wait_until("", "\"EXIT=n\"", [&](const std::string& s) { return code_at(s) >= 0; });
+    return code_at(screen);
+  }
 
  private:
   std::string tmux() const { return "tmux -L " + name_ + " -f /dev/null "; }
@@ -124,20 +145,31 @@ class TmuxTerminal {
     return r.output;
   }
 
-  std::string wait_in(const std::string& flags, const std::string& text) {
+  std::string wait_in(const std::string& flags, const std::vector<std::string>& texts) {
+    std::string wanted;
+    for (const std::string& text : texts) wanted += (wanted.empty() ? "\"" : ", \"") + text + "\"";
+    return wait_until(flags, wanted, [&](const std::string& screen) {
+      return std::all_of(texts.begin(), texts.end(), [&](const std::string& text) {
+        return screen.find(text) != std::string::npos;
+      });
+    });
+  }
+
+  std::string wait_until(const std::string& flags, const std::string& wanted,
+                         const std::function<bool(const std::string&)>& done) {
     std::string screen;
     if (lost_) {
-      ADD_FAILURE() << "never showed \"" << text << "\": the tmux server was lost before";
+      ADD_FAILURE() << "never showed " << wanted << ": the tmux server was lost before";
       return screen;
     }
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < end) {
       screen = capture_with(flags);
       if (lost_) break;
-      if (screen.find(text) != std::string::npos) return screen;
+      if (done(screen)) return screen;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ADD_FAILURE() << "never showed \"" << text << "\"; the screen was:\n" << screen;
+    ADD_FAILURE() << "never showed " << wanted << "; the screen was:\n" << screen;
     return screen;
   }
 
