@@ -132,6 +132,59 @@ s.figures["door_nodes_at_once"] = at_once
 for item in f.items:
     s.fail("doors: " + item)
 
+# --- doors killed while adding questions -------------------------------------------------
+# Each append is one whole record or nothing: a kill leaves no piece of one,
+# and every question in the file is one that a caller typed in full.
+add_data = os.path.join(s.data, "adds")
+os.makedirs(add_data)
+records.write_booths(os.path.join(add_data, "TALLYBOX.QST"), booths[:3])
+add_sessions = 40 if s.full else 10
+typed = set()
+add_kills = 0
+
+
+def adder(slot):
+    global add_kills
+    for k in range(add_sessions // at_once):
+        name = f"Adder {slot}-{k}"
+        d = Door(tallybox, s.work, 200 + slot, name, add_data, env=door_env(add_data))
+        timer = threading.Timer(rnd.uniform(0.0, 0.12), d.kill)
+        timer.start()
+        try:
+            d.enter()
+            for q in range(3):
+                question = f"Added by {name} number {q}"
+                with lock:
+                    typed.add(question)
+                d.add_question(question, [f"Answer {a}" for a in range(q + 1)])
+            d.quit()
+        except Exception:
+            pass  # killed somewhere in the call
+        finally:
+            timer.cancel()
+            d.close()
+        if d.proc.returncode == -9:
+            with lock:
+                add_kills += 1
+
+
+s.run_callers(at_once, adder)
+f = checks.Failures()
+checks.whole_files(add_data, "TALLYBOX", f)
+added, trailing = records.read_booths(os.path.join(add_data, "TALLYBOX.QST"))
+checks.sound_booths(added, f)
+f.check([b.question for b in added[:3]] == [b.question for b in booths[:3]], "adds: the first records changed")
+texts = [b.question for b in added[3:]]
+f.check(len(texts) == len(set(texts)), "adds: a question appended twice")
+for b in added[3:]:
+    n = int(b.question.rsplit(" ", 1)[1]) if b.question in typed else -1
+    f.check(b.question in typed and b.answers == [f"Answer {a}" for a in range(n + 1)],
+            f"adds: record {b.question!r} {b.answers} is not a question a caller typed")
+for item in f.items:
+    s.fail(item)
+s.count("add_kills", add_kills)
+s.count("questions_added_between_kills", len(texts))
+
 # --- PACK killed at random moments -------------------------------------------------
 pack_data = os.path.join(s.data, "pack")
 rounds = 100 if s.full else 12
