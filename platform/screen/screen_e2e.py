@@ -89,6 +89,23 @@ class Demo:
             self.received += len(data)
             self.stream.feed(data)
 
+    def drain(self):
+        """Reads what the ended program wrote, up to the end of the
+        terminal (EIO once the last holder of its other side is gone)."""
+        end = time.time() + DEADLINE
+        while time.time() < end:
+            r, _, _ = select.select([self.fd], [], [], 0.1)
+            if not r:
+                continue
+            try:
+                data = os.read(self.fd, 65536)
+            except OSError:
+                return
+            if not data:
+                return
+            self.received += len(data)
+            self.stream.feed(data)
+
     def log_lines(self):
         with open(self.log) as f:
             return f.read().split("\n")
@@ -118,7 +135,7 @@ class Demo:
             pid, status = os.waitpid(self.pid, os.WNOHANG)
             if pid:
                 self.status = status
-                self.pump(0.1)
+                self.drain()
                 return status
         fail("the demo did not end")
 
@@ -233,7 +250,8 @@ def case_line(program):
     d.wait(lambda: d.row(22).startswith("Select > "), "the prompt")
     got = d.keys(b"12x\x7f3456\r", 1)
     check(got == ["line:12345"], "line with erase, cut at 5: %r" % got)
-    check(d.row(22).startswith("Select > 12345 "), "echo: %r" % d.row(22))
+    # The echo left before the line was logged; it may still be on its way.
+    d.wait(lambda: d.row(22).startswith("Select > 12345 "), "the echo")
     check(d.cell(10, 22).fg == "cyan", "echo in the prompt's colour")
     got = d.keys(b"\x1bOP", 1)
     check(got == ["00 3b"], "keys decode again after the line: %r" % got)
