@@ -10,6 +10,14 @@
 
 namespace {
 
+// A Linux file name may pass DOS's 8.3 twelve characters. Listed whole it
+// would push the columns out of line and, 40 of them, scroll the list off
+// the screen; it is listed cut, marked with "~" as DOS shows a long name.
+// The number picks the file by its whole name.
+std::string listed_name(const std::string& name) {
+  return name.size() <= 12 ? name : name.substr(0, 11) + "~";
+}
+
 struct Chooser {
   Editor& editor;
   std::string scan_directory;
@@ -23,7 +31,7 @@ struct Chooser {
     screen_clear_window(screen());
     write_at(screen(), 2, 3, pc_white, "Scanning File <");
     for (const DosDirEntry& entry : dos_find_files(join_directory(scan_directory, "*.*"))) {
-      write_at(screen(), 17, 3, pc_yellow, pad_right(entry.name, 12));
+      write_at(screen(), 17, 3, pc_yellow, pad_right(listed_name(entry.name), 12));
       write_in(screen(), pc_white, ">");
       if (entry.size % static_cast<std::int64_t>(BoothRecordSize) == 0 &&
           database_names.size() < MaxListedDatabases)
@@ -46,7 +54,8 @@ struct Chooser {
         write_in(s, pc_white, "[");
         write_in(s, pc_yellow, number);
         write_in(s, pc_white, "]");
-        write_in(s, pc_light_blue, " " + pad_right(database_names[k - 1], 12) + "    ");
+        write_in(s, pc_light_blue,
+                 " " + pad_right(listed_name(database_names[k - 1]), 12) + "    ");
         if (k % 3 == 0) screen_write(s, "\n\r ");
       }
     }

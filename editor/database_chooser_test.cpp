@@ -85,6 +85,26 @@ TEST(DatabaseChooser, ListsEveryFileOfWholeRecordsWhateverItsName) {
   EXPECT_EQ(prompt.cursor, CursorShape::underline);
 }
 
+TEST(DatabaseChooser, LongNamesAreListedCutAndChosenWhole) {
+  ScratchDir dir;
+  const std::string long_name = "Autumn Meeting Agenda 2026.QST";
+  make_file(dir.file(long_name), 613);
+  make_file(dir.file("B.QST"), 0);
+  make_file(dir.file("Exactly12.QS"), 0);
+  make_file(dir.file("Longer13.QST1"), 0);
+  InDirectory in(dir.path());
+  Session s;
+  screen_set_window(s.editor.screen(), body_window);
+  s.console.add_line("1");
+  choose_database(s.editor);
+  EXPECT_EQ(s.editor.database_path, dir.file(long_name));
+  const TextScreen& prompt = s.last();
+  EXPECT_EQ(body_row(prompt, 3), " " + entry(1, "Autumn Meet~") + entry(2, "B.QST") +
+                                     entry(3, "Exactly12.QS").substr(0, 18));
+  EXPECT_EQ(body_row(prompt, 4), " " + entry(4, "Longer13.QS~").substr(0, 18));
+  EXPECT_EQ(body_row(prompt, 6), menu_row);
+}
+
 TEST(DatabaseChooser, FortyNamesAtMostAndOtherSelectionsAreInvalid) {
   ScratchDir dir;
   for (int i = 1; i <= 45; ++i) {
