@@ -43,7 +43,7 @@ void plain_byte(KeyDecoder& d, std::uint8_t byte, std::vector<Key>& keys) {
   d.after_cr = false;
   if (byte == 0x1B) {
     d.state = KeyDecoder::State::escape;
-    d.pending = "\x1b";
+    d.pending.assign(1, '\x1b');
     return;
   }
   if (d.utf8 && byte >= 0xC2 && byte <= 0xF4) {
@@ -115,8 +115,10 @@ void key_decoder_feed(KeyDecoder& d, std::uint8_t byte, std::vector<Key>& keys) 
       d.utf8_value = (d.utf8_value << 6) | (byte & 0x3F);
       if (--d.utf8_needed == 0) {
         d.state = State::ground;
+        // The glyphs the PC shows for control codes (a note, a smiley) are
+        // text when typed, never ENTER, backspace or ESC: they are dropped.
         int code = unicode_to_cp437(d.utf8_value);
-        if (code > 0) push_char(keys, static_cast<std::uint8_t>(code));
+        if (code >= 0x20 && code != 0x7F) push_char(keys, static_cast<std::uint8_t>(code));
       }
       return;
   }

@@ -92,6 +92,19 @@ TEST(KeyDecoder, Utf8TerminalsTypeCp437) {
   EXPECT_EQ(decode("\xe2\x95\x90", true), "\xcd");               // double horizontal line
   EXPECT_EQ(decode("\xc3\xa9", false), "\xc3\xa9");              // a CP437 terminal sends bytes
   EXPECT_EQ(decode("\xe2\x82", true) + decode("x", true), "x");  // broken sequence dropped
+  // Glyphs that CP437 keeps at control codes do not turn into keys.
+  EXPECT_EQ(decode("a\xe2\x97\x99"
+                   "b",
+                   true),
+            "ab");  // U+25D9 is 0x0A on the PC screen
+  EXPECT_EQ(decode("a\xe2\x99\xaa"
+                   "b",
+                   true),
+            "ab");  // U+266A is 0x0D
+  EXPECT_EQ(decode("a\xe2\x8c\x82"
+                   "b",
+                   true),
+            "ab");  // U+2302 is 0x7F
 }
 
 }  // namespace
