@@ -25,9 +25,13 @@ struct PackFixture {
   // Fresh files, already on the disk, so that a run pays only for its own
   // writes.
   bool write() {
-    const bool ok = write_booth_file(booths, BenchBoothCount, BenchDeletedBooths) &&
-                    write_voter_file(voters, voter_count);
-    ::sync();
+    return write_booth_file(booths, BenchBoothCount, BenchDeletedBooths) &&
+           write_voter_file(voters, voter_count) && flushed(booths) && flushed(voters);
+  }
+  static bool flushed(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
     return ok;
   }
   ~PackFixture() { remove_scratch_dir(dir); }
@@ -42,6 +46,12 @@ void copy_both(benchmark::State& state, bool flush) {
   PackFixture& f = fixture();
   if (!f.write()) state.SkipWithError("cannot write the data files");
   for (auto _ : state) {
+    // Into new files, as PACK writes new files (and so that no truncation
+    // of an old copy is paid for).
+    state.PauseTiming();
+    ::unlink((f.dir + "/copy.qst").c_str());
+    ::unlink((f.dir + "/copy.usr").c_str());
+    state.ResumeTiming();
     if (!copy_in_blocks(f.booths, f.dir + "/copy.qst", flush) ||
         !copy_in_blocks(f.voters, f.dir + "/copy.usr", flush)) {
       state.SkipWithError("copy failed");
