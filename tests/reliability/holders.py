@@ -277,7 +277,9 @@ def dropper():
             except OSError:
                 continue
             try:
-                current, _ = records.read_booths(qst)
+                raw = os.pread(h.fd, 1 << 20, 0)
+                current = [records.decode_booth(raw[i:i + records.BOOTH_SIZE])
+                           for i in range(0, len(raw) - records.BOOTH_SIZE + 1, records.BOOTH_SIZE)]
                 live = [n for n, b in enumerate(current) if not b.deleted]
                 n = rnd.choice(live)
                 current[n].deleted = 1
