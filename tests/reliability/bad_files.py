@@ -99,6 +99,21 @@ for case, content in pick(damaged_booths):
     if snapshot(data).get("TALLYBOX.QST") != content:
         s.fail(f"tallyedit, {case}: browsing changed the booth file")
 
+# A booth file that ends in a piece of a record: the next question added
+# lands at a whole-record position, where the lists and results find it.
+for case, content in (("2.5 records", good * 2 + good[:306]), ("100 bytes", good[:100])):
+    data = fresh(booth_bytes=content)
+    d = door_case(f"door adding, {case}", data,
+                  keys=["\r", "A", "Added after a piece\r", "One\r", "Two\r", "\r", "N", "Y"],
+                  wait_first="Press [ENTER]")
+    added, trailing = records.read_booths(os.path.join(data, "TALLYBOX.QST"))
+    whole = len(content) // records.BOOTH_SIZE
+    if trailing or len(added) != whole + 1 or added[-1].question != "Added after a piece" \
+            or records.read_booths(os.path.join(data, "TALLYBOX.QST"))[0][:whole] != \
+            [records.decode_booth(content[i * 613:(i + 1) * 613]) for i in range(whole)]:
+        s.fail(f"door adding, {case}: {len(added)} records, {trailing} stray bytes, "
+               f"last {added[-1].question if added else None!r}")
+
 # --- damaged 1.xx files for tallyupgrade ------------------------------------------------------
 def v1_block(count, answer_counts, fill=0):
     block = bytearray([fill]) * 39204

@@ -199,6 +199,33 @@ finally:
     ed.close()
 judge("tallyedit, argument of 5000 characters", code, ed.clean, code is None)
 
+# The editor's database chooser: a selection line of 1000 characters, and
+# one of binary bytes, at its "Select > " prompt. Known defect (reported to
+# screen/editor): a byte that is not UTF-8 (0x80 and up, alone) stops the
+# line read for good, so the high bytes are sent only with --include-known.
+high_bytes = s.known("tallyedit-chooser-invalid-utf8")
+data = fresh()
+ed = Editor(tallyedit, data, None)
+try:
+    ed.expect("Select >", 20)
+    ed.send("7" * 1000 + "\r")
+    ed.drain(1.0)
+    # The line is read with the terminal's own line editing, so its special
+    # keys (interrupt, quit, end of file, suspend, erase, stop ...) act as
+    # such and are left out here.
+    special = {3, 4, 10, 13, 15, 17, 18, 19, 21, 22, 23, 26, 27, 28, 127}
+    ed.send(bytes(b for b in range(1, 256 if high_bytes else 128) if b not in special) + b"\r")
+    ed.drain(1.0)
+    ed.send("Q\r")
+    code = ed.wait(10)
+finally:
+    ed.close()
+judge("tallyedit chooser, selection lines of 1000 and binary characters", code, ed.clean, code is None)
+if code != 0:
+    s.fail(f"tallyedit chooser: exit {code} after Q, expected 0")
+if snapshot(data).get("TALLYBOX.QST") != b"".join(b.encode() for b in good_booths):
+    s.fail("tallyedit chooser: the booth file changed")
+
 # --- over-long and binary caller input --------------------------------------------------------
 data = fresh()
 d = Door(tallybox, s.work, 1, "Known caller 1", data, env=door_env(data, {"TALLY_OPEN_WAIT": "2"}))

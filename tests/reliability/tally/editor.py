@@ -1,5 +1,5 @@
 """tallyedit on a pseudo-terminal: started on a booth file, it holds the file
-for as long as it runs."""
+for as long as it runs; started without one, it shows its database chooser."""
 import os
 
 from .terminal import Terminal
@@ -12,7 +12,8 @@ class Editor(Terminal):
     def __init__(self, tallyedit, directory, booth_file):
         env = {k: v for k, v in os.environ.items()}
         env["TERM"] = "xterm"
-        super().__init__([tallyedit, booth_file], cwd=directory, env=env, encoding="utf-8")
+        argv = [tallyedit] + ([booth_file] if booth_file is not None else [])
+        super().__init__(argv, cwd=directory, env=env, encoding="utf-8")
 
     def wait_browsing(self, timeout=30):
         self.expect("F1-HELP", timeout)
