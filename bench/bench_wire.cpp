@@ -3,7 +3,8 @@
 // recorded bytes are cut into screens at each clear, and every screen is
 // compared with the fewest bytes that show it (wire_cost.h).
 //
-//   bench_wire [--json]
+//   bench_wire [--json]        the figures, as text or JSON
+//   bench_wire --dump [avatar] the raw bytes of the ANSI (or AVATAR) call
 //
 // The call: the opening banner, the main menu, V, the first question of the
 // chooser, answer 1 on the voting screen, the boxed results of that
