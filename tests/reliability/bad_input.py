@@ -226,6 +226,25 @@ if code != 0:
 if snapshot(data).get("TALLYBOX.QST") != b"".join(b.encode() for b in good_booths):
     s.fail("tallyedit chooser: the booth file changed")
 
+# The same bytes in an edit field of the record edit screen: the edit must be
+# saved, and F10 must end the editor with 0 (known defect, as above).
+if high_bytes:
+    data = fresh()
+    ed = Editor(tallyedit, data, "TALLYBOX.QST")
+    try:
+        ed.expect("F1-HELP", 20)
+        ed.drain(0.5)
+        for key in ("\r", "\r", b"X\xe9\x80Y", "\r", "\x1b[21~"):
+            ed.send(key)
+            ed.drain(0.5)
+        code = ed.leave(10)
+    finally:
+        ed.close()
+    judge("tallyedit edit field with bytes that are not UTF-8", code, ed.clean, code is None)
+    saved = records.read_booths(os.path.join(data, "TALLYBOX.QST"))[0][0].question
+    if code != 0 or not saved.startswith("X"):
+        s.fail(f"tallyedit edit field: exit {code}, question saved as {saved!r}")
+
 # --- over-long and binary caller input --------------------------------------------------------
 data = fresh()
 d = Door(tallybox, s.work, 1, "Known caller 1", data, env=door_env(data, {"TALLY_OPEN_WAIT": "2"}))
