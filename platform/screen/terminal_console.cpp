@@ -77,6 +77,8 @@ class TerminalConsole : public Console {
   void draw_cell(int x, int y, ScreenCell cell);
   std::optional<PcKey> next_key();
   std::optional<PcKey> finish_escape();
+  int read_char(wint_t& ch);
+  void push_back_char(int result, wint_t ch) { pushed_chars_.emplace_back(result, ch); }
 
   TerminalOptions options_;
   termios modes_{};  // the terminal's modes before we started
@@ -85,7 +87,8 @@ class TerminalConsole : public Console {
   TextScreen drawn_;
   bool drawn_valid_ = false;
   int drawn_bells_ = 0;
-  std::deque<int> pending_codes_;  // the scan code of an extended key
+  std::deque<int> pending_codes_;                    // the scan code of an extended key
+  std::deque<std::pair<int, wint_t>> pushed_chars_;  // read ahead, given back
   std::string cursor_shape_start_;
   std::optional<CursorShape> shown_shape_;  // none before the first frame
 };
@@ -204,18 +207,14 @@ std::optional<PcKey> TerminalConsole::finish_escape() {
     }
     if (m == KeyMatch::not_a_sequence) {
       // ESC, then an ordinary key: both are keys of their own.
-      unget_wch(static_cast<wchar_t>(static_cast<unsigned char>(bytes.back())));
+      push_back_char(OK, static_cast<unsigned char>(bytes.back()));
       break;
     }
     wint_t ch;
-    int r = get_wch(&ch);
+    int r = read_char(ch);
     if (r == ERR) break;  // the ESC stood alone
-    if (r == KEY_CODE_YES) {
-      ungetch(static_cast<int>(ch));  // a whole key of its own
-      break;
-    }
-    if (ch > 0x7F) {
-      unget_wch(static_cast<wchar_t>(ch));
+    if (r == KEY_CODE_YES || ch > 0x7F) {
+      push_back_char(r, ch);  // a whole key of its own
       break;
     }
     bytes.push_back(static_cast<char>(ch));
@@ -224,12 +223,49 @@ std::optional<PcKey> TerminalConsole::finish_escape() {
   return result;
 }
 
+// One character from the terminal, as get_wch gives it (OK with a character,
+// KEY_CODE_YES with a key code, or ERR). The UTF-8 is decoded here because
+// ncurses' own decoding stalls on a byte that is not UTF-8, as a Latin-1 or
+// CP437 terminal sends for its accented letters: such a byte stands for the
+// CP437 character of its code, and the byte after it is read anew.
+int TerminalConsole::read_char(wint_t& ch) {
+  if (!pushed_chars_.empty()) {
+    auto [result, pushed] = pushed_chars_.front();
+    pushed_chars_.pop_front();
+    ch = pushed;
+    return result;
+  }
+  int c = wgetch(stdscr);
+  if (c == ERR) return ERR;
+  ch = static_cast<wint_t>(c);
+  if (c >= KEY_MIN) return KEY_CODE_YES;
+  if (c < 0x80) return OK;
+  const int tail = c >= 0xC2 && c <= 0xDF   ? 1
+                   : c >= 0xE0 && c <= 0xEF ? 2
+                   : c >= 0xF0 && c <= 0xF4 ? 3
+                                            : 0;
+  char32_t value = static_cast<char32_t>(c & (tail == 1 ? 0x1F : tail == 2 ? 0x0F : 0x07));
+  for (int i = 0; i < tail; ++i) {
+    int next = wgetch(stdscr);
+    if (next == ERR || next >= KEY_MIN || (next & 0xC0) != 0x80) {
+      if (next != ERR)
+        push_back_char(next >= KEY_MIN ? KEY_CODE_YES : OK, static_cast<wint_t>(next));
+      ch = static_cast<wint_t>(cp437_to_unicode(static_cast<std::uint8_t>(c)));
+      return OK;
+    }
+    value = (value << 6) | static_cast<char32_t>(next & 0x3F);
+  }
+  if (tail == 0) value = cp437_to_unicode(static_cast<std::uint8_t>(c));
+  ch = static_cast<wint_t>(value);
+  return OK;
+}
+
 // Waits for the next key the PC would have; nothing when input has ended.
 std::optional<PcKey> TerminalConsole::next_key() {
   for (;;) {
     wint_t ch;
     errno = 0;
-    int r = get_wch(&ch);
+    int r = read_char(ch);
     if (r == ERR && errno == EINTR) continue;
     if (r == ERR) return std::nullopt;
     if (r == KEY_CODE_YES) {
@@ -285,7 +321,7 @@ LineRead TerminalConsole::read_line(std::string& line, std::size_t max_chars) {
   for (;;) {
     present();
     errno = 0;
-    int r = get_wch(&ch);
+    int r = read_char(ch);
     if (r == ERR && errno == EINTR) continue;
     if (r == ERR) return LineRead::ended;
     if (r == KEY_CODE_YES) {
