@@ -200,10 +200,8 @@ finally:
 judge("tallyedit, argument of 5000 characters", code, ed.clean, code is None)
 
 # The editor's database chooser: a selection line of 1000 characters, and
-# one of binary bytes, at its "Select > " prompt. Known defect (reported to
-# screen/editor): a byte that is not UTF-8 (0x80 and up, alone) stops the
-# line read for good, so the high bytes are sent only with --include-known.
-high_bytes = s.known("tallyedit-chooser-invalid-utf8")
+# one of binary bytes (also bytes that are not UTF-8), at its "Select > "
+# prompt.
 data = fresh()
 ed = Editor(tallyedit, data, None)
 try:
@@ -214,7 +212,7 @@ try:
     # keys (interrupt, quit, end of file, suspend, erase, stop ...) act as
     # such and are left out here.
     special = {3, 4, 10, 13, 15, 17, 18, 19, 21, 22, 23, 26, 27, 28, 127}
-    ed.send(bytes(b for b in range(1, 256 if high_bytes else 128) if b not in special) + b"\r")
+    ed.send(bytes(b for b in range(1, 256) if b not in special) + b"\r")
     ed.drain(1.0)
     ed.send("Q\r")
     code = ed.wait(10)
@@ -226,24 +224,23 @@ if code != 0:
 if snapshot(data).get("TALLYBOX.QST") != b"".join(b.encode() for b in good_booths):
     s.fail("tallyedit chooser: the booth file changed")
 
-# The same bytes in an edit field of the record edit screen: the edit must be
-# saved, and F10 must end the editor with 0 (known defect, as above).
-if high_bytes:
-    data = fresh()
-    ed = Editor(tallyedit, data, "TALLYBOX.QST")
-    try:
-        ed.expect("F1-HELP", 20)
+# Bytes that are not UTF-8 in an edit field of the record edit screen: the
+# edit is saved, and F10 ends the editor with 0.
+data = fresh()
+ed = Editor(tallyedit, data, "TALLYBOX.QST")
+try:
+    ed.expect("F1-HELP", 20)
+    ed.drain(0.5)
+    for key in ("\r", "\r", b"X\xe9\x80Y", "\r", "\x1b[21~"):
+        ed.send(key)
         ed.drain(0.5)
-        for key in ("\r", "\r", b"X\xe9\x80Y", "\r", "\x1b[21~"):
-            ed.send(key)
-            ed.drain(0.5)
-        code = ed.leave(10)
-    finally:
-        ed.close()
-    judge("tallyedit edit field with bytes that are not UTF-8", code, ed.clean, code is None)
-    saved = records.read_booths(os.path.join(data, "TALLYBOX.QST"))[0][0].question
-    if code != 0 or not saved.startswith("X"):
-        s.fail(f"tallyedit edit field: exit {code}, question saved as {saved!r}")
+    code = ed.leave(10)
+finally:
+    ed.close()
+judge("tallyedit edit field with bytes that are not UTF-8", code, ed.clean, code is None)
+saved = records.read_booths(os.path.join(data, "TALLYBOX.QST"))[0][0].question
+if code != 0 or not saved.startswith("X"):
+    s.fail(f"tallyedit edit field: exit {code}, question saved as {saved!r}")
 
 # --- over-long and binary caller input --------------------------------------------------------
 data = fresh()

@@ -200,59 +200,58 @@ for item in f.items:
 # The vote must not be written at the position the caller picked before PACK
 # moved the records, and the caller's marks must not be written over PACK's
 # renumbering.
-if True:
-    if os.path.exists(usr):
-        os.remove(usr)
-    booths = [records.Booth("Gone question", ["A", "B"], deleted=1),
-              records.Booth("Kept question one", ["A", "B"]),
-              records.Booth("Kept question two", ["A", "B"]),
-              records.Booth("Kept question three", ["A", "B"])]
-    records.write_booths(qst, booths)
-    d = Door(tallybox, s.work, 90, "Caller during PACK", s.data, env=env)
-    try:
-        d.enter()
-        # Vote on "Kept question three" (position 3) before PACK.
-        d.send("V")
-        d.expect("Choose a question or")
-        d.send("3")
-        d.expect(VOTE_PROMPT)
-        d.expect(":")
-        d.send("1\r")
-        d.expect("Press Enter")
-        d.send("\r")
-        # Now on the chooser again: pick "Kept question two" (position 2)...
-        d.expect("Choose a question or")
-        d.send("2")
-        d.expect(VOTE_PROMPT)
-        d.expect(":")
-        # ...the sysop packs meanwhile: "Kept question three" moves to 2...
-        code, out = maint.run(tallymaint, s.data, "PACK")
-        if code != 0:
-            s.fail(f"pack under a caller: PACK exit {code}: {out[-200:]!r}")
-        # ...and the caller answers.
-        d.send("2\r")
-        d.expect(["Press Enter", "Unable to"])
-        d.send("\r")
-        d.drain(0.3)
-        d.send("Q")
-        d.expect(MENU_PROMPT)
-        d.quit()
-    finally:
-        d.close()
-    after, _ = records.read_booths(qst)
-    voters, _ = records.read_voters(usr)
-    by_q = {b.question: b for b in after}
-    pos = {b.question: n for n, b in enumerate(after)}
-    if by_q["Kept question three"].votes != [1, 0]:
-        s.fail(f"pack under a caller: 'Kept question three' has votes {by_q['Kept question three'].votes}, "
-               "the caller cast [1, 0] there (a vote meant for another question landed on it)")
-    if by_q["Kept question two"].votes not in ([0, 1], [0, 0]):
-        s.fail(f"pack under a caller: 'Kept question two' has votes {by_q['Kept question two'].votes}")
-    marks = {n for n, m in enumerate(voters[0].voted) if m} if voters else set()
-    want = {pos["Kept question three"]} | ({pos["Kept question two"]} if by_q["Kept question two"].total_votes else set())
-    if marks != want:
-        s.fail(f"pack under a caller: marks at {sorted(marks)}, the votes are at {sorted(want)} "
-               f"(positions now: {pos})")
+if os.path.exists(usr):
+    os.remove(usr)
+booths = [records.Booth("Gone question", ["A", "B"], deleted=1),
+          records.Booth("Kept question one", ["A", "B"]),
+          records.Booth("Kept question two", ["A", "B"]),
+          records.Booth("Kept question three", ["A", "B"])]
+records.write_booths(qst, booths)
+d = Door(tallybox, s.work, 90, "Caller during PACK", s.data, env=env)
+try:
+    d.enter()
+    # Vote on "Kept question three" (position 3) before PACK.
+    d.send("V")
+    d.expect("Choose a question or")
+    d.send("3")
+    d.expect(VOTE_PROMPT)
+    d.expect(":")
+    d.send("1\r")
+    d.expect("Press Enter")
+    d.send("\r")
+    # Now on the chooser again: pick "Kept question two" (position 2)...
+    d.expect("Choose a question or")
+    d.send("2")
+    d.expect(VOTE_PROMPT)
+    d.expect(":")
+    # ...the sysop packs meanwhile: "Kept question three" moves to 2...
+    code, out = maint.run(tallymaint, s.data, "PACK")
+    if code != 0:
+        s.fail(f"pack under a caller: PACK exit {code}: {out[-200:]!r}")
+    # ...and the caller answers.
+    d.send("2\r")
+    d.expect(["Press Enter", "Unable to"])
+    d.send("\r")
+    d.drain(0.3)
+    d.send("Q")
+    d.expect(MENU_PROMPT)
+    d.quit()
+finally:
+    d.close()
+after, _ = records.read_booths(qst)
+voters, _ = records.read_voters(usr)
+by_q = {b.question: b for b in after}
+pos = {b.question: n for n, b in enumerate(after)}
+if by_q["Kept question three"].votes != [1, 0]:
+    s.fail(f"pack under a caller: 'Kept question three' has votes {by_q['Kept question three'].votes}, "
+           "the caller cast [1, 0] there (a vote meant for another question landed on it)")
+if by_q["Kept question two"].votes not in ([0, 1], [0, 0]):
+    s.fail(f"pack under a caller: 'Kept question two' has votes {by_q['Kept question two'].votes}")
+marks = {n for n, m in enumerate(voters[0].voted) if m} if voters else set()
+want = {pos["Kept question three"]} | ({pos["Kept question two"]} if by_q["Kept question two"].total_votes else set())
+if marks != want:
+    s.fail(f"pack under a caller: marks at {sorted(marks)}, the votes are at {sorted(want)} "
+           f"(positions now: {pos})")
 
 # --- 5. the sysop deletes questions and packs while nodes vote -------------------------------
 # Without RESET every count is known: each vote a caller saw counted must be
