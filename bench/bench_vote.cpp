@@ -74,8 +74,9 @@ BENCHMARK(BM_DoorVote)->Unit(benchmark::kMicrosecond);
 
 // Not a target: the fewest system calls the same semantics allow (open, share
 // lock, a check that the name still stands for the file, positioned read and
-// write, close, on both files), written straight to POSIX. It shows how close
-// the door comes to what the operating system itself costs.
+// write, close, on both files, the voter file inside the booth file's hold),
+// written straight to POSIX. It shows how close the door comes to what the
+// operating system itself costs.
 bool raw_open_locked(const char* name, int& fd) {
   fd = ::open(name, O_RDWR | O_CLOEXEC);
   if (fd < 0) return false;
@@ -96,26 +97,32 @@ void BM_SystemCallFloorVote(benchmark::State& state) {
   VoteFixture& f = fixture();
   const off_t voter_offset = static_cast<off_t>(f.voter_count - 1) * VoterRecordSize;
   std::uint8_t booth[BoothRecordSize];
-  std::uint8_t voter[VoterRecordSize] = {};
+  std::uint8_t voter[VoterRecordSize];
   std::int64_t votes = 0;
   for (auto _ : state) {
-    const off_t at = static_cast<off_t>(votes % BenchBoothCount) * BoothRecordSize;
-    int fd = -1;
-    bool ok = raw_open_locked(f.booths.c_str(), fd) &&
-              ::pread(fd, booth, sizeof booth, at) == sizeof booth;
+    const int n = static_cast<int>(votes % BenchBoothCount);
+    const off_t at = static_cast<off_t>(n) * BoothRecordSize;
+    int booth_fd = -1;
+    bool ok = raw_open_locked(f.booths.c_str(), booth_fd) &&
+              ::pread(booth_fd, booth, sizeof booth, at) == sizeof booth;
     if (ok) {
       BoothRecord record = decode_booth(booth);
       ++record.votes[votes / BenchBoothCount % MaxAnswers];
       ++record.total_votes;
       encode_booth(record, booth);
-      ok = ::pwrite(fd, booth, sizeof booth, at) == sizeof booth;
-      ::close(fd);
+      ok = ::pwrite(booth_fd, booth, sizeof booth, at) == sizeof booth;
     }
-    ok = ok && raw_open_locked(f.voters.c_str(), fd);
+    // The mark, in the caller's record as the file holds it, while the
+    // booth file is still held.
+    int voter_fd = -1;
+    ok = ok && raw_open_locked(f.voters.c_str(), voter_fd) &&
+         ::pread(voter_fd, voter, sizeof voter, voter_offset) == sizeof voter;
     if (ok) {
-      ok = ::pwrite(fd, voter, sizeof voter, voter_offset) == sizeof voter;
-      ::close(fd);
+      voter[VoterNameFieldSize + n] = 1;
+      ok = ::pwrite(voter_fd, voter, sizeof voter, voter_offset) == sizeof voter;
     }
+    if (voter_fd >= 0) ::close(voter_fd);
+    if (booth_fd >= 0) ::close(booth_fd);
     if (!ok) state.SkipWithError("system call failed");
     ++votes;
   }
