@@ -122,6 +122,28 @@ try:
     else:
         f.check(kept, f"full disk: talldoor (exit {code}) left no whole copy of DOOR.SYS: {os.listdir(tools)}")
 
+    # 5. tallyedit cannot append a new record: it says so, and the records
+    #    already stored stay as they are.
+    stored_qst = open(os.path.join(full, "TALLYBOX.QST"), "rb").read()
+    ed = Editor(tallyedit, full, "TALLYBOX.QST")
+    try:
+        ed.expect("F1-HELP", 20)
+        ed.drain(0.5)
+        for key in ("\x1b[2~", "Record for a full disk\r", "Yes\r" + "\r" * 14, "\x1b[21~"):
+            ed.send(key)
+            ed.drain(0.4)
+        ed.expect("Unable To Save Record", 10)
+        ed.send(" ")
+        ed.drain(0.4)
+        code = ed.leave(10)
+    finally:
+        ed.close()
+    s.count("bad_disk_cases")
+    f.check(code == 0, f"full disk: tallyedit exit {code} after a failed save")
+    now_qst = open(os.path.join(full, "TALLYBOX.QST"), "rb").read()
+    whole = len(stored_qst) - len(stored_qst) % records.BOOTH_SIZE
+    f.check(now_qst[:whole] == stored_qst[:whole], "full disk: tallyedit changed stored records")
+
     # Space comes back: the next question lands at a whole-record position.
     mounts.free(full)
     if os.path.exists(os.path.join(full, "TALLYBOX.TMP")):
