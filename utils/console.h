@@ -14,25 +14,7 @@
 #include <string>
 #include <string_view>
 
-/// The 16 PC text colours by number.
-enum PcColour {
-  pc_black = 0,
-  pc_blue = 1,
-  pc_green = 2,
-  pc_cyan = 3,
-  pc_red = 4,
-  pc_magenta = 5,
-  pc_brown = 6,
-  pc_light_grey = 7,
-  pc_dark_grey = 8,
-  pc_light_blue = 9,
-  pc_light_green = 10,
-  pc_light_cyan = 11,
-  pc_light_red = 12,
-  pc_light_magenta = 13,
-  pc_yellow = 14,
-  pc_bright_white = 15,
-};
+#include "platform/pc_colours.h"
 
 struct Console {
   int fd = -1;            // where the bytes go; -1 keeps them in `captured`

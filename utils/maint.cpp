@@ -19,7 +19,7 @@ void write_usage(Console& console, const std::string& program) {
   console_write(console, "\n\r \376 Invalid Command Line Processor");
   console_colour(console, pc_yellow);
   console_printf(console, "\n\r \376 Usage: %s [parameter] [filename]", program.c_str());
-  console_colour(console, pc_bright_white);
+  console_colour(console, pc_white);
   console_write(console,
                 "\n\r\n\r \376 parameter:   PACK   -  Pack the Voting Booth and User Database");
   console_write(console,
@@ -49,7 +49,7 @@ int run_tallymaint(Console& console, const std::vector<std::string>& args) {
   console_clear(console);
   write_maint_banner(console);
   console_window(console, 5, 23);
-  console_colour(console, pc_bright_white);
+  console_colour(console, pc_white);
   console_write(console, running_under_line());
   release_time_slice();
 

@@ -8,7 +8,7 @@ constexpr const char* banner_rows[3] = {
     " \272  \314\315\271 \272   \272   \310\313\274 \314\312\273 \272 \272  \316 ",
     " \312  \312 \312 \312\315\274 \312\315\274  \312  \310\315\274 \310\315\274 \274 \310",
 };
-constexpr int banner_colours[3] = {pc_blue, pc_bright_white, pc_red};
+constexpr int banner_colours[3] = {pc_blue, pc_white, pc_red};
 constexpr const char* banner_indent = "                   ";  // 19 blanks
 
 }  // namespace

@@ -24,7 +24,7 @@ void write_banner(Console& console) {
                 "\n\r                  line# 35 of the door.sys file created by WildCat 3.xx");
   console_colour(console, pc_light_blue);
   console_write(console, "\n\r " + std::string(72, '\304'));
-  console_colour(console, pc_bright_white);
+  console_colour(console, pc_white);
 }
 
 void write_usage(Console& console, const std::string& program) {
@@ -33,11 +33,11 @@ void write_usage(Console& console, const std::string& program) {
   console_printf(console, "\n\r      %s [Path\\]DOOR.SYS [String]\n\r", name);
   console_colour(console, pc_light_red);
   console_write(console, "\n\rExample1: ");
-  console_colour(console, pc_bright_white);
+  console_colour(console, pc_white);
   console_printf(console, "%s C:\\WC30\\WCWORK\\NODE1\\DOOR.SYS Vantor", name);
   console_colour(console, pc_light_red);
   console_write(console, "\n\rExample2: ");
-  console_colour(console, pc_bright_white);
+  console_colour(console, pc_white);
   console_printf(console, "%s DOOR.SYS Vantor", name);
   console_write(console, "\n\r\n\r");
 }

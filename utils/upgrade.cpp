@@ -62,7 +62,7 @@ int run_tallyupgrade(Console& console, const std::vector<std::string>& args) {
     console_write(console, "\n\r \376 Get the FileName from the command Line");
     names = upgrade_names(args[1]);
   }
-  console_colour(console, pc_bright_white);
+  console_colour(console, pc_white);
   console_printf(console, "\n\r \376 Source File: %-13s     Target File: %s", names.source.c_str(),
                  names.target.c_str());
   console_write(console, "\n\r \376 Scanning Source File ");

@@ -19,29 +19,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pc_colours.h"
+
 constexpr int screen_columns = 80;
 constexpr int screen_rows = 25;
-
-/// The 16 PC text colours; `pc_blink` added to a text colour makes it blink.
-enum PcColour : std::uint8_t {
-  pc_black = 0,
-  pc_blue = 1,
-  pc_green = 2,
-  pc_cyan = 3,
-  pc_red = 4,
-  pc_magenta = 5,
-  pc_brown = 6,
-  pc_light_grey = 7,
-  pc_dark_grey = 8,
-  pc_light_blue = 9,
-  pc_light_green = 10,
-  pc_light_cyan = 11,
-  pc_light_red = 12,
-  pc_light_magenta = 13,
-  pc_yellow = 14,
-  pc_white = 15,
-};
-constexpr std::uint8_t pc_blink = 128;
 
 /// Light grey on black, the screen's colours after a reset.
 constexpr std::uint8_t default_attribute = 0x07;
