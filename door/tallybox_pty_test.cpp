@@ -26,6 +26,16 @@ std::string padded(std::string text) {
   return text;
 }
 
+// Types `keys` and waits for `text` to follow the output seen so far (`at`),
+// which then moves on to where `text` arrived.
+::testing::AssertionResult answer(PtyProgram& door, const std::string& keys,
+                                  const std::string& text, std::size_t& at) {
+  door.send(keys);
+  at = door.wait_for(text, at);
+  if (at != std::string::npos) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "never showed \"" << text << "\":\n" << door.output();
+}
+
 class TallyboxPtyTest : public ::testing::Test {
  protected:
   ScratchDir dir;
@@ -43,9 +53,7 @@ TEST_F(TallyboxPtyTest, AnAnsiCallerVotesAndSeesAlignedBoxes) {
                          dir.path(), {}, dir.file("stderr")));
   std::size_t at = door.wait_for("to continue.");
   ASSERT_NE(at, std::string::npos) << door.output();
-  door.send("\r");
-  at = door.wait_for("Please Select", at);
-  ASSERT_NE(at, std::string::npos) << door.output();
+  ASSERT_TRUE(answer(door, "\r", "Please Select", at));
 
   // The built-in menu's banner box: left edge in column 9, 62 columns wide,
   // with a two-column shadow.
@@ -58,12 +66,8 @@ TEST_F(TallyboxPtyTest, AnAnsiCallerVotesAndSeesAlignedBoxes) {
   EXPECT_EQ(screen[top + 3].text.substr(8, 64), "\310" + repeat('\315', 60) + "\274\261\261");
   EXPECT_EQ(screen[top + 4].text, padded(repeat(' ', 10) + repeat('\261', 62)));
 
-  door.send("V");
-  at = door.wait_for("[Screen 1]", at);
-  ASSERT_NE(at, std::string::npos) << door.output();
-  door.send("1");
-  at = door.wait_for("Enter answer number", at);
-  ASSERT_NE(at, std::string::npos) << door.output();
+  ASSERT_TRUE(answer(door, "V", "[Screen 1]", at));
+  ASSERT_TRUE(answer(door, "1", "Enter answer number", at));
 
   screen = door.screen(dir.path());
   top = row_with(screen, "\311" + repeat('\315', 63) + "\273");
@@ -89,9 +93,7 @@ TEST_F(TallyboxPtyTest, AnAnsiCallerVotesAndSeesAlignedBoxes) {
   EXPECT_EQ(screen[top + 3].colours[7], 'B');
   EXPECT_EQ(screen[top + 3].colours[70], '7');
 
-  door.send("1\r");
-  at = door.wait_for("Press Enter", at);
-  ASSERT_NE(at, std::string::npos) << door.output();
+  ASSERT_TRUE(answer(door, "1\r", "Press Enter", at));
   screen = door.screen(dir.path());
   top = row_with(screen, "Voting Results");
   ASSERT_GE(top, 1);
@@ -114,12 +116,8 @@ TEST_F(TallyboxPtyTest, AnAnsiCallerVotesAndSeesAlignedBoxes) {
     EXPECT_EQ(screen[top - 1 + i].text, padded(results[i])) << "results row " << i;
   }
 
-  door.send("\r");
-  at = door.wait_for("You have voted on all the questions.", at);
-  ASSERT_NE(at, std::string::npos) << door.output();
-  door.send("\r");
-  at = door.wait_for("Please Select", at);
-  ASSERT_NE(at, std::string::npos) << door.output();
+  ASSERT_TRUE(answer(door, "\r", "You have voted on all the questions.", at));
+  ASSERT_TRUE(answer(door, "\r", "Please Select", at));
   door.send("Q");
   EXPECT_EQ(door.wait_exit(), 0);
 
@@ -135,9 +133,7 @@ TEST_F(TallyboxPtyTest, APlainCallerGetsNoEscapeSequences) {
                          dir.path(), {}, dir.file("stderr")));
   std::size_t at = door.wait_for("to continue.");
   ASSERT_NE(at, std::string::npos) << door.output();
-  door.send("\r");
-  at = door.wait_for("Please Select", at);
-  ASSERT_NE(at, std::string::npos) << door.output();
+  ASSERT_TRUE(answer(door, "\r", "Please Select", at));
   door.send("Q");
   EXPECT_EQ(door.wait_exit(), 0);
   EXPECT_EQ(door.output().find('\033'), std::string::npos);
@@ -151,27 +147,13 @@ TEST_F(TallyboxPtyTest, TheDemoMakesItsDataAndANewcomerVotesLocally) {
                          {"TALLY_DEMO_DIR=" + demo, "LC_ALL=C.UTF-8"}, dir.file("stderr")));
   std::size_t at = door.wait_for("Please Enter Your Name > ");
   ASSERT_NE(at, std::string::npos) << door.output();
-  door.send("Newcomer\r");
-  at = door.wait_for("to continue.", at);
-  ASSERT_NE(at, std::string::npos) << door.output();
-  door.send("\r");
-  at = door.wait_for("Please Select", at);
-  ASSERT_NE(at, std::string::npos) << door.output();
-  door.send("V");
-  at = door.wait_for("[Screen 1]", at);
-  ASSERT_NE(at, std::string::npos) << door.output();
-  door.send("1");
-  at = door.wait_for("Enter answer number", at);
-  ASSERT_NE(at, std::string::npos) << door.output();
-  door.send("2\r");
-  at = door.wait_for("Press Enter", at);
-  ASSERT_NE(at, std::string::npos) << door.output();
-  door.send("\r");
-  at = door.wait_for("[Screen 1]", at);
-  ASSERT_NE(at, std::string::npos) << door.output();
-  door.send("Q");
-  at = door.wait_for("Please Select", at);
-  ASSERT_NE(at, std::string::npos) << door.output();
+  ASSERT_TRUE(answer(door, "Newcomer\r", "to continue.", at));
+  ASSERT_TRUE(answer(door, "\r", "Please Select", at));
+  ASSERT_TRUE(answer(door, "V", "[Screen 1]", at));
+  ASSERT_TRUE(answer(door, "1", "Enter answer number", at));
+  ASSERT_TRUE(answer(door, "2\r", "Press Enter", at));
+  ASSERT_TRUE(answer(door, "\r", "[Screen 1]", at));
+  ASSERT_TRUE(answer(door, "Q", "Please Select", at));
   door.send("Q");
   EXPECT_EQ(door.wait_exit(), 0);
 
