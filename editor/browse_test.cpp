@@ -18,29 +18,9 @@ std::vector<BoothRecord> three_records() {
   return {first, second, third};
 }
 
-struct Browse {
-  ScratchDir dir;
-  std::string path = dir.file("POLL.QST");
-  Bytes stored;
-  Session s;
-  int code = -1;
-
+struct Browse : EditorOnFile {
   explicit Browse(const std::vector<BoothRecord>& records = three_records())
-      : stored(booth_bytes(records)) {
-    write_bytes(path, stored);
-  }
-  // Runs the editor on the file until the script runs out; `last()` is then
-  // the screen the sysop saw at that moment.
-  const TextScreen& run(const std::string& script) {
-    add_script(s.console, script);
-    code = run_editor(s.editor, {path});
-    return s.last();
-  }
-  int pauses() const {
-    int n = 0;
-    for (const auto& wait : s.console.waits) n += wait.kind == FakeConsole::Wait::pause;
-    return n;
-  }
+      : EditorOnFile(records) {}
 };
 
 std::string question_shown(const TextScreen& screen) {

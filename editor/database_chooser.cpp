@@ -18,6 +18,15 @@ std::string listed_name(const std::string& name) {
   return name.size() <= 12 ? name : name.substr(0, 11) + "~";
 }
 
+// One choice of the chooser: the key in yellow between white brackets, then
+// what it does in light blue.
+void write_choice(TextScreen& s, const std::string& key, const std::string& text) {
+  write_in(s, pc_white, "[");
+  write_in(s, pc_yellow, key);
+  write_in(s, pc_white, "]");
+  write_in(s, pc_light_blue, text);
+}
+
 struct Chooser {
   Editor& editor;
   std::string scan_directory;
@@ -51,26 +60,14 @@ struct Chooser {
       for (std::size_t k = 1; k <= database_names.size(); ++k) {
         char number[8];
         std::snprintf(number, sizeof number, "%03d", static_cast<int>(k));
-        write_in(s, pc_white, "[");
-        write_in(s, pc_yellow, number);
-        write_in(s, pc_white, "]");
-        write_in(s, pc_light_blue,
-                 " " + pad_right(listed_name(database_names[k - 1]), 12) + "    ");
+        write_choice(s, number, " " + pad_right(listed_name(database_names[k - 1]), 12) + "    ");
         if (k % 3 == 0) screen_write(s, "\n\r ");
       }
     }
-    write_in(s, pc_white, "\n\r\n\r [");
-    write_in(s, pc_yellow, "D");
-    write_in(s, pc_white, "]");
-    write_in(s, pc_light_blue, " for new directory      ");
-    write_in(s, pc_white, "[");
-    write_in(s, pc_yellow, "Q");
-    write_in(s, pc_white, "]");
-    write_in(s, pc_light_blue, " to quit      ");
-    write_in(s, pc_white, "[");
-    write_in(s, pc_yellow, "N");
-    write_in(s, pc_white, "]");
-    write_in(s, pc_light_blue, " New Database\n\r");
+    write_in(s, pc_white, "\n\r\n\r ");
+    write_choice(s, "D", " for new directory      ");
+    write_choice(s, "Q", " to quit      ");
+    write_choice(s, "N", " New Database\n\r");
     write_in(s, pc_light_cyan, "\n\r Select > ");
     cursor_on(editor);
     prompt_x = screen_where_x(s);

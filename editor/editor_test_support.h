@@ -15,6 +15,7 @@
 
 #include "common/booth_record.h"
 #include "editor/editor.h"
+#include "editor/startup.h"
 #include "platform/screen/fake_console.h"
 
 namespace editor_test {
@@ -156,6 +157,32 @@ struct Session {
 
   /// The screen at the last wait: what the sysop saw when the script ran out.
   const TextScreen& last() const { return snapshots.back(); }
+};
+
+/// A booth file of `records` in a scratch directory and an editor session
+/// that runs on it.
+struct EditorOnFile {
+  ScratchDir dir;
+  std::string path = dir.file("POLL.QST");
+  Bytes stored;
+  Session s;
+  int code = -1;
+
+  explicit EditorOnFile(const std::vector<BoothRecord>& records) : stored(booth_bytes(records)) {
+    write_bytes(path, stored);
+  }
+  /// Runs the editor on the file until the script runs out; `last()` is then
+  /// the screen the sysop saw at that moment.
+  const TextScreen& run(const std::string& script) {
+    add_script(s.console, script);
+    code = run_editor(s.editor, {path});
+    return s.last();
+  }
+  int pauses() const {
+    int n = 0;
+    for (const auto& wait : s.console.waits) n += wait.kind == FakeConsole::Wait::pause;
+    return n;
+  }
 };
 
 }  // namespace editor_test

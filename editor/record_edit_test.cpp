@@ -24,26 +24,8 @@ std::string downs(int n) {
   return out;
 }
 
-struct Edit {
-  ScratchDir dir;
-  std::string path = dir.file("POLL.QST");
-  Bytes stored;
-  Session s;
-  int code = -1;
-
-  explicit Edit(const std::vector<BoothRecord>& records) : stored(booth_bytes(records)) {
-    write_bytes(path, stored);
-  }
-  const TextScreen& run(const std::string& script) {
-    add_script(s.console, script);
-    code = run_editor(s.editor, {path});
-    return s.last();
-  }
-  int pauses() const {
-    int n = 0;
-    for (const auto& wait : s.console.waits) n += wait.kind == FakeConsole::Wait::pause;
-    return n;
-  }
+struct Edit : EditorOnFile {
+  using EditorOnFile::EditorOnFile;
 };
 
 BoothRecord five_answers() {
