@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/dos_file_seam.h"
@@ -97,10 +98,14 @@ std::string literal_path(const std::string& dos_name) {
   return path;
 }
 
+// Data files are the owner's and the BBS's group's, never the world's: a
+// umask of 000 must not leave votes writable by every account on the machine.
+constexpr mode_t NewFileMode = 0660;
+
 int open_retrying(const std::string& path, int flags) {
   int fd;
   do {
-    fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+    fd = open(path.c_str(), flags | O_CLOEXEC, NewFileMode);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -318,4 +323,52 @@ DosStatus dos_sync_directory(const std::string& dos_name) {
   // as they get.
   if (result != 0 && error != EINVAL && error != EROFS) return dos_status_from_errno(error);
   return DosStatus::ok;
+}
+
+DosStatus dos_create_new(const std::string& dos_name, DosFile& file) {
+  file = DosFile{};
+  const std::string path = dos_resolve_path(dos_name);
+  if (path.empty()) return DosStatus::not_found;
+  // O_EXCL refuses any name that exists, a symbolic link too (even one that
+  // leads nowhere), so nothing is ever written through a planted link.
+  int fd = open_retrying(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
+  if (fd < 0) return errno == EEXIST ? DosStatus::access_denied : dos_status_from_errno(errno);
+  if (take_lock(fd, true) != LockResult::taken) {
+    close_quietly(fd);
+    unlink(path.c_str());
+    return DosStatus::io_error;
+  }
+  file.fd = fd;
+  file.writable = true;
+  return DosStatus::ok;
+}
+
+DosStatus dos_replace(const std::string& old_dos_name, const std::string& new_dos_name) {
+  const std::string from = dos_resolve_path(old_dos_name);
+  const std::string to = dos_resolve_path(new_dos_name);
+  if (from.empty()) return DosStatus::not_found;
+  if (to.empty()) return DosStatus::io_error;
+  if (rename(from.c_str(), to.c_str()) != 0) return dos_status_from_errno(errno);
+  return DosStatus::ok;
+}
+
+DosNameKind dos_name_kind(const std::string& dos_name) {
+  const std::string path = dos_resolve_path(dos_name);
+  struct stat info;
+  if (path.empty() || lstat(path.c_str(), &info) != 0) {
+    return errno == ENOENT || errno == ENOTDIR || path.empty() ? DosNameKind::missing
+                                                                : DosNameKind::other;
+  }
+  return S_ISREG(info.st_mode) ? DosNameKind::file : DosNameKind::other;
+}
+
+std::string dos_link_target(const std::string& dos_name) {
+  const std::string path = dos_resolve_path(dos_name);
+  struct stat info;
+  if (path.empty() || lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return dos_name;
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return dos_name;
+  std::string target = real;
+  free(real);
+  return target;
 }

@@ -100,5 +100,30 @@ DosStatus dos_rename(const std::string& old_dos_name, const std::string& new_dos
 /// Deletes a file. A missing file gives not_found.
 DosStatus dos_remove(const std::string& dos_name);
 
+/// Creates `dos_name` as a new file, open for reading and writing with the
+/// exclusive share lock. Never opens what is already there: an existing name
+/// of any kind, a symbolic link included, gives access_denied. New files,
+/// here and by dos_open, get mode 0660 less the umask.
+DosStatus dos_create_new(const std::string& dos_name, DosFile& file);
+
+/// Renames `old_dos_name` to `new_dos_name`, replacing the file of that name
+/// in one step: the name stands for the old file or the new one at every
+/// moment. A symbolic link at the new name is itself replaced, so callers
+/// that mean the link's file pass dos_link_target's answer.
+DosStatus dos_replace(const std::string& old_dos_name, const std::string& new_dos_name);
+
+enum class DosNameKind {
+  missing,
+  file,   // an ordinary file, not a link
+  other,  // a symbolic link, directory, device, or a name that cannot be examined
+};
+
+/// What the name itself is, without following a link at it.
+DosNameKind dos_name_kind(const std::string& dos_name);
+
+/// When `dos_name` is a symbolic link to an existing file: that file's full
+/// path. Otherwise `dos_name` unchanged.
+std::string dos_link_target(const std::string& dos_name);
+
 /// True when the name stands for an existing ordinary file.
 bool dos_file_exists(const std::string& dos_name);

@@ -3,6 +3,8 @@
 #include "utils/maint.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "common/multitasker.h"
@@ -27,19 +29,33 @@ void write_usage(Console& console, const std::string& program) {
 }
 
 // The data directory from TALLY, else tally; without either the current one.
-void enter_data_directory(Console& console) {
-  std::optional<std::string> value = dos_getenv("TALLY");
-  if (!value) value = dos_getenv("tally");
+// A value that names no directory stops the run: working in the current
+// directory instead would pack or reset whatever board happens to lie there.
+bool enter_data_directory(Console& console) {
+  const char* variable = "TALLY";
+  std::optional<std::string> value = dos_getenv(variable);
+  if (!value) {
+    variable = "tally";
+    value = dos_getenv(variable);
+  }
   if (!value) {
     console_write(console, "\n\r \376 No Environment found, use default directory");
-    return;
+    return true;
   }
   std::string directory = *value;
   for (char& c : directory) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   // Names are matched without regard to case, so the upper-cased value still
-  // finds its directory; a drive letter in front is accepted and dropped. A
-  // failed change leaves the current directory, as it always has.
-  dos_change_directory(directory);
+  // finds its directory; a drive letter in front is accepted and dropped.
+  if (dos_change_directory(directory) == DosStatus::ok) return true;
+  const int error = errno;
+  console_colour(console, pc_light_red);
+  console_printf(console,
+                 "\n\r \376 Unable to use the data directory \"%s\" named by %s: %s, "
+                 "Program Terminated",
+                 value->c_str(), variable, std::strerror(error));
+  console_colour(console, pc_white);
+  console_write(console, "\n\r \376 Set TALLY to the directory that holds the data files");
+  return false;
 }
 
 }  // namespace
@@ -54,7 +70,11 @@ int run_tallymaint(Console& console, const std::vector<std::string>& args) {
   release_time_slice();
 
   std::string start_directory = dos_current_directory();
-  enter_data_directory(console);
+  if (!enter_data_directory(console)) {
+    console_write(console, "\n\r");
+    console_restore(console);
+    return maint_exit_no_data_directory;
+  }
   MaintNames names = maint_names(args.size() > 2 ? args[2] : std::string());
   MaintCommand command = args.size() > 1 ? parse_maint_command(args[1]) : MaintCommand::invalid;
 
@@ -71,9 +91,9 @@ int run_tallymaint(Console& console, const std::vector<std::string>& args) {
       break;
   }
 
-  // The exit step. Every file is closed by now. The temporary file is not
-  // deleted here: where one is left, it is the only complete copy of the
-  // booth file, and the next PACK rebuilds from it.
+  // The exit step. Every file is closed by now. Leftovers of a run that
+  // stopped are not deleted here: only a program holding the booth file may
+  // judge them (pack.h).
   if (!start_directory.empty()) dos_change_directory(start_directory);
   console_write(console, "\n\r");
   console_restore(console);

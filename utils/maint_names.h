@@ -27,8 +27,9 @@ enum MaintExit {
   maint_exit_completed = 0,
   maint_exit_booth_not_openable = 1,     // nothing was changed
   maint_exit_voter_not_openable = 2,     // see pack.h for what was changed
-  maint_exit_temp_file_left = 3,         // an interrupted PACK's file is in the way
+  maint_exit_temp_file_left = 3,         // a leftover name that is no ordinary file
   maint_exit_file_operation_failed = 4,  // a write, rename, create or delete failed
   maint_exit_voter_not_removable = 9,    // RESET: counters reset, votes still recorded
   maint_exit_invalid_command = 11,
+  maint_exit_no_data_directory = 12,     // TALLY names no usable directory: nothing was touched
 };

@@ -18,8 +18,3 @@ BoothScan scan_booths(DosFile& source);
 /// unchanged. A partial record at the end is not copied. Returns false when
 /// a write stored less than a whole record.
 bool copy_kept_booths(DosFile& source, DosFile& target);
-
-/// True when `product` holds nothing but the beginning (possibly all, possibly
-/// ending inside a record) of what copy_kept_booths writes from `source`: what
-/// an interrupted PACK leaves behind.
-bool is_partial_pack(DosFile& source, DosFile& product);

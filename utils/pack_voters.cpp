@@ -97,19 +97,3 @@ VoterPass write_renumbered_voters(Console& console, DosFile& voters, DosFile& ta
   if (tail < 0) return VoterPass::read_failed;
   return copy_bytes(voters, target, tail, block);
 }
-
-VoterPass append_tail(DosFile& source, DosFile& target) {
-  std::int64_t have = dos_file_length(target);
-  std::int64_t length = dos_file_length(source);
-  if (have < 0 || length < 0) return VoterPass::read_failed;
-  if (length <= have) return VoterPass::ok;
-  // A door cuts off a partial record before it appends one, so the new
-  // records start at the last whole record of the target.
-  std::int64_t start = have - have % static_cast<std::int64_t>(record_size);
-  if (!dos_seek(source, start, SEEK_SET)) return VoterPass::read_failed;
-  if (!dos_truncate(target, start) || !dos_seek(target, start, SEEK_SET)) {
-    return VoterPass::write_failed;
-  }
-  std::vector<std::uint8_t> buffer(64 * 1024);
-  return copy_bytes(source, target, length - start, buffer);
-}

@@ -28,8 +28,3 @@ enum class VoterPass { ok, read_failed, write_failed };
 /// the result is to take the voter file's place.
 VoterPass write_renumbered_voters(Console& console, DosFile& voters, DosFile& target,
                                   const std::vector<std::int64_t>& dropped, std::int64_t records);
-
-/// When `source` is longer than `target`: gives `target` the bytes of
-/// `source` from the end of `target`'s last whole record on (the records a
-/// door appended, which replace a partial record at the end).
-VoterPass append_tail(DosFile& source, DosFile& target);

@@ -1,46 +1,39 @@
 #include "utils/reset.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/dos_file.h"
 #include "utils/booth_bytes.h"
+#include "utils/kept_name.h"
+#include "utils/pack_seam.h"
+#include "utils/pair_open.h"
 
 namespace {
 
-// Zeroes the counters of every whole record in place; a partial record at the
-// end is left as it is. Returns false when a write failed.
-bool reset_counters(DosFile& booths, int& count) {
-  std::uint8_t record[BoothRecordSize];
-  constexpr std::int64_t record_size = static_cast<std::int64_t>(BoothRecordSize);
-  for (std::int64_t n = 0;; ++n) {
-    if (!dos_seek(booths, n * record_size, SEEK_SET) ||
-        dos_read(booths, record, BoothRecordSize) != BoothRecordSize) {
-      return true;
-    }
-    std::memset(record + BoothVotesOffset, 0, BoothCountersSize);
-    if (!dos_seek(booths, n * record_size, SEEK_SET) ||
-        dos_write(booths, record, BoothRecordSize) != BoothRecordSize) {
-      return false;
-    }
-    ++count;
-  }
+int failed(Console& console, const char* what, const std::string& name) {
+  const int error = errno;
+  console_printf(console, "\n\r \376 Unable to %s \"%s\", Program Terminated", what, name.c_str());
+  if (error != 0) console_printf(console, "\n\r \376 Reason: %s", std::strerror(error));
+  return maint_exit_file_operation_failed;
 }
 
-// Removes the voter file the way DOS would: not while another program holds
-// it. Returns the MaintExit code.
-int remove_voter_file(Console& console, const std::string& voter_file) {
-  DosFile voters;
-  DosStatus status = dos_open(voter_file, "r+b", voters);
-  bool removed = status == DosStatus::ok && dos_remove(voter_file) == DosStatus::ok;
-  dos_close(voters);
-  if (removed) {
-    console_printf(console, "\n\r \376 Removed USER file \"%s\"", voter_file.c_str());
-    return maint_exit_completed;
+// Copies the booth file with the counters of every whole record zeroed; a
+// partial record at the end is copied as it is. Returns false when a read or
+// write failed; `count` receives the number of records reset.
+bool write_reset_copy(DosFile& booths, DosFile& target, int& count) {
+  const std::int64_t length = dos_file_length(booths);
+  if (length < 0) return false;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+  if (dos_read_at(booths, 0, bytes.data(), bytes.size()) != bytes.size()) return false;
+  count = static_cast<int>(bytes.size() / BoothRecordSize);
+  for (int n = 0; n < count; ++n) {
+    std::memset(bytes.data() + static_cast<std::size_t>(n) * BoothRecordSize + BoothVotesOffset, 0,
+                BoothCountersSize);
   }
-  console_printf(console, "\n\r \376 Unable to Remove USER file \"%s\"", voter_file.c_str());
-  // Without a voter file no caller has a recorded vote: the reset is complete.
-  return status == DosStatus::not_found ? maint_exit_completed : maint_exit_voter_not_removable;
+  return dos_write(target, bytes.data(), bytes.size()) == bytes.size() && dos_flush(target);
 }
 
 }  // namespace
@@ -48,34 +41,71 @@ int remove_voter_file(Console& console, const std::string& voter_file) {
 int reset_database(Console& console, const MaintNames& names) {
   console_printf(console, "\n\r \376 RESET Tallybox Voting Booth Database file \"%s\"",
                  names.booth_file.c_str());
-  // Either file means a PACK that has not finished: the booth file may be
-  // incomplete, or a renumbered voter file would bring back the votes that
-  // this RESET removes once the next PACK puts it in place.
-  for (const std::string* left : {&names.temp_file, &names.voter_temp_file}) {
-    if (dos_file_exists(*left)) {
-      console_printf(console,
-                     "\n\r \376 \"%s\" left by an interrupted PACK, run PACK first, "
-                     "Program Terminated",
-                     left->c_str());
-      return maint_exit_temp_file_left;
-    }
-  }
-  DosFile booths;
-  if (dos_open(names.booth_file, "r+b", booths) != DosStatus::ok) {
-    console_printf(console, "\n\r \376 Error Opening \"%s\", Program Terminated",
-                   names.booth_file.c_str());
-    return maint_exit_booth_not_openable;
-  }
+  const BoardFiles files = board_files(kept_name(names.booth_file), kept_name(names.voter_file));
+  HeldPair pair;
+  int refused = hold_booths(console, names, files, pair);
+  if (refused == maint_exit_completed) refused = hold_voters(console, names, files, pair);
+  if (refused != maint_exit_completed) return refused;
   console_printf(console, "\n\r \376 Open \"%s\" for read", names.booth_file.c_str());
   console_write(console, "\n\r");
-  int count = 0;
-  bool written = reset_counters(booths, count) && dos_flush(booths);
-  if (dos_close(booths) != DosStatus::ok) written = false;
-  if (!written) {
-    console_printf(console, "\n\r \376 Unable to write to \"%s\", Program Terminated",
-                   names.booth_file.c_str());
-    return maint_exit_file_operation_failed;
+
+  OpenFile reset_booths;
+  OpenFile no_voters;
+  bool committed = false;
+  // Until the commit, only the new files go when the run stops.
+  auto discard = [&](int code) {
+    if (committed) return code;
+    if (no_voters.is_open()) {
+      dos_close(no_voters.file);
+      dos_remove(files.voter_temp);
+    }
+    if (reset_booths.is_open()) {
+      dos_close(reset_booths.file);
+      dos_remove(files.booth_temp);
+    }
+    return code;
+  };
+  if (dos_create_new(files.booth_temp, reset_booths.file) != DosStatus::ok) {
+    return discard(failed(console, "create", names.temp_file));
   }
+  pack_step_done();
+  int count = 0;
+  if (!write_reset_copy(pair.booths.file, reset_booths.file, count)) {
+    return discard(failed(console, "write to", names.temp_file));
+  }
+  pack_step_done();
   console_printf(console, "\n\r \376 Total %d Voting Booth(s) Reset", count);
-  return remove_voter_file(console, names.voter_file);
+  if (pair.voters.is_open()) {
+    if (dos_create_new(files.voter_temp, no_voters.file) != DosStatus::ok) {
+      return discard(failed(console, "create", names.voter_temp_file));
+    }
+    pack_step_done();
+  }
+  if (dos_sync_directory(files.booth_temp) != DosStatus::ok) {
+    return discard(failed(console, "write to", names.temp_file));
+  }
+  pack_step_done();
+  if (dos_replace(files.booth_temp, files.booth) != DosStatus::ok) {
+    return discard(failed(console, "rename", names.temp_file));
+  }
+  committed = true;
+  pack_step_done();
+  dos_sync_directory(files.booth);
+  pack_step_done();
+
+  bool removed = false;
+  if (pair.voters.is_open()) {
+    removed = dos_replace(files.voter_temp, files.voter) == DosStatus::ok;
+    pack_step_done();
+    removed = removed && dos_remove(files.voter) == DosStatus::ok;
+    dos_sync_directory(files.voter);
+    pack_step_done();
+  }
+  if (removed) {
+    console_printf(console, "\n\r \376 Removed USER file \"%s\"", names.voter_file.c_str());
+    return maint_exit_completed;
+  }
+  console_printf(console, "\n\r \376 Unable to Remove USER file \"%s\"", names.voter_file.c_str());
+  // Without a voter file no caller has a recorded vote: the reset is complete.
+  return pair.voters.is_open() ? maint_exit_voter_not_removable : maint_exit_completed;
 }

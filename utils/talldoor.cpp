@@ -4,6 +4,7 @@
 // under its name.
 #include <cctype>
 
+#include "common/board_files.h"
 #include "platform/dos_file.h"
 #include "utils/door_sys_edit.h"
 #include "utils/kept_name.h"
@@ -59,12 +60,18 @@ void restore(const DoorSysNames& names) {
 
 int modify(Console& console, const std::string& argument, const std::string& addition) {
   DoorSysNames names = door_sys_names(argument);
+  // A DOOR.SYS that is a link is the sysop's arrangement: the file it leads
+  // to is edited, with its temporary name beside it, and the link stays.
   names.door_sys = kept_name(names.door_sys);
+  if (const std::string target = dos_link_target(names.door_sys); target != names.door_sys) {
+    names.door_sys = target;
+    names.temp_file = sibling_name(target, ".TMP");
+  }
   std::string shown = upper_case(argument);
   // A file already under the temporary name is someone else's (or an earlier
   // run's only copy of DOOR.SYS): it must neither be read as DOOR.SYS nor
   // removed.
-  if (dos_file_exists(names.temp_file)) {
+  if (dos_name_kind(names.temp_file) != DosNameKind::missing) {
     console_printf(console, "\n\r \376 File \"%s\" is in the way, remove it first\n\r\n\r",
                    upper_case(names.temp_file).c_str());
     return door_sys_exit_temp_file_left;
@@ -77,8 +84,11 @@ int modify(Console& console, const std::string& argument, const std::string& add
     console_printf(console, "\n\r \376 Unable to locate file \"%s\"\n\r\n\r", shown.c_str());
     return door_sys_exit_not_found_or_not_creatable;
   }
+  // Made new, never opened through whatever may have appeared at the name
+  // since the rename.
   DosFile new_file;
-  if (dos_open(names.door_sys, "w", new_file, false) != DosStatus::ok) {
+  if (dos_create_new(names.door_sys, new_file) == DosStatus::ok) new_file.text = true;
+  if (new_file.fd < 0) {
     dos_close(old_file);
     restore(names);
     console_printf(console, "\n\r \376 Unable to create file \"%s\"", shown.c_str());

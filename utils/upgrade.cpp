@@ -1,9 +1,12 @@
 #include "utils/upgrade.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 
+#include "common/board_files.h"
 #include "platform/dos_env.h"
 #include "platform/dos_file.h"
 
@@ -73,10 +76,26 @@ int run_tallyupgrade(Console& console, const std::vector<std::string>& args) {
     console_restore(console);
     return upgrade_exit_source_missing;
   }
-  DosFile target;
-  if (dos_open(names.target, "wb", target) != DosStatus::ok) {
+  // The new booth file is written under a name of its own and takes its
+  // name only when complete, so no door ever reads half of it. A booth file
+  // that is already there is never replaced: its callers' marks belong to
+  // its questions, and the new file's questions would inherit them.
+  if (dos_name_kind(names.target) != DosNameKind::missing) {
     dos_close(source);
-    console_printf(console, "\n\r \376 Unable to create \"%s\"", names.target.c_str());
+    console_printf(console,
+                   "\n\r \376 \"%s\" exists already, Program Terminated"
+                   "\n\r \376 Move it away (with its voter file) to convert again",
+                   names.target.c_str());
+    console_restore(console);
+    return upgrade_exit_target_exists;
+  }
+  const std::string temp_name = sibling_name(names.target, ".UPG");
+  DosFile target;
+  if (dos_create_new(temp_name, target) != DosStatus::ok) {
+    const int error = errno;
+    dos_close(source);
+    console_printf(console, "\n\r \376 Unable to create \"%s\": %s", temp_name.c_str(),
+                   std::strerror(error));
     console_restore(console);
     return upgrade_exit_target_not_creatable;
   }
@@ -104,6 +123,14 @@ int run_tallyupgrade(Console& console, const std::vector<std::string>& args) {
   if (dos_close(target) != DosStatus::ok || !flushed) {
     if (exit_code == upgrade_exit_completed) exit_code = write_failed(console, names.target);
   }
+  if (exit_code == upgrade_exit_completed && dos_rename(temp_name, names.target) != DosStatus::ok) {
+    // Another program made the name meanwhile (a door adding a question).
+    console_printf(console, "\n\r \376 Unable to rename \"%s\" to \"%s\"", temp_name.c_str(),
+                   names.target.c_str());
+    exit_code = upgrade_exit_target_exists;
+  }
+  if (exit_code != upgrade_exit_completed) dos_remove(temp_name);
+  dos_sync_directory(names.target);
   console_restore(console);
   return exit_code;
 }

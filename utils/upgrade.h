@@ -15,7 +15,8 @@ enum UpgradeExit {
   upgrade_exit_completed = 0,
   upgrade_exit_source_missing = 1,        // no target was created or changed
   upgrade_exit_target_not_creatable = 2,  // nothing was written
-  upgrade_exit_write_failed = 3,          // the target holds only part of the questions
+  upgrade_exit_write_failed = 3,          // nothing was put in place
+  upgrade_exit_target_exists = 4,         // a booth file of that name is there: left alone
 };
 
 struct UpgradeNames {

@@ -1,0 +1,58 @@
+// The two files of one database, and how the programs that share them keep
+// the pair in step.
+//
+// The booth file's exclusive lock stands for the pair: a program changes
+// either file, or reads a caller's voter marks, only while it holds a lock on
+// the booth file (the voter file's own lock is taken inside it, never the
+// other way round). A program that replaces the pair (PACK, RESET, RESTORE)
+// writes the new booth file as BASE.TMP and the new voter file as BASE.UTM,
+// then renames .TMP over the booth file (the commit) and .UTM over the voter
+// file, holding the locks of old and new files throughout. The whole
+// protocol, step by step, is in docs/file-protocol.md.
+//
+// What is left behind tells how far a replacement got:
+//   no .TMP, no .UTM   the pair is whole
+//   .TMP (and .UTM)    not committed: the booth and voter files are the old
+//                      pair, untouched; the leftovers are only thrown away
+//   .UTM only          committed: the booth file is new, the voter file still
+//                      old; .UTM must take its place before any mark is read
+#pragma once
+
+#include <string>
+
+struct BoardFiles {
+  std::string booth;       // the booth file (a link's own file when it is a link)
+  std::string voter;       // the voter file (likewise)
+  std::string booth_temp;  // the new booth file while the pair is replaced
+  std::string voter_temp;  // the new voter file while the pair is replaced
+};
+
+/// The files of the database whose booth and voter files are named
+/// `booth_name` and `voter_name` (DOS names). A name that is a symbolic link
+/// stands for the file it leads to, and that file's temporary name lies
+/// beside it: a replacement replaces the sysop's shared file, not the link.
+BoardFiles board_files(const std::string& booth_name, const std::string& voter_name);
+
+/// `name` with its extension (or, without one, nothing) replaced by `ext`
+/// (".TMP"): the temporary name beside a file.
+std::string sibling_name(const std::string& name, const char* ext);
+
+enum class PairState {
+  whole,
+  uncommitted,  // an unfinished replacement's .TMP: throw the leftovers away
+  committed,    // an unfinished replacement's .UTM alone: put it in place
+  foreign,      // a leftover name that is no ordinary file: left alone
+};
+
+/// What the leftovers beside the pair show. Meaningful only to a program that
+/// holds the booth file's lock (else a live replacement may be under way).
+PairState pair_state(const BoardFiles& files);
+
+enum class SettleResult { ok, foreign, failed };
+
+/// Brings the pair back to whole after an interrupted replacement: throws an
+/// uncommitted one's files away (.UTM first, so that a stop in between still
+/// reads as uncommitted), or renames a committed one's .UTM over the voter
+/// file. Only while holding the booth file's exclusive lock. `problem`
+/// receives the name and the reason when the result is not ok.
+SettleResult settle_pair(const BoardFiles& files, std::string& problem);

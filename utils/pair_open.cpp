@@ -1,0 +1,71 @@
+#include "utils/pair_open.h"
+
+#include <cerrno>
+
+#include "utils/held_open.h"
+#include "utils/pack_seam.h"
+
+namespace {
+
+int error_opening(Console& console, const std::string& name, DosStatus status, int error,
+                  int exit_code) {
+  console_printf(console, "\n\r \376 Error Opening \"%s\", Program Terminated", name.c_str());
+  console_printf(console, "\n\r \376 Reason: %s", open_failure_reason(status, error).c_str());
+  return exit_code;
+}
+
+// A booth file missing beside its .TMP: what the earlier PACK, which renamed
+// the booth file away while it worked, left when it stopped. The copy is the
+// whole booth file and goes back under its name.
+void put_back_renamed_copy(Console& console, const MaintNames& names, const BoardFiles& files) {
+  if (dos_name_kind(files.booth) != DosNameKind::missing) return;
+  if (dos_name_kind(files.booth_temp) != DosNameKind::file) return;
+  if (dos_rename(files.booth_temp, files.booth) == DosStatus::ok) {
+    dos_sync_directory(files.booth);
+    console_printf(console, "\n\r \376 Rebuild \"%s\" from \"%s\" left by an interrupted PACK",
+                   names.booth_file.c_str(), names.temp_file.c_str());
+  }
+}
+
+}  // namespace
+
+int hold_booths(Console& console, const MaintNames& names, const BoardFiles& files,
+                HeldPair& pair) {
+  put_back_renamed_copy(console, names, files);
+  errno = 0;
+  const DosStatus status = open_held_file(files.booth, "r+b", pair.booths.file);
+  if (status != DosStatus::ok) {
+    return error_opening(console, names.booth_file, status, errno, maint_exit_booth_not_openable);
+  }
+  const PairState state = pair_state(files);
+  std::string problem;
+  switch (settle_pair(files, problem)) {
+    case SettleResult::ok:
+      break;
+    case SettleResult::foreign:
+      console_printf(console, "\n\r \376 %s, Program Terminated", problem.c_str());
+      return maint_exit_temp_file_left;
+    case SettleResult::failed:
+      console_printf(console, "\n\r \376 %s, Program Terminated", problem.c_str());
+      return maint_exit_file_operation_failed;
+  }
+  if (state == PairState::uncommitted) {
+    console_printf(console, "\n\r \376 Removed \"%s\" left by an interrupted run",
+                   names.temp_file.c_str());
+  } else if (state == PairState::committed) {
+    console_printf(console, "\n\r \376 Complete \"%s\" from \"%s\" left by an interrupted run",
+                   names.voter_file.c_str(), names.voter_temp_file.c_str());
+  }
+  pack_step_done();
+  return maint_exit_completed;
+}
+
+int hold_voters(Console& console, const MaintNames& names, const BoardFiles& files,
+                HeldPair& pair) {
+  errno = 0;
+  const DosStatus status = open_held_file(files.voter, "r+b", pair.voters.file);
+  if (status == DosStatus::ok || status == DosStatus::not_found) return maint_exit_completed;
+  console_printf(console, "\n\r \376 Pack Tallybox User Database file \"%s\"",
+                 names.voter_file.c_str());
+  return error_opening(console, names.voter_file, status, errno, maint_exit_voter_not_openable);
+}

@@ -1,0 +1,36 @@
+// Taking the booth and voter files of a database for a tool that replaces
+// them (PACK, RESET): the booth file's lock first, then what an interrupted
+// replacement left behind is settled, then the voter file's lock.
+#pragma once
+
+#include "common/board_files.h"
+#include "platform/dos_file.h"
+#include "utils/console.h"
+#include "utils/maint_names.h"
+
+// Closes its file however the run ends.
+struct OpenFile {
+  DosFile file;
+  OpenFile() = default;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() { dos_close(file); }
+  bool is_open() const { return file.fd >= 0; }
+};
+
+struct HeldPair {
+  OpenFile booths;  // always open once hold_booths succeeded
+  OpenFile voters;  // open when there is a voter file
+};
+
+/// Opens the booth file "r+b" (waiting while it is held), then settles the
+/// leftovers of an interrupted replacement, saying what it did. Returns
+/// maint_exit_completed, or the exit code after the message.
+int hold_booths(Console& console, const MaintNames& names, const BoardFiles& files,
+                HeldPair& pair);
+
+/// Opens the voter file "r+b" (waiting while it is held). A missing voter
+/// file is no failure: pair.voters stays closed. Returns maint_exit_completed
+/// or maint_exit_voter_not_openable after the message.
+int hold_voters(Console& console, const MaintNames& names, const BoardFiles& files,
+                HeldPair& pair);
