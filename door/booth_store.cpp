@@ -22,12 +22,48 @@ bool write_record_at(DosFile& file, int n, const BoothRecord& record) {
   return dos_write_at(file, record_offset(n), bytes, sizeof bytes) == sizeof bytes;
 }
 
+BoothStatus open_booths(const std::string& file_name, const char* mode, DosFile& file,
+                        const SharedOpenPolicy& policy, const BoardFiles* pair) {
+  if (pair != nullptr) return open_booths_for_marks(file_name, mode, file, policy, *pair);
+  return shared_open(file_name, mode, file, policy) == DosStatus::ok ? BoothStatus::ok
+                                                                     : BoothStatus::open_failed;
+}
+
 }  // namespace
+
+BoothStatus open_booths_for_marks(const std::string& file_name, const char* mode, DosFile& file,
+                                  const SharedOpenPolicy& policy, const BoardFiles& pair) {
+  if (shared_open(file_name, mode, file, policy) != DosStatus::ok) return BoothStatus::open_failed;
+  // Held, no replacement of the pair can be under way: what is left beside
+  // it is an interrupted one's.
+  switch (pair_state(pair)) {
+    case PairState::whole:
+    case PairState::uncommitted:
+      return BoothStatus::ok;
+    case PairState::foreign:
+      dos_close(file);
+      return BoothStatus::pair_unusable;
+    case PairState::committed:
+      break;
+  }
+  if (!file.writable) {
+    dos_close(file);
+    if (shared_open(file_name, "r+b", file, policy) != DosStatus::ok) {
+      return BoothStatus::open_failed;
+    }
+  }
+  std::string problem;
+  if (settle_pair(pair, problem) != SettleResult::ok) {
+    dos_close(file);
+    return BoothStatus::pair_unusable;
+  }
+  return BoothStatus::ok;
+}
 
 BoothStatus read_booth_record(const std::string& file_name, int n, BoothRecord& record,
                               const SharedOpenPolicy& policy) {
   DosFile file;
-  if (shared_open(file_name, "r+b", file, policy) != DosStatus::ok) {
+  if (shared_open(file_name, "rb", file, policy) != DosStatus::ok) {
     return BoothStatus::open_failed;
   }
   const bool read = read_record_at(file, n, record);
@@ -37,11 +73,13 @@ BoothStatus read_booth_record(const std::string& file_name, int n, BoothRecord& 
 
 BoothStatus scan_booths(const std::string& file_name, std::vector<ScannedBooth>& records,
                         const SharedOpenPolicy& policy, int max_records,
-                        const std::function<void(DosFile& held)>& while_held) {
+                        const std::function<void(DosFile& held)>& while_held,
+                        const BoardFiles* pair) {
   records.clear();
   DosFile file;
-  if (shared_open(file_name, "r+b", file, policy) != DosStatus::ok) {
-    return BoothStatus::open_failed;
+  if (const BoothStatus opened = open_booths(file_name, "rb", file, policy, pair);
+      opened != BoothStatus::ok) {
+    return opened;
   }
   // All the records the list can hold in one read (at most 200 x 613 bytes).
   const int wanted = max_records < 0 ? 0 : max_records;
@@ -65,10 +103,12 @@ bool same_question(const BoothRecord& a, const BoothRecord& b) {
 BoothStatus update_booth_record(const std::string& file_name, int n, BoothRecord& record,
                                 const std::function<bool(BoothRecord&)>& change,
                                 const SharedOpenPolicy& policy,
-                                const std::function<void(DosFile& held)>& while_held) {
+                                const std::function<void(DosFile& held)>& while_held,
+                                const BoardFiles* pair) {
   DosFile file;
-  if (shared_open(file_name, "r+b", file, policy) != DosStatus::ok) {
-    return BoothStatus::open_failed;
+  if (const BoothStatus opened = open_booths(file_name, "r+b", file, policy, pair);
+      opened != BoothStatus::ok) {
+    return opened;
   }
   BoothStatus status = BoothStatus::ok;
   BoothRecord fresh;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/board_files.h"
 #include "common/booth_record.h"
 #include "door/shared_open.h"
 
@@ -23,9 +24,11 @@ enum class BoothStatus {
   full,         // append: the file already holds MaxBoothRecords records
   cancelled,    // update: the change refused to go ahead
   moved,        // update: another question now lies at that position
+  pair_unusable,  // an interrupted PACK left a name that is no ordinary file,
+                  // or its voter file could not be put in place
 };
 
-/// Reads record `n` ("r+b"). Fails with read_short for a position at or
+/// Reads record `n` ("rb", the shared lock). Fails with read_short for a position at or
 /// beyond the last whole record.
 BoothStatus read_booth_record(const std::string& file_name, int n, BoothRecord& record,
                               const SharedOpenPolicy& policy);
@@ -36,14 +39,27 @@ struct ScannedBooth {
   BoothRecord record;
 };
 
-/// Reads the records one after another from the start ("r+b") until a read
+/// Reads the records one after another from the start ("rb") until a read
 /// returns less than a whole record, or until `max_records` records have been
 /// read: positions from `max_records` on are never read, since the voter
-/// marks and the question list have no room for them. `while_held` runs after
-/// the read with the file still open (see update_booth_record).
+/// marks and the question list have no room for them. The file is held with
+/// the shared lock, so that scans of several nodes do not wait for each
+/// other. `while_held` runs after the read with the file still open (see
+/// update_booth_record); with `pair`, the voter file is made usable first
+/// (see open_booths_for_marks), so `while_held` may read marks.
 BoothStatus scan_booths(const std::string& file_name, std::vector<ScannedBooth>& records,
                         const SharedOpenPolicy& policy, int max_records = MaxBoothRecords,
-                        const std::function<void(DosFile& held)>& while_held = nullptr);
+                        const std::function<void(DosFile& held)>& while_held = nullptr,
+                        const BoardFiles* pair = nullptr);
+
+/// Opens the booth file in `mode` for a step that reads or writes voter marks
+/// while holding it. A PACK interrupted after its commit left the voter file
+/// still to be replaced by its .UTM; that is done now, under the exclusive
+/// lock (a shared `mode` is given up for "r+b" then). A leftover that is not
+/// an ordinary file is never touched: pair_unusable. The leftovers of a PACK
+/// that had not committed leave the pair whole and are left to the next PACK.
+BoothStatus open_booths_for_marks(const std::string& file_name, const char* mode, DosFile& file,
+                                  const SharedOpenPolicy& policy, const BoardFiles& pair);
 
 /// True when `a` and `b` are the same question: the same question text,
 /// creator and time of creation. Counts and flags may differ.
@@ -57,11 +73,14 @@ bool same_question(const BoothRecord& a, const BoothRecord& b);
 /// the result is cancelled. After a whole write, `while_held` runs with the
 /// file still open, so that a step that must follow the write (the caller's
 /// voter mark) is done before any other program can take the booth file.
-/// `record` holds the record as read (and, on ok, as written).
+/// `record` holds the record as read (and, on ok, as written). With `pair`,
+/// the file is opened by open_booths_for_marks, so `change` and `while_held`
+/// may read and write marks.
 BoothStatus update_booth_record(const std::string& file_name, int n, BoothRecord& record,
                                 const std::function<bool(BoothRecord&)>& change,
                                 const SharedOpenPolicy& policy,
-                                const std::function<void(DosFile& held)>& while_held = nullptr);
+                                const std::function<void(DosFile& held)>& while_held = nullptr,
+                                const BoardFiles* pair = nullptr);
 
 /// Appends `record` ("a+b", creating the file when missing) unless the file
 /// already holds MaxBoothRecords or more whole records. A partial record left

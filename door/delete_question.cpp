@@ -17,38 +17,32 @@ const char* const DeleteTitle =
 
 void delete_question() {
   int screen_offset = 0;
-  const std::int16_t n = choose_question(LIST_VOTED | LIST_NOT_VOTED, DeleteTitle, screen_offset);
-  if (n < 0) return;
-  BoothRecord record;
-  if (!read_booth(n, record)) return;
-  kit_printf(
-      "\n\r`bright blue`Are you sure you want to delete the question:\n\r   `bright yellow`%s\n\r",
-      record.question);
-  kit_printf(
-      "`bright blue`[`bright yellow`Y`bright blue`]es or [`bright yellow`N`bright "
-      "blue`]o?\n\r`bright "
-      "white`");
-  if (kit_get_answer("YN") != 'Y') return;
+  for (;;) {
+    BoothRecord record;
+    const std::int16_t n =
+        choose_question(LIST_VOTED | LIST_NOT_VOTED, DeleteTitle, screen_offset, record);
+    if (n < 0) return;
+    kit_printf(
+        "\n\r`bright blue`Are you sure you want to delete the question:\n\r   `bright yellow`%s\n\r",
+        record.question);
+    kit_printf(
+        "`bright blue`[`bright yellow`Y`bright blue`]es or [`bright yellow`N`bright "
+        "blue`]o?\n\r`bright "
+        "white`");
+    if (kit_get_answer("YN") != 'Y') return;
 
-  // Read again within the same open as the write, so that votes counted by
-  // other nodes while the confirmation was on screen are kept.
-  auto mark_deleted = [](BoothRecord& fresh) {
-    fresh.deleted = 1;
-    return true;
-  };
-  switch (update_booth_record(door_state.booth_file_name, n, record, mark_deleted,
-                              door_state.open_policy)) {
-    case BoothStatus::ok:
-      return;
-    case BoothStatus::open_failed:
-      show_refusal("Unable to access the question file.\n\r");
-      return;
-    case BoothStatus::read_short:
-    case BoothStatus::moved:
-      show_refusal("Unable to read from question file.\n\r");
-      return;
-    default:
-      show_refusal("Unable to write question to file.\n\r");
-      return;
+    // Read again within the same open as the write, so that votes counted by
+    // other nodes while the confirmation was on screen are kept; a record
+    // that is no longer the question confirmed (a PACK moved the records)
+    // is left alone and the list comes back.
+    auto mark_deleted = [](BoothRecord& fresh) {
+      fresh.deleted = 1;
+      return true;
+    };
+    const BoothStatus status = update_booth_record(door_state.booth_file_name, n, record,
+                                                   mark_deleted, door_state.open_policy);
+    if (status == BoothStatus::moved) continue;
+    if (status != BoothStatus::ok) report_booth_failure(status);
+    return;
   }
 }

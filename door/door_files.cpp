@@ -1,27 +1,98 @@
 #include "door/door_files.h"
 
+#include <cstdio>
+#include <string>
+
 #include "door/booth_store.h"
 #include "door/door_screen.h"
 #include "door/door_state.h"
 #include "kit/kit.h"
 
-std::int16_t read_booth(int n, BoothRecord& record) {
-  switch (read_booth_record(door_state.booth_file_name, n, record, door_state.open_policy)) {
+namespace {
+
+struct BoardCache {
+  std::string booth_file_name;
+  std::string voter_file_name;
+  BoardFiles files;
+};
+
+// Tells the sysop which leftover stops the door; the caller's texts stay.
+void log_pair_problem() {
+  const BoardFiles& board = door_board();
+  for (const std::string* name : {&board.booth_temp, &board.voter_temp}) {
+    if (dos_name_kind(*name) == DosNameKind::other) {
+      const std::string line = "\"" + *name +
+                               "\" is not an ordinary file: the door will not use the database "
+                               "until the sysop removes it";
+      kit_log_write(line.c_str());
+      std::fprintf(stderr, "tallybox: %s\n", line.c_str());
+      return;
+    }
+  }
+  const std::string line = "Unable to put \"" + board.voter_temp + "\" in the place of \"" +
+                           board.voter + "\" after an interrupted PACK; run PACK";
+  kit_log_write(line.c_str());
+  std::fprintf(stderr, "tallybox: %s\n", line.c_str());
+}
+
+}  // namespace
+
+const BoardFiles& door_board() {
+  static BoardCache cache;
+  if (cache.booth_file_name != door_state.booth_file_name ||
+      cache.voter_file_name != door_state.voter_file_name) {
+    cache.booth_file_name = door_state.booth_file_name;
+    cache.voter_file_name = door_state.voter_file_name;
+    cache.files = board_files(cache.booth_file_name, cache.voter_file_name);
+  }
+  return cache.files;
+}
+
+std::int16_t report_booth_failure(BoothStatus status) {
+  switch (status) {
     case BoothStatus::ok:
       return 1;
+    case BoothStatus::pair_unusable:
+      log_pair_problem();
+      show_refusal("Unable to access the question file.\n\r");
+      return 0;
     case BoothStatus::open_failed:
       show_refusal("Unable to access the question file.\n\r");
       return 0;
-    default:
+    case BoothStatus::read_short:
+    case BoothStatus::moved:
       show_refusal("Unable to read from question file.\n\r");
+      return 0;
+    default:
+      show_refusal("Unable to write question to file.\n\r");
       return 0;
   }
 }
 
+std::int16_t read_booth(int n, BoothRecord& record) {
+  return report_booth_failure(
+      read_booth_record(door_state.booth_file_name, n, record, door_state.open_policy));
+}
+
 std::int16_t register_voter() {
+  // Only an interrupted PACK's voter file still to be put in place makes the
+  // booth file's lock necessary here: marks read now would be the old ones.
+  // Taken only then, so that a caller does not wait at logon while the
+  // sysop's editor holds the booth file.
+  DosFile booths;
+  const PairState state = pair_state(door_board());
+  if (state == PairState::committed || state == PairState::foreign) {
+    const BoothStatus held = open_booths_for_marks(door_state.booth_file_name, "rb", booths,
+                                                   door_state.open_policy, door_board());
+    if (held == BoothStatus::pair_unusable) {
+      log_pair_problem();
+      return 0;
+    }
+  }
   const VoterStatus status =
       register_voter_record(door_state.voter_file_name, door_control.caller_name, door_state.voter,
                             door_state.voter_index, door_state.open_policy);
+  dos_close(booths);
   return status == VoterStatus::ok ? 1 : 0;
 }
 

@@ -5,8 +5,20 @@
 
 #include <cstdint>
 
+#include "common/board_files.h"
 #include "common/booth_record.h"
+#include "door/booth_store.h"
 #include "door/voter_store.h"
+
+/// The door's booth and voter files with the names of an interrupted PACK's
+/// leftovers beside them, as found when first asked for.
+const BoardFiles& door_board();
+
+/// The caller's message (and the log line) for a failed booth-file step:
+/// "Unable to access the question file." for an open that failed,
+/// "Unable to read from question file." for a short read or a moved record,
+/// "Unable to write question to file." for the rest. Returns 0.
+std::int16_t report_booth_failure(BoothStatus status);
 
 /// Reads booth record `n` of the door's booth file into `record`.
 std::int16_t read_booth(int n, BoothRecord& record);

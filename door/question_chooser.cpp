@@ -1,10 +1,11 @@
 #include "door/question_chooser.h"
 
 #include <cctype>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "door/booth_store.h"
+#include "door/door_files.h"
 #include "door/door_screen.h"
 #include "door/door_state.h"
 #include "door/voter_store.h"
@@ -12,9 +13,12 @@
 
 namespace {
 
-struct ListEntry {
-  std::string question;
-  std::int16_t position;
+// The records of the last scan and the positions in it that are listed.
+struct List {
+  std::vector<ScannedBooth> records;
+  std::vector<int> shown;  // indices into records
+  int size() const { return static_cast<int>(shown.size()); }
+  const ScannedBooth& entry(int k) const { return records[static_cast<std::size_t>(shown[k])]; }
 };
 
 // Positions from MaxBoothRecords on are never read: the caller's marks and the
@@ -22,27 +26,26 @@ struct ListEntry {
 // marks are read afresh under the booth file's lock: the sysop's PACK may
 // have moved questions and marks since the last list, and it cannot run
 // between the two reads.
-bool build_list(int mode, std::vector<ListEntry>& list) {
-  std::vector<ScannedBooth> records;
+BoothStatus build_list(int mode, List& list) {
   auto refresh_marks = [](DosFile& held) {
     door_state.held_booth_file = &held;
     load_voter_record(door_state.voter_file_name, door_state.voter, door_state.voter_index,
                       door_state.open_policy);
     door_state.held_booth_file = nullptr;
   };
-  if (scan_booths(door_state.booth_file_name, records, door_state.open_policy, MaxBoothRecords,
-                  refresh_marks) != BoothStatus::ok) {
-    return false;
-  }
-  for (const ScannedBooth& scanned : records) {
+  const BoothStatus status = scan_booths(door_state.booth_file_name, list.records,
+                                         door_state.open_policy, MaxBoothRecords, refresh_marks,
+                                         &door_board());
+  if (status != BoothStatus::ok) return status;
+  for (std::size_t i = 0; i < list.records.size(); ++i) {
+    const ScannedBooth& scanned = list.records[i];
     if (flag_set(scanned.record.deleted)) continue;
     const bool voted = door_state.voter.voted[scanned.position] != 0;
     if ((voted && (mode & LIST_VOTED)) || (!voted && (mode & LIST_NOT_VOTED))) {
-      list.push_back({std::string(field_text(scanned.record.question)),
-                      static_cast<std::int16_t>(scanned.position)});
+      list.shown.push_back(static_cast<int>(i));
     }
   }
-  return true;
+  return BoothStatus::ok;
 }
 
 const char* empty_list_message(int mode) {
@@ -62,8 +65,8 @@ int selector_number(char key) {
   return -1;
 }
 
-void draw_screen(const char* title, const std::vector<ListEntry>& list, int offset) {
-  const int count = static_cast<int>(list.size());
+void draw_screen(const char* title, const List& list, int offset) {
+  const int count = list.size();
   kit_clear_screen();
   kit_printf("`bright red`");
   kit_printf("%s", title);
@@ -72,7 +75,8 @@ void draw_screen(const char* title, const std::vector<ListEntry>& list, int offs
   kit_printf("\n\r");
   for (int k = 0; k < ChooserScreenSize && offset + k < count; ++k) {
     kit_printf("`bright blue`%c.`bright white`", selector(k));
-    kit_printf(" %s\n\r", list[offset + k].question.c_str());
+    const std::string_view question = field_text(list.entry(offset + k).record.question);
+    kit_printf(" %.*s\n\r", static_cast<int>(question.size()), question.data());
   }
   kit_printf("\n\r`bright white`[Screen %d]  Choose a question or", offset / ChooserScreenSize + 1);
   if (offset < count - ChooserScreenSize) {
@@ -84,19 +88,25 @@ void draw_screen(const char* title, const std::vector<ListEntry>& list, int offs
 
 }  // namespace
 
-std::int16_t choose_question(int mode, const char* title, int& screen_offset) {
-  std::vector<ListEntry> list;
-  if (!build_list(mode, list)) {
+std::int16_t choose_question(int mode, const char* title, int& screen_offset,
+                             BoothRecord& listed) {
+  List list;
+  const BoothStatus built = build_list(mode, list);
+  if (built == BoothStatus::pair_unusable) {
+    report_booth_failure(built);
+    return -1;
+  }
+  if (built != BoothStatus::ok) {
     kit_printf("\n\r`bright red`No questions have been created so far.\n\r");
     press_enter();
     return -1;
   }
-  if (list.empty()) {
+  if (list.size() == 0) {
     kit_printf("%s", empty_list_message(mode));
     press_enter();
     return -1;
   }
-  const int count = static_cast<int>(list.size());
+  const int count = list.size();
   int offset = screen_offset;
   // The list may have shrunk since the caller last used it.
   while (offset >= count) offset -= ChooserScreenSize;
@@ -113,7 +123,8 @@ std::int16_t choose_question(int mode, const char* title, int& screen_offset) {
       draw_screen(title, list, offset);
     } else if (const int k = selector_number(key); k >= 0 && offset + k < count) {
       screen_offset = offset;
-      return list[offset + k].position;
+      listed = list.entry(offset + k).record;
+      return static_cast<std::int16_t>(list.entry(offset + k).position);
     }
   }
 }

@@ -100,11 +100,11 @@ void show_results(const BoothRecord& record) {
 void view_results() {
   int screen_offset = 0;
   for (;;) {
-    const std::int16_t n =
-        choose_question(door_state.results_filter, ViewResultsTitle, screen_offset);
-    if (n < 0) return;
+    // The record as the list was built from it, read under the same lock.
     BoothRecord record;
-    if (!read_booth(n, record)) return;
+    const std::int16_t n =
+        choose_question(door_state.results_filter, ViewResultsTitle, screen_offset, record);
+    if (n < 0) return;
     show_results(record);
   }
 }

@@ -1,5 +1,6 @@
 #include "door/vote_on_question.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -68,13 +69,31 @@ Choice take_choice(const BoothRecord& record) {
   }
 }
 
+// One more vote on a counter that cannot go past the largest value its two
+// bytes hold: a full counter stays full rather than turning negative.
+void count_one(std::int16_t& counter) {
+  if (counter < INT16_MAX) ++counter;
+}
+
+enum class Counted { yes, failed, list_again };
+
 // Counts the vote on a fresh copy of record n read within the same open, and
 // sets the caller's mark before the booth file is let go: the sysop's PACK
 // takes the booth file before it moves the marks, so it cannot run between
-// the two writes. Returns false after reporting a failure.
-bool count_vote(int n, const Choice& choice, BoothRecord& record) {
+// the two writes. The vote goes ahead only when record n is still the
+// question the caller picked and the caller's mark for it is still clear, as
+// read under the same lock: a PACK while the voting screen was up may have
+// moved another question, perhaps one the caller voted on, to position n.
+Counted count_vote(int n, const Choice& choice, BoothRecord& record) {
   bool answers_full = false;
+  bool voted_already = false;
   auto change = [&](BoothRecord& fresh) {
+    load_voter_record(door_state.voter_file_name, door_state.voter, door_state.voter_index,
+                      door_state.open_policy);
+    if (door_state.voter.voted[n] != 0) {
+      voted_already = true;
+      return false;
+    }
     int k = choice.answer_slot;
     if (choice.kind == Choice::own_answer) {
       if (fresh.answer_count >= MaxAnswers) {
@@ -85,8 +104,8 @@ bool count_vote(int n, const Choice& choice, BoothRecord& record) {
       set_field_text(fresh.answers[k], choice.own);
       fresh.votes[k] = 0;
     }
-    ++fresh.votes[k];
-    ++fresh.total_votes;
+    count_one(fresh.votes[k]);
+    count_one(fresh.total_votes);
     return true;
   };
   VoterStatus marked = VoterStatus::ok;
@@ -95,25 +114,25 @@ bool count_vote(int n, const Choice& choice, BoothRecord& record) {
     marked = save_voter(n);
     door_state.held_booth_file = nullptr;
   };
-  switch (update_booth_record(door_state.booth_file_name, n, record, change, door_state.open_policy,
-                              mark)) {
+  const BoothStatus status = update_booth_record(door_state.booth_file_name, n, record, change,
+                                                 door_state.open_policy, mark, &door_board());
+  switch (status) {
     case BoothStatus::ok:
-      return report_voter_save(marked) != 0;
-    case BoothStatus::open_failed:
-      show_refusal("Unable to access the question file.\n\r");
-      return false;
-    case BoothStatus::read_short:
+      // Counted: the vote belongs to this call even when the caller hangs
+      // up before the results are drawn.
+      ++door_state.call_votes;
+      return report_voter_save(marked) != 0 ? Counted::yes : Counted::failed;
     case BoothStatus::moved:
-      show_refusal("Unable to read from question file.\n\r");
-      return false;
+      return Counted::list_again;
     case BoothStatus::cancelled:
+      if (voted_already) return Counted::list_again;
       if (answers_full) {
         show_refusal("Sorry, this question already has the maximum number of answers.\n\r");
       }
-      return false;
+      return Counted::failed;
     default:
-      show_refusal("Unable to write question to file.\n\r");
-      return false;
+      report_booth_failure(status);
+      return Counted::failed;
   }
 }
 
@@ -122,14 +141,14 @@ bool count_vote(int n, const Choice& choice, BoothRecord& record) {
 void vote_on_question() {
   int screen_offset = 0;
   for (;;) {
-    const std::int16_t n = choose_question(LIST_NOT_VOTED, VoteTitle, screen_offset);
-    if (n < 0) return;
     BoothRecord record;
-    if (!read_booth(n, record)) return;
+    const std::int16_t n = choose_question(LIST_NOT_VOTED, VoteTitle, screen_offset, record);
+    if (n < 0) return;
     const Choice choice = take_choice(record);
     if (choice.kind == Choice::quit) return;
-    if (!count_vote(n, choice, record)) return;
+    const Counted counted = count_vote(n, choice, record);
+    if (counted == Counted::list_again) continue;
+    if (counted == Counted::failed) return;
     show_results(record);
-    ++door_state.call_votes;
   }
 }

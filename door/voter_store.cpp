@@ -109,7 +109,7 @@ VoterStatus register_voter_record(const std::string& file_name, const std::strin
 VoterStatus load_voter_record(const std::string& file_name, VoterRecord& record,
                               std::int16_t& voter_index, const SharedOpenPolicy& policy) {
   DosFile file;
-  if (shared_open(file_name, "r+b", file, policy) != DosStatus::ok) {
+  if (shared_open(file_name, "rb", file, policy) != DosStatus::ok) {
     return VoterStatus::open_failed;
   }
   VoterRecord fresh;

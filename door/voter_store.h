@@ -39,7 +39,7 @@ VoterStatus register_voter_record(const std::string& file_name, const std::strin
 VoterStatus save_voter_mark(const std::string& file_name, int n, VoterRecord& record,
                             std::int16_t& voter_index, const SharedOpenPolicy& policy);
 
-/// Reads the caller's record as the file holds it now (found as
+/// Reads the caller's record as the file holds it now ("rb"; found as
 /// save_voter_mark finds it) into `record` and `voter_index`; unchanged when
 /// it cannot be read.
 VoterStatus load_voter_record(const std::string& file_name, VoterRecord& record,
