@@ -41,7 +41,7 @@ void delete_question() {
     };
     const BoothStatus status = update_booth_record(door_state.booth_file_name, n, record,
                                                    mark_deleted, door_state.open_policy);
-    if (status == BoothStatus::moved) continue;
+    if (status == BoothStatus::moved || status == BoothStatus::read_short) continue;
     if (status != BoothStatus::ok) report_booth_failure(status);
     return;
   }

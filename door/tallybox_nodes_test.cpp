@@ -125,11 +125,9 @@ TEST_F(TallyboxNodesTest, PackWhileTheCallerReadsAQuestionMovesNoVoteOrMark) {
   write_bytes(booth_file(), booth_file_bytes({one, two, counted}));
   write_bytes(voter_file, voter_bytes(packed));
 
-  // Position 2 now holds the question voted on before: the vote is refused.
+  // Position 2 now holds the question voted on before: the vote is not
+  // counted there, and the list comes back with the marks as PACK moved them.
   door.send("2\r");
-  step("Unable to read from question file.", "\r");
-  // The next list knows the marks as PACK moved them.
-  step("Please Select", "V");
   const std::size_t list = door.wait_for("[Screen 1]", at);
   ASSERT_NE(list, std::string::npos) << door.output();
   const std::string screen = door.output().substr(at, list - at);
@@ -157,7 +155,9 @@ TEST_F(TallyboxNodesTest, TheBoothFileStaysHeldUntilTheVotersMarkIsWritten) {
   open_voting_screen();
   const std::string voter_file = dir.file("TALLYBOX.USR");
   DosFile voters;
-  ASSERT_EQ(dos_open(voter_file, "r+b", voters), DosStatus::ok);
+  // Held for reading: the door can see the caller's mark is clear, but not
+  // write it.
+  ASSERT_EQ(dos_open(voter_file, "rb", voters), DosStatus::ok);
   door.send("1\r");
   // The vote is counted, and the door waits for the voter file with the
   // booth file still locked: a PACK now would find it held.

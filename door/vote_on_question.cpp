@@ -123,6 +123,7 @@ Counted count_vote(int n, const Choice& choice, BoothRecord& record) {
       ++door_state.call_votes;
       return report_voter_save(marked) != 0 ? Counted::yes : Counted::failed;
     case BoothStatus::moved:
+    case BoothStatus::read_short:  // a PACK shortened the file below it
       return Counted::list_again;
     case BoothStatus::cancelled:
       if (voted_already) return Counted::list_again;
