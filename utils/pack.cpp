@@ -17,6 +17,8 @@
 
 namespace {
 
+const char* const VoterHeading = "\n\r \376 Pack Tallybox User Database file \"%s\"";
+
 int failed(Console& console, const char* what, const std::string& name) {
   const int error = errno;
   console_printf(console, "\n\r \376 Unable to %s \"%s\", Program Terminated", what, name.c_str());
@@ -63,7 +65,7 @@ int pack_database(Console& console, const MaintNames& names) {
 
   BoothScan scan = scan_booths(pair.booths.file);
   if (!scan.dropped.empty()) {
-    refused = hold_voters(console, names, files, pair);
+    refused = hold_voters(console, names, files, pair, VoterHeading);
     if (refused != maint_exit_completed) return refused;
   }
   NewFiles made(files);
@@ -85,8 +87,7 @@ int pack_database(Console& console, const MaintNames& names) {
   const bool renumber = !scan.dropped.empty() && pair.voters.is_open();
   std::int64_t voter_records = 0;
   if (!scan.dropped.empty()) {
-    console_printf(console, "\n\r \376 Pack Tallybox User Database file \"%s\"",
-                   names.voter_file.c_str());
+    console_printf(console, VoterHeading, names.voter_file.c_str());
     if (!renumber) {
       console_printf(console, "\n\r \376 No \"%s\": no caller has voted, no mark to move",
                      names.voter_file.c_str());

@@ -103,21 +103,21 @@ bool pack_killed_after(const MaintNames& names, int step) {
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
-// What a kill may leave: the old booths with the old marks, or the packed
-// booths with the moved marks (in place, or ready beside the voter file once
-// the copy has gone). Where there is a copy, it holds the booths.
+// What a kill may leave, as the next program to hold the booth file sees the
+// pair: the old booths with the old marks, or the packed booths with the
+// moved marks (in place, or in the .UTM that takes the voter file's place
+// once no .TMP is beside it). The booth file's name never shows anything
+// else.
 void expect_one_pair(const CrashFiles& files, const std::string& when) {
-  std::string copy = files.read("VOTE.TMP");
-  std::string booths = copy != "(none)" ? copy : files.read("VOTE.QST");
+  const bool copy = dos_file_exists(files.names.temp_file);
+  std::string booths = files.read("VOTE.QST");
   std::string voters = files.read("VOTE.USR");
-  std::string renumbered = files.read("VOTE.UTM");
+  if (!copy && dos_file_exists(files.names.voter_temp_file)) voters = files.read("VOTE.UTM");
   bool old_pair = booths == files.old_booths && voters == files.old_voters;
-  bool new_pair =
-      booths == files.new_booths &&
-      (voters == files.new_voters || (copy == "(none)" && renumbered == files.new_voters));
+  bool new_pair = booths == files.new_booths && voters == files.new_voters;
   EXPECT_TRUE(old_pair || new_pair) << when << ": booths " << booths.size() << " bytes"
-                                    << (copy != "(none)" ? " in the copy" : "") << ", voter file "
-                                    << voters.size() << ", .UTM " << renumbered;
+                                    << (copy ? " beside a copy" : "") << ", voters "
+                                    << voters.size();
 }
 
 void expect_packed(const CrashFiles& files, const std::string& when) {
@@ -139,18 +139,16 @@ TEST(PackCrash, KilledAfterAnyStepTheNextPackFinishesTheJob) {
     expect_one_pair(files, when);
     expect_packed(files, when);
   }
-  // The rename, the booth records, the voter blocks, the flushes, the
-  // commit and the replacement: a seam that stopped reporting would pass
-  // with nothing tested.
+  // The lock, the new files, the booth records, the voter blocks, the
+  // flushes, the commit and the replacement: a seam that stopped reporting
+  // would pass with nothing tested.
   EXPECT_GE(steps, 12);
 }
 
 // Which way the next PACK goes from what a kill left.
 std::string recovery_kind(const CrashFiles& files) {
-  std::string booths = files.read("VOTE.QST");
   std::string kind = dos_file_exists(files.names.temp_file) ? "copy" : "no copy";
-  kind += booths == "(none)" ? ", no booth file" : booths.empty() ? ", empty booth file" : "";
-  kind += booths == files.new_booths ? ", packed booths" : "";
+  kind += files.read("VOTE.QST") == files.new_booths ? ", packed booths" : "";
   kind += dos_file_exists(files.names.voter_temp_file) ? ", .UTM" : "";
   return kind + (files.read("VOTE.USR") == files.new_voters ? ", moved marks" : "");
 }
@@ -178,48 +176,26 @@ TEST(PackCrash, TheRunThatRecoversCanBeKilledToo) {
     }
     EXPECT_GE(second, 2) << "the recovery from " << kind << " has no steps";
   }
-  // Before the rename, with the copy alone, with part of the booth file,
-  // with all of it, with a .UTM beside the copy, after the commit.
-  EXPECT_GE(kinds_tried.size(), 6u);
+  // Nothing made yet, the new booth file alone, with a .UTM beside it, after
+  // the commit.
+  EXPECT_GE(kinds_tried.size(), 4u);
 }
 
-TEST(PackCrash, CallersRegisteredAfterTheCommitAreKept) {
-  // Killed between the deletion of the copy and the replacement of the voter
-  // file; a door then registers a caller, whose record is only in the voter
-  // file, with marks that already count the packed positions.
-  for (int step = 1;; ++step) {
-    CrashFiles files;
-    ASSERT_TRUE(pack_killed_after(files.names, step)) << "no step left the .UTM alone";
-    if (dos_file_exists(files.names.temp_file) || !dos_file_exists(files.names.voter_temp_file)) {
-      continue;
-    }
-    // A door cuts off the partial record at the end and appends there.
-    auto whole = [](const std::string& file) {
-      return file.substr(0, many_voters * VoterRecordSize);
-    };
-    std::string newcomer = voter_bytes(many_voters + 1);
-    files.dir.write("VOTE.USR", whole(files.old_voters) + newcomer);
-    Console console = console_capture();
-    EXPECT_EQ(pack_database(console, files.names), maint_exit_completed);
-    EXPECT_TRUE(files.read("VOTE.USR") == whole(files.new_voters) + newcomer);
-    EXPECT_NE(console.captured.find("left by an interrupted PACK"), std::string::npos);
-    EXPECT_FALSE(dos_file_exists(files.names.voter_temp_file));
-    return;
-  }
-}
-
-TEST(PackCrash, AHeldRenumberedFileIsLeftForTheNextRun) {
-  CrashFiles files;
-  files.dir.write("VOTE.QST", files.new_booths);
-  files.dir.write("VOTE.UTM", files.new_voters);
-  DosFile other_pack;  // another PACK in its last step
-  ASSERT_EQ(dos_open(files.names.voter_temp_file, "r+b", other_pack), DosStatus::ok);
+TEST(PackCrash, AnotherProgramHoldingTheBoothFileIsWaitedForThenReported) {
+  CrashFiles files(3);
+  DosFile editor;  // tallyedit holds its booth file for its whole run
+  ASSERT_EQ(dos_open(files.names.booth_file, "r+b", editor), DosStatus::ok);
+  ::setenv("TALLY_OPEN_WAIT", "1", 1);
   Console console = console_capture();
-  EXPECT_EQ(pack_database(console, files.names), maint_exit_voter_not_openable);
-  dos_close(other_pack);
+  EXPECT_EQ(pack_database(console, files.names), maint_exit_booth_not_openable);
+  ::unsetenv("TALLY_OPEN_WAIT");
+  dos_close(editor);
+  EXPECT_NE(console.captured.find("held by another program"), std::string::npos)
+      << console.captured;
+  EXPECT_TRUE(files.read("VOTE.QST") == files.old_booths);
   EXPECT_TRUE(files.read("VOTE.USR") == files.old_voters);
-  EXPECT_TRUE(files.read("VOTE.UTM") == files.new_voters);
-  expect_packed(files, "after the other PACK let go");
+  EXPECT_FALSE(dos_file_exists(files.names.temp_file));
+  expect_packed(files, "after the editor let go");
 }
 
 }  // namespace

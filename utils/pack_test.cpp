@@ -1,13 +1,22 @@
 #include "utils/pack.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/dos_file.h"
 #include "utils/test_support.h"
 
 namespace {
 
+// A held file is waited for one second, not twenty.
+struct ShortWait {
+  ShortWait() { ::setenv("TALLY_OPEN_WAIT", "1", 1); }
+  ~ShortWait() { ::unsetenv("TALLY_OPEN_WAIT"); }
+};
+
 struct PackFiles {
+  ShortWait short_wait;
   TestTempDir dir;
   MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.TMP", dir / "VOTE.UTM"};
 };
@@ -149,63 +158,119 @@ TEST(Pack, HeldVoterFileStopsBeforeTheBoothsMove) {
 }
 
 TEST(Pack, MissingVoterFilePacksTheBoothsAndSaysSo) {
+  // Right after a RESET there is no voter file: no caller has a mark, so
+  // there is nothing to move and nothing failed.
   PackFiles files;
   files.dir.write("VOTE.QST", booth_file_bytes(6, {2, 4}));
   Console console = console_capture();
-  EXPECT_EQ(pack_database(console, files.names), maint_exit_voter_not_openable);
+  EXPECT_EQ(pack_database(console, files.names), maint_exit_completed);
   EXPECT_EQ(files.dir.read("VOTE.QST"), expected_booths(6, {2, 4}));
   EXPECT_FALSE(dos_file_exists(files.names.voter_file));
   EXPECT_FALSE(dos_file_exists(files.names.temp_file));
+  EXPECT_NE(console.captured.find("no mark to move"), std::string::npos) << console.captured;
+  EXPECT_EQ(console.captured.find("Error"), std::string::npos) << console.captured;
 }
 
-// An interrupted PACK leaves its temporary file: the whole old booth file,
-// with the voter file not yet touched, and a booth file that holds the start
-// of the packed records, or nothing.
+// What an interrupted run can leave, and what the next PACK makes of it.
 struct InterruptedCase {
   const char* name;
+  bool booth_file_packed;  // else the old booth file
+  bool copy;               // a .TMP: before the commit (or an earlier version's rename)
   bool booth_file_present;
-  std::size_t booth_bytes_written;  // of the packed records
+  std::size_t renumbered_bytes;  // of the renumbered voter file (.UTM), if any
 };
 
-TEST(Pack, RebuildsFromTheTemporaryFileOfAnInterruptedRun) {
+TEST(Pack, FinishesOrThrowsAwayWhatAnInterruptedRunLeft) {
   const std::vector<int> deleted = {2, 4};
+  const std::string old_booths = booth_file_bytes(6, deleted);
   const std::string packed = expected_booths(6, deleted);
+  const std::string renumbered = expected_voter(0, deleted) + expected_voter(1, deleted);
   const InterruptedCase cases[] = {
-      {"stopped right after the rename", false, 0},
-      {"stopped after creating the booth file", true, 0},
-      {"stopped inside a record", true, BoothRecordSize + 200},
-      {"stopped before deleting the copy", true, packed.size()},
+      {"stopped with part of the packed booths", false, true, true, 0},
+      {"stopped with part of the renumbered voters", false, true, true, VoterRecordSize + 17},
+      {"stopped before the commit", false, true, true, 2 * VoterRecordSize},
+      {"stopped after the commit", true, false, true, 2 * VoterRecordSize},
+      {"an earlier version, stopped after renaming the booth file away", false, true, false, 0},
   };
   for (const InterruptedCase& c : cases) {
     PackFiles files;
-    files.dir.write("VOTE.TMP", booth_file_bytes(6, deleted));
-    if (c.booth_file_present) files.dir.write("VOTE.QST", packed.substr(0, c.booth_bytes_written));
+    if (c.copy) {
+      files.dir.write("VOTE.TMP", c.booth_file_present ? packed.substr(0, 700) : old_booths);
+    }
+    if (c.booth_file_present) files.dir.write("VOTE.QST", c.booth_file_packed ? packed : old_booths);
+    if (c.renumbered_bytes > 0) files.dir.write("VOTE.UTM", renumbered.substr(0, c.renumbered_bytes));
     files.dir.write("VOTE.USR", voter_file_bytes(2));
     Console console = console_capture();
     EXPECT_EQ(pack_database(console, files.names), maint_exit_completed) << c.name;
     EXPECT_EQ(files.dir.read("VOTE.QST"), packed) << c.name;
+    EXPECT_EQ(files.dir.read("VOTE.USR"), renumbered) << c.name;
     EXPECT_FALSE(dos_file_exists(files.names.temp_file)) << c.name;
-    std::string voters = files.dir.read("VOTE.USR");
-    EXPECT_EQ(voters, expected_voter(0, deleted) + expected_voter(1, deleted)) << c.name;
+    EXPECT_FALSE(dos_file_exists(files.names.voter_temp_file)) << c.name;
+    EXPECT_NE(console.captured.find("left by an interrupted"), std::string::npos) << c.name;
   }
 }
 
-TEST(Pack, RefusesATemporaryFileThatDoesNotMatchTheBoothFile) {
-  // A booth file that holds anything a PACK of the copy would not write (here
-  // a question edited after the interruption) may hold the sysop's newer
-  // work: nothing is rebuilt, nothing deleted.
+TEST(Pack, ALeftoverThatIsNoOrdinaryFileIsLeftAloneAndNothingIsWrittenThroughIt) {
+  // A link planted at a temporary name must not be taken for an interrupted
+  // run's file, followed, written through or removed.
+  struct Planted {
+    const char* name;
+    bool directory;
+  };
+  for (const Planted& planted : {Planted{"VOTE.TMP", false}, Planted{"VOTE.UTM", false},
+                                 Planted{"VOTE.UTM", true}}) {
+    PackFiles files;
+    TestTempDir elsewhere;
+    const std::string target = elsewhere / "precious";
+    elsewhere.write("precious", "someone else's file");
+    const std::string booths = booth_file_bytes(6, {2});
+    files.dir.write("VOTE.QST", booths);
+    files.dir.write("VOTE.USR", voter_file_bytes(2));
+    const std::string at = files.dir / planted.name;
+    ASSERT_EQ(planted.directory ? ::mkdir(at.c_str(), 0700) : ::symlink(target.c_str(), at.c_str()), 0);
+    Console console = console_capture();
+    EXPECT_EQ(pack_database(console, files.names), maint_exit_temp_file_left) << planted.name;
+    EXPECT_NE(console.captured.find("is not an ordinary file"), std::string::npos) << console.captured;
+    EXPECT_EQ(files.dir.read("VOTE.QST"), booths) << planted.name;
+    EXPECT_EQ(files.dir.read("VOTE.USR"), voter_file_bytes(2)) << planted.name;
+    EXPECT_EQ(elsewhere.read("precious"), "someone else's file") << planted.name;
+    struct stat info;
+    EXPECT_EQ(::lstat(at.c_str(), &info), 0) << planted.name << " was removed";
+  }
+}
+
+TEST(Pack, ALinkedBoothFileIsPackedInPlaceOfItsTargetAndStaysALink) {
+  // A sysop's board shared from another directory through links.
   PackFiles files;
-  std::string copy = booth_file_bytes(6, {2});
-  std::string booths = booth_file_bytes(6, {});
-  files.dir.write("VOTE.TMP", copy);
-  files.dir.write("VOTE.QST", booths);
-  files.dir.write("VOTE.USR", voter_file_bytes(2));
+  TestTempDir shared;
+  shared.write("BOARD.QST", booth_file_bytes(6, {2, 4}));
+  shared.write("BOARD.USR", voter_file_bytes(2));
+  ASSERT_EQ(::symlink((shared / "BOARD.QST").c_str(), files.names.booth_file.c_str()), 0);
+  ASSERT_EQ(::symlink((shared / "BOARD.USR").c_str(), files.names.voter_file.c_str()), 0);
   Console console = console_capture();
-  EXPECT_EQ(pack_database(console, files.names), maint_exit_temp_file_left);
-  EXPECT_EQ(files.dir.read("VOTE.TMP"), copy);
-  EXPECT_EQ(files.dir.read("VOTE.QST"), booths);
-  EXPECT_EQ(files.dir.read("VOTE.USR"), voter_file_bytes(2));
-  EXPECT_NE(console.captured.find("does not match"), std::string::npos);
+  EXPECT_EQ(pack_database(console, files.names), maint_exit_completed) << console.captured;
+  EXPECT_EQ(shared.read("BOARD.QST"), expected_booths(6, {2, 4}));
+  EXPECT_EQ(shared.read("BOARD.USR"), expected_voter(0, {2, 4}) + expected_voter(1, {2, 4}));
+  struct stat info;
+  ASSERT_EQ(::lstat(files.names.booth_file.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  ASSERT_EQ(::lstat(files.names.voter_file.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+}
+
+TEST(Pack, NewFilesAreNeverWorldWritableWhateverTheUmask) {
+  PackFiles files;
+  files.dir.write("VOTE.QST", booth_file_bytes(6, {2}));
+  files.dir.write("VOTE.USR", voter_file_bytes(2));
+  const mode_t saved = ::umask(0);
+  Console console = console_capture();
+  EXPECT_EQ(pack_database(console, files.names), maint_exit_completed);
+  ::umask(saved);
+  for (const std::string& name : {files.names.booth_file, files.names.voter_file}) {
+    struct stat info;
+    ASSERT_EQ(::stat(name.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0660u) << name;
+  }
 }
 
 }  // namespace

@@ -61,11 +61,10 @@ int hold_booths(Console& console, const MaintNames& names, const BoardFiles& fil
 }
 
 int hold_voters(Console& console, const MaintNames& names, const BoardFiles& files,
-                HeldPair& pair) {
+                HeldPair& pair, const char* heading) {
   errno = 0;
   const DosStatus status = open_held_file(files.voter, "r+b", pair.voters.file);
   if (status == DosStatus::ok || status == DosStatus::not_found) return maint_exit_completed;
-  console_printf(console, "\n\r \376 Pack Tallybox User Database file \"%s\"",
-                 names.voter_file.c_str());
+  if (heading != nullptr) console_printf(console, heading, names.voter_file.c_str());
   return error_opening(console, names.voter_file, status, errno, maint_exit_voter_not_openable);
 }

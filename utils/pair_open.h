@@ -31,6 +31,7 @@ int hold_booths(Console& console, const MaintNames& names, const BoardFiles& fil
 
 /// Opens the voter file "r+b" (waiting while it is held). A missing voter
 /// file is no failure: pair.voters stays closed. Returns maint_exit_completed
-/// or maint_exit_voter_not_openable after the message.
+/// or maint_exit_voter_not_openable after `heading` (when given) and the
+/// message.
 int hold_voters(Console& console, const MaintNames& names, const BoardFiles& files,
-                HeldPair& pair);
+                HeldPair& pair, const char* heading = nullptr);

@@ -54,18 +54,22 @@ TEST(Reset, WithoutAVoterFileTheCountersAreResetAndTheRunCompletes) {
             std::string::npos);
 }
 
-TEST(Reset, AVoterFileHeldByADoorNodeIsNotRemoved) {
+TEST(Reset, AVoterFileHeldTooLongChangesNothing) {
   ResetFiles files;
-  files.dir.write("VOTE.QST", booth_file_bytes(3, {}));
+  const std::string booths = booth_file_bytes(3, {});
+  files.dir.write("VOTE.QST", booths);
   files.dir.write("VOTE.USR", voter_file_bytes(2));
   DosFile door_node;
   ASSERT_EQ(dos_open(files.names.voter_file, "r+b", door_node), DosStatus::ok);
+  ::setenv("TALLY_OPEN_WAIT", "1", 1);
   Console console = console_capture();
-  EXPECT_EQ(reset_database(console, files.names), maint_exit_voter_not_removable);
+  EXPECT_EQ(reset_database(console, files.names), maint_exit_voter_not_openable);
+  ::unsetenv("TALLY_OPEN_WAIT");
   dos_close(door_node);
   EXPECT_EQ(files.dir.read("VOTE.USR"), voter_file_bytes(2));
-  EXPECT_EQ(files.dir.read("VOTE.QST"), without_counters(booth_file_bytes(3, {})));
-  EXPECT_NE(console.captured.find("Unable to Remove USER file"), std::string::npos);
+  EXPECT_EQ(files.dir.read("VOTE.QST"), booths);
+  EXPECT_NE(console.captured.find("held by another program"), std::string::npos)
+      << console.captured;
 }
 
 TEST(Reset, ChangesNothingWhenTheBoothFileCannotBeUsed) {
@@ -76,25 +80,28 @@ TEST(Reset, ChangesNothingWhenTheBoothFileCannotBeUsed) {
   EXPECT_NE(
       missing.captured.find("Error Opening \"" + files.names.booth_file + "\", Program Terminated"),
       std::string::npos);
+  EXPECT_NE(missing.captured.find("there is no such file"), std::string::npos);
   EXPECT_TRUE(dos_file_exists(files.names.voter_file));
+}
 
-  // Beside an interrupted PACK's copy the booth file may be incomplete;
-  // beside its renumbered voter file, the next PACK would put back the
-  // votes that RESET removes.
+TEST(Reset, SettlesAnInterruptedRunFirst) {
+  // Before its commit an interrupted run leaves the old pair whole (its
+  // files go); after it, its new voter file must take the old one's place,
+  // or the marks of the old pair would come back.
   for (const char* left : {"VOTE.TMP", "VOTE.UTM"}) {
     TestTempDir dir;
     MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.TMP", dir / "VOTE.UTM"};
-    std::string booths = booth_file_bytes(2, {});
+    const std::string booths = booth_file_bytes(2, {});
     dir.write("VOTE.QST", booths);
     dir.write("VOTE.USR", voter_file_bytes(2));
     dir.write(left, "left");
-    Console interrupted = console_capture();
-    EXPECT_EQ(reset_database(interrupted, names), maint_exit_temp_file_left) << left;
-    EXPECT_NE(interrupted.captured.find(std::string(left) + "\" left by an interrupted PACK"),
-              std::string::npos);
-    EXPECT_EQ(dir.read("VOTE.QST"), booths) << left;
-    EXPECT_EQ(dir.read("VOTE.USR"), voter_file_bytes(2)) << left;
-    EXPECT_EQ(dir.read(left), "left");
+    Console console = console_capture();
+    EXPECT_EQ(reset_database(console, names), maint_exit_completed) << left << console.captured;
+    EXPECT_NE(console.captured.find("left by an interrupted run"), std::string::npos) << left;
+    EXPECT_EQ(dir.read("VOTE.QST"), without_counters(booths)) << left;
+    EXPECT_FALSE(dos_file_exists(names.voter_file)) << left;
+    EXPECT_FALSE(dos_file_exists(names.temp_file)) << left;
+    EXPECT_FALSE(dos_file_exists(names.voter_temp_file)) << left;
   }
 }
 

@@ -37,16 +37,26 @@ TEST(Processes, TallymaintExitCodes) {
   data.write("VOTE2.QST", booth_file_bytes(3, {0}));
   ProcessResult lower =
       run_program("tallymaint", {"Pack", "vote2"}, start.path, {"tally=" + data.path});
-  EXPECT_EQ(lower.exit_code, 2) << "booths packed, no voter file to renumber: " << lower.output;
+  EXPECT_EQ(lower.exit_code, 0) << "booths packed, no voter file to renumber: " << lower.output;
   EXPECT_EQ(data.read("VOTE2.QST").size(), 2 * BoothRecordSize);
 
   ProcessResult usage = run_program("tallymaint", {}, start.path);
   EXPECT_EQ(usage.exit_code, 11);
   EXPECT_NE(usage.output.find("No Environment found"), std::string::npos);
 
-  data.write("TALLYBOX.TMP", booth_file_bytes(1, {}));
+  // A leftover that is no ordinary file is never taken for an interrupted
+  // run's own.
+  ASSERT_EQ(::symlink("/dev/null", (data / "TALLYBOX.TMP").c_str()), 0);
   ProcessResult left = run_program("tallymaint", {"RESET"}, start.path, {tally});
   EXPECT_EQ(left.exit_code, 3) << left.output;
+
+  // A data directory that does not exist is refused: the board in the
+  // current directory is not the one meant.
+  start.write("TALLYBOX.QST", booth_file_bytes(3, {0}));
+  ProcessResult typo = run_program("tallymaint", {"PACK"}, start.path, {"TALLY=/no/such/dir"});
+  EXPECT_EQ(typo.exit_code, 12) << typo.output;
+  EXPECT_NE(typo.output.find("/no/such/dir"), std::string::npos) << typo.output;
+  EXPECT_EQ(start.read("TALLYBOX.QST"), booth_file_bytes(3, {0}));
 }
 
 TEST(Processes, PackOfAFullDatabaseWritesEveryProgressMarkInOrder) {
@@ -115,12 +125,13 @@ TEST(Processes, AFullDiskLosesNothing) {
     data.write("TALLYBOX.USR", voter_file_bytes(2));
     ProcessResult pack = run_program("tallymaint", {"PACK"}, data.path, {}, limit);
     EXPECT_EQ(pack.exit_code, 4) << pack.output;
-    EXPECT_NE(pack.output.find("Unable to write to \"TALLYBOX.QST\""), std::string::npos);
-    EXPECT_EQ(data.read("TALLYBOX.QST"), booths) << "put back from the temporary file";
+    EXPECT_NE(pack.output.find("Unable to write to \"TALLYBOX.TMP\""), std::string::npos)
+        << pack.output;
+    EXPECT_EQ(data.read("TALLYBOX.QST"), booths) << "never touched";
     EXPECT_FALSE(std::filesystem::exists(data / "TALLYBOX.TMP"));
 
-    // RESET writes in place; a record it cannot write keeps the callers'
-    // votes recorded, so that nobody votes twice on counts that stayed.
+    // A reset copy that cannot be written keeps the callers' votes
+    // recorded, so that nobody votes twice on counts that stayed.
     ProcessResult reset = run_program("tallymaint", {"RESET"}, data.path, {}, limit);
     EXPECT_EQ(reset.exit_code, 4) << reset.output;
     EXPECT_TRUE(std::filesystem::exists(data / "TALLYBOX.USR"));

@@ -1,6 +1,9 @@
 #include "utils/upgrade.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <memory>
 
@@ -77,7 +80,6 @@ TEST(Upgrade, ConvertsEveryOldQuestionWithCountersAtZero) {
 
   TestTempDir dir;
   dir.write("TALLYBOX.BBS", old.bytes);
-  dir.write("TALLYBOX.QST", booth_file_bytes(5, {}));  // replaced without a question
   std::string out;
   std::time_t before = dos_time_now();
   ASSERT_EQ(upgrade_in(dir, {"tallyupgrade"}, out), upgrade_exit_completed);
@@ -186,20 +188,39 @@ TEST(Upgrade, MissingSourceCreatesNoTargetAndLeavesAnExistingOne) {
   EXPECT_EQ(dir.read("TALLYBOX.QST"), booth_file_bytes(2, {}));
 }
 
+TEST(Upgrade, AnExistingBoothFileIsNeverReplaced) {
+  // Its callers' marks belong to its questions: the converted questions
+  // would inherit them. Whether a door holds it or not.
+  OldBlock old;
+  old.count(1);
+  for (bool held : {false, true}) {
+    TestTempDir dir;
+    dir.write("TALLYBOX.BBS", old.bytes);
+    dir.write("TALLYBOX.QST", booth_file_bytes(2, {}));
+    DosFile door_node;
+    if (held) ASSERT_EQ(dos_open(dir / "TALLYBOX.QST", "r+b", door_node), DosStatus::ok);
+    std::string out;
+    EXPECT_EQ(upgrade_in(dir, {"tallyupgrade"}, out), upgrade_exit_target_exists);
+    dos_close(door_node);
+    EXPECT_EQ(dir.read("TALLYBOX.QST"), booth_file_bytes(2, {}));
+    EXPECT_NE(out.find("\"TALLYBOX.QST\" exists already"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Reading Source File"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "TALLYBOX.UPG"));
+  }
+}
+
 TEST(Upgrade, ATargetThatCannotBeCreatedGetsNothingWritten) {
-  // A door node holds the booth file at the moment.
   OldBlock old;
   old.count(1);
   TestTempDir dir;
   dir.write("TALLYBOX.BBS", old.bytes);
-  dir.write("TALLYBOX.QST", booth_file_bytes(2, {}));
-  DosFile door_node;
-  ASSERT_EQ(dos_open(dir / "TALLYBOX.QST", "r+b", door_node), DosStatus::ok);
+  // Something planted at the temporary name is not opened, followed or
+  // removed.
+  ASSERT_EQ(::symlink("/dev/null", (dir / "TALLYBOX.UPG").c_str()), 0);
   std::string out;
   EXPECT_EQ(upgrade_in(dir, {"tallyupgrade"}, out), upgrade_exit_target_not_creatable);
-  dos_close(door_node);
-  EXPECT_EQ(dir.read("TALLYBOX.QST"), booth_file_bytes(2, {}));
-  EXPECT_NE(out.find("\n\r \u25a0 Unable to create \"TALLYBOX.QST\""), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir / "TALLYBOX.QST"));
+  EXPECT_NE(out.find("\n\r \u25a0 Unable to create \"TALLYBOX.UPG\""), std::string::npos) << out;
   EXPECT_EQ(out.find("Reading Source File"), std::string::npos);
 }
 
