@@ -228,11 +228,13 @@ try:
     code, out = maint.run(tallymaint, s.data, "PACK")
     if code != 0:
         s.fail(f"pack under a caller: PACK exit {code}: {out[-200:]!r}")
-    # ...and the caller answers.
+    # ...and the caller answers: position 2 is no longer the question she
+    # picked, so the list comes back instead of a vote.
     d.send("2\r")
-    d.expect(["Press Enter", "Unable to"])
-    d.send("\r")
-    d.drain(0.3)
+    if d.expect(["Press Enter", "Unable to", "Choose a question or"]) != 2:
+        s.fail("pack under a caller: the vote was not refused with the list shown again")
+        d.send("\r")
+        d.drain(0.3)
     d.send("Q")
     d.expect(MENU_PROMPT)
     d.quit()
@@ -245,7 +247,7 @@ pos = {b.question: n for n, b in enumerate(after)}
 if by_q["Kept question three"].votes != [1, 0]:
     s.fail(f"pack under a caller: 'Kept question three' has votes {by_q['Kept question three'].votes}, "
            "the caller cast [1, 0] there (a vote meant for another question landed on it)")
-if by_q["Kept question two"].votes not in ([0, 1], [0, 0]):
+if by_q["Kept question two"].votes != [0, 0]:
     s.fail(f"pack under a caller: 'Kept question two' has votes {by_q['Kept question two'].votes}")
 marks = {n for n, m in enumerate(voters[0].voted) if m} if voters else set()
 want = {pos["Kept question three"]} | ({pos["Kept question two"]} if by_q["Kept question two"].total_votes else set())

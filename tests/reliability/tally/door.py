@@ -131,8 +131,11 @@ class Door(Terminal):
         Ends back in the main menu."""
         done = []
         self.send("V")
+        listed = False
         while True:
-            i = self.expect([CHOOSER_PROMPT, ALL_VOTED, NO_QUESTIONS, UNABLE], timeout)
+            i = 0 if listed else self.expect([CHOOSER_PROMPT, ALL_VOTED, NO_QUESTIONS, UNABLE],
+                                             timeout)
+            listed = False
             if i == 1 or i == 2:
                 self.acknowledge(timeout)
                 break
@@ -162,6 +165,11 @@ class Door(Terminal):
             done.append((question, text, outcome, isinstance(choice, tuple)))
             if on_vote:
                 on_vote(question, text, outcome)
+            if outcome == "listed again":
+                # The records moved under the voting screen: nothing was
+                # counted, and the door shows the list again.
+                listed = True
+                continue
             if outcome != "counted":
                 break
         self.expect(MENU_PROMPT, timeout)
@@ -171,10 +179,12 @@ class Door(Terminal):
         i = self.expect([RESULTS_END, MAX_ANSWERS, "Unable to access the question file.",
                          "Unable to read from question file.", "Unable to write question to file.",
                          "Unable to access the user file.", "Unable to write to user file.",
-                         INVALID], timeout)
+                         INVALID, CHOOSER_PROMPT], timeout)
         if i == 0:
             self.send("\r")
             return "counted"
+        if i == 8:
+            return "listed again"
         self.acknowledge(timeout)
         if i == 7:
             raise AssertionError(f"node {self.node}: a valid choice was refused")
