@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "common/board_files.h"
+
 DosBoothStore::~DosBoothStore() {
   dos_close(file_);
 }
@@ -26,7 +28,12 @@ bool DosBoothStore::write_record(std::int64_t index, const BoothRecord& record) 
 DosStatus open_booth_store(const std::string& path, std::unique_ptr<BoothStore>& store) {
   DosFile file;
   DosStatus status = dos_open(path, "r+b", file);
-  if (status == DosStatus::ok) store = std::make_unique<DosBoothStore>(file);
+  if (status != DosStatus::ok) return status;
+  // Held now, so no PACK is under way: one that was interrupted is settled
+  // before the editor works on its booth file, as every program does.
+  std::string problem;
+  settle_pair(board_files(path, sibling_name(path, ".USR")), problem);
+  store = std::make_unique<DosBoothStore>(file);
   return status;
 }
 
