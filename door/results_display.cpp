@@ -6,7 +6,7 @@
 #include "door/door_screen.h"
 #include "door/door_state.h"
 #include "door/question_chooser.h"
-#include "door/results_math.h"
+#include "common/results_math.h"
 #include "kit/kit.h"
 
 namespace {
