@@ -32,8 +32,8 @@ DosStatus publish_file(const std::string& path, std::string_view bytes) {
   const std::size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temp = (slash == std::string::npos ? std::string() : directory) + "." + name +
-                     ".XXXXXX";
+  std::string temp =
+      (slash == std::string::npos ? std::string() : directory) + "." + name + ".XXXXXX";
   std::vector<char> pattern(temp.begin(), temp.end());
   pattern.push_back('\0');
   int fd = ::mkstemp(pattern.data());

@@ -53,10 +53,14 @@ constexpr Output Outputs[] = {
 std::string output_bytes(ResultsFormat format, const std::vector<QuestionTally>& questions,
                          const ResultsPage& page, const ResultsCommand& command) {
   switch (format) {
-    case results_text: return results_plain(questions, page, command.utf8_text);
-    case results_ansi_bulletin: return results_ansi(questions, page);
-    case results_json_file: return results_json(questions, page);
-    default: return results_html(questions, page);
+    case results_text:
+      return results_plain(questions, page, command.utf8_text);
+    case results_ansi_bulletin:
+      return results_ansi(questions, page);
+    case results_json_file:
+      return results_json(questions, page);
+    default:
+      return results_html(questions, page);
   }
 }
 

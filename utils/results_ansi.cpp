@@ -42,7 +42,9 @@ struct AnsiWriter {
   }
 };
 
-void shadow(AnsiWriter& w) { w.put(pc_light_grey, "\261\261"); }
+void shadow(AnsiWriter& w) {
+  w.put(pc_light_grey, "\261\261");
+}
 
 // One line inside the box: "\272", the cells cut or padded to the box's
 // inside, "\272", the shadow.
@@ -148,8 +150,8 @@ std::string results_ansi(const std::vector<QuestionTally>& questions, const Resu
   const std::string board = utf8_as_cp437(page.board_name);
   if (!board.empty()) {
     const std::string name = board.substr(0, BoxInside + 2);
-    w.put(pc_white, std::string(Indent) + std::string((BoxInside + 2 - name.size()) / 2, ' ') +
-                        name);
+    w.put(pc_white,
+          std::string(Indent) + std::string((BoxInside + 2 - name.size()) / 2, ' ') + name);
     w.end_line();
   }
   for (const QuestionTally& q : questions) {

@@ -13,10 +13,10 @@ enum ResultsFormat : unsigned {
 };
 
 struct ResultsCommand {
-  std::string data_directory;   // empty: TALLY, then tally, then the current one
+  std::string data_directory;     // empty: TALLY, then tally, then the current one
   std::string base = "TALLYBOX";  // the booth file is base + ".QST"
   std::string out_directory = ".";
-  std::string out_name;         // the output files' stem; empty: the base
+  std::string out_name;  // the output files' stem; empty: the base
   unsigned formats = results_all_formats;
   bool utf8_text = false;
   std::string board_name;

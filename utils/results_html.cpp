@@ -29,7 +29,9 @@ const char* const Style =
     ".total{color:#9aa4b5;margin:.5rem 0 0}"
     ".none{color:#ff8787}";
 
-std::string text(const std::string& cp437) { return html_escaped(cp437_as_utf8(cp437)); }
+std::string text(const std::string& cp437) {
+  return html_escaped(cp437_as_utf8(cp437));
+}
 
 std::string date_text(std::time_t moment) {
   std::string iso = iso_8601_utc(moment);

@@ -11,9 +11,13 @@ namespace {
 // the version; a field changed or removed takes the next one.
 constexpr int ResultsSchemaVersion = 1;
 
-const char* boolean(bool value) { return value ? "true" : "false"; }
+const char* boolean(bool value) {
+  return value ? "true" : "false";
+}
 
-std::string text(const std::string& cp437) { return json_string(cp437_as_utf8(cp437)); }
+std::string text(const std::string& cp437) {
+  return json_string(cp437_as_utf8(cp437));
+}
 
 void write_question(std::string& out, const QuestionTally& q, const ResultsPage& page) {
   out += "    {\n";

@@ -14,9 +14,7 @@ struct PlainWriter {
   std::string out;
 
   // A piece of record text: shown, never obeyed.
-  void text(std::string_view cp437) {
-    out += utf8 ? cp437_as_utf8(cp437) : cp437_printable(cp437);
-  }
+  void text(std::string_view cp437) { out += utf8 ? cp437_as_utf8(cp437) : cp437_printable(cp437); }
   void layout(std::string_view ascii) { out += ascii; }
   void end_line() { out += utf8 ? "\n" : "\r\n"; }
 };

@@ -23,8 +23,8 @@ std::string sauce_record(const SauceInfo& info) {
   std::tm parts{};
   gmtime_r(&info.date, &parts);
   char date[48];
-  std::snprintf(date, sizeof date, "%04d%02d%02d", (parts.tm_year + 1900) % 10000,
-                parts.tm_mon + 1, parts.tm_mday);
+  std::snprintf(date, sizeof date, "%04d%02d%02d", (parts.tm_year + 1900) % 10000, parts.tm_mon + 1,
+                parts.tm_mday);
   out += date;
   std::uint8_t size[4];
   put_le32(size, info.file_size);
