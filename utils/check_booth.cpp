@@ -92,9 +92,10 @@ void check_booth_bytes(const std::string& file, const std::string& bytes, CheckF
   for (std::int64_t n = 0; n < count; ++n) {
     RecordCheck check{file, n, findings};
     if (n == MaxBoothRecords) {
-      check.add("this and the " + std::to_string(count - n - 1) +
-                " record(s) after it lie beyond the 200th: the door never shows them and no "
-                "caller's marks reach them");
+      const std::int64_t after = count - n - 1;
+      check.add((after == 0 ? std::string("this record lies")
+                            : "this record and the " + std::to_string(after) + " after it lie") +
+                " beyond the 200th: the door never shows them and no caller's marks reach them");
     }
     const std::uint8_t* record = data + n * static_cast<std::int64_t>(BoothRecordSize);
     check_texts(check, record);
