@@ -387,7 +387,46 @@ def case_secret():
     shutil.rmtree(directory)
 
 
-CASES = {"formats": case_formats, "html": case_html, "hostile": case_hostile,
+PYTE_COLOURS = {"black": "#000", "red": "#a00", "green": "#0a0", "brown": "#a50",
+                "blue": "#00a", "magenta": "#a0a", "cyan": "#0aa", "white": "#aaa",
+                "default": "#aaa"}
+BRIGHT = {"#000": "#555", "#a00": "#f55", "#0a0": "#5f5", "#a50": "#ff5", "#00a": "#55f",
+          "#a0a": "#f5f", "#0aa": "#5ff", "#aaa": "#fff"}
+
+
+def screen_page(screen, rows):
+    """The first `rows` lines of a pyte screen as an HTML page in PC colours."""
+    out = ["<!DOCTYPE html><meta charset='utf-8'><style>body{margin:0;background:#000;overflow:hidden}"
+           "pre{margin:8px;font:16px/1.15 'DejaVu Sans Mono',monospace}</style><pre>"]
+    for y in range(rows):
+        for x in range(screen.columns):
+            cell = screen.buffer[y][x]
+            colour = PYTE_COLOURS.get(cell.fg, "#aaa")
+            if cell.bold:
+                colour = BRIGHT[colour]
+            char = {"<": "&lt;", ">": "&gt;", "&": "&amp;"}.get(cell.data, cell.data)
+            out.append("<span style='color:%s'>%s</span>" % (colour, char))
+        out.append("\n")
+    return "".join(out) + "</pre>"
+
+
+def case_pictures():
+    """Writes the README's pictures into docs/ (run by hand, not by CTest)."""
+    directory = board_dir(fixture_board())
+    run_results(directory, ["--board", "Vantor's BBS"])
+    docs = os.path.join(ROOT, "docs")
+    if open_in_chromium(os.path.join(directory, "TALLYBOX.html"),
+                        os.path.join(docs, "results-html.png"), 412, 1100) is None:
+        return SKIP
+    screen = ansi_screen(read(directory, "TALLYBOX.ans"))
+    with open(os.path.join(directory, "ansi.html"), "w") as f:
+        f.write(screen_page(screen, 25))
+    open_in_chromium(os.path.join(directory, "ansi.html"), os.path.join(docs, "results-ansi.png"),
+                     780, 480)
+    shutil.rmtree(directory)
+
+
+CASES = {"formats": case_formats, "pictures": case_pictures, "html": case_html, "hostile": case_hostile,
          "secret": case_secret}
 
 
