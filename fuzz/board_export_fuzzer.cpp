@@ -30,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   CheckFindings findings;
   check_booth_bytes("F.QST", bytes, findings);
-  check_voter_bytes("F.USR", bytes, booth_record_count(static_cast<std::int64_t>(size)),
-                    findings);
+  check_voter_bytes("F.USR", bytes, booth_record_count(static_cast<std::int64_t>(size)), findings);
 
   const std::vector<QuestionTally> questions = results_of_booth_bytes(bytes);
   ResultsPage page;

@@ -100,6 +100,27 @@ TEST(ResultsRead, WaitsForAWriterAndReadsWhatItLeft) {
   dos_close(writer);
 }
 
+TEST(ResultsRead, AFileRenamedOverTheNameWhileItWaitsIsTheOneRead) {
+  // PACK's commit: the new booth file is renamed over the old one while the
+  // old one is still held; a reader waiting meanwhile reads the new one.
+  TestTempDir dir;
+  dir.write("TALLYBOX.QST", file_of({question({{"old", 1}}, 1)}));
+  dir.write("TALLYBOX.TMP", file_of({question({{"new", 5}}, 5), question({{"n", 1}}, 1)}));
+  DosFile old_file;
+  ASSERT_EQ(dos_open(dir / "TALLYBOX.QST", "r+b", old_file), DosStatus::ok);
+  std::thread pack([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::filesystem::rename(dir / "TALLYBOX.TMP", dir / "TALLYBOX.QST");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    dos_close(old_file);
+  });
+  std::vector<QuestionTally> tallies;
+  EXPECT_EQ(read_results(dir / "TALLYBOX.QST", 10, tallies), DosStatus::ok);
+  pack.join();
+  ASSERT_EQ(tallies.size(), 2u);
+  EXPECT_EQ(tallies[0].answers[0].text, "new");
+}
+
 TEST(ResultsFormats, PlainLayoutInCp437AndUtf8) {
   BoothRecord record = question({{"Yes \x01", 2}, {"No", 1}}, 3);
   ::setenv("TZ", "UTC0", 1);
