@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "common/results_math.h"
 #include "door/door_files.h"
 #include "door/door_screen.h"
 #include "door/door_state.h"
 #include "door/question_chooser.h"
-#include "door/results_math.h"
 #include "kit/kit.h"
 
 namespace {

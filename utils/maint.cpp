@@ -10,6 +10,7 @@
 #include "common/multitasker.h"
 #include "platform/dos_dir.h"
 #include "platform/dos_env.h"
+#include "utils/check.h"
 #include "utils/maint_names.h"
 #include "utils/pack.h"
 #include "utils/reset.h"
@@ -85,6 +86,9 @@ int run_tallymaint(Console& console, const std::vector<std::string>& args) {
       break;
     case MaintCommand::reset:
       exit_code = reset_database(console, names);
+      break;
+    case MaintCommand::check:
+      exit_code = check_database(console, names);
       break;
     case MaintCommand::invalid:
       write_usage(console, args.empty() ? std::string("tallymaint") : args[0]);

@@ -19,6 +19,7 @@ bool equal_ignoring_case(const std::string& a, const char* b) {
 MaintCommand parse_maint_command(const std::string& parameter) {
   if (equal_ignoring_case(parameter, "Pack")) return MaintCommand::pack;
   if (equal_ignoring_case(parameter, "RESET")) return MaintCommand::reset;
+  if (equal_ignoring_case(parameter, "CHECK")) return MaintCommand::check;
   return MaintCommand::invalid;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-enum class MaintCommand { invalid, pack, reset };
+enum class MaintCommand { invalid, pack, reset, check };
 
 /// The files of one database, relative to the data directory.
 struct MaintNames {
@@ -14,7 +14,7 @@ struct MaintNames {
   std::string voter_temp_file;  // base + ".UTM": PACK's renumbered voter file
 };
 
-/// "PACK" or "RESET" in any letter case; anything else is invalid.
+/// "PACK", "RESET" or "CHECK" in any letter case; anything else is invalid.
 MaintCommand parse_maint_command(const std::string& parameter);
 
 /// The names for an optional file-name argument: its leading characters up to

@@ -1,4 +1,4 @@
-#include "door/results_math.h"
+#include "common/results_math.h"
 
 #include <gtest/gtest.h>
 

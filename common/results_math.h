@@ -1,4 +1,5 @@
-// Percentages and bar lengths of the results display.
+// Percentages and bar lengths of the results: the door's display and the
+// sysop's exports show the same figures.
 //
 // Records the door did not count itself (edited, converted or damaged) can
 // hold votes above total_votes or below zero; the values are held inside
