@@ -79,15 +79,14 @@ std::int16_t register_voter() {
   // booth file's lock necessary here: marks read now would be the old ones.
   // Taken only then, so that a caller does not wait at logon while the
   // sysop's editor holds the booth file.
+  // A leftover that is no ordinary file is reported here once; the list and
+  // the vote refuse the database while it is there.
   DosFile booths;
   const PairState state = pair_state(door_board());
-  if (state == PairState::committed || state == PairState::foreign) {
-    const BoothStatus held = open_booths_for_marks(door_state.booth_file_name, "rb", booths,
-                                                   door_state.open_policy, door_board());
-    if (held == BoothStatus::pair_unusable) {
-      log_pair_problem();
-      return 0;
-    }
+  if (state == PairState::foreign) log_pair_problem();
+  if (state == PairState::committed) {
+    open_booths_for_marks(door_state.booth_file_name, "rb", booths, door_state.open_policy,
+                          door_board());
   }
   const VoterStatus status =
       register_voter_record(door_state.voter_file_name, door_control.caller_name, door_state.voter,

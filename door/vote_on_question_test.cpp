@@ -118,4 +118,36 @@ TEST_F(VoteTest, ADeletedQuestionIsNeverOffered) {
   EXPECT_EQ(call.sent.find("Colour?"), std::string::npos);
 }
 
+TEST_F(VoteTest, AFullCounterStaysFullInsteadOfTurningNegative) {
+  struct Case {
+    int answer_votes, total;
+  };
+  for (const Case c : {Case{32767, 32767}, Case{5, 32767}, Case{32767, 32767}}) {
+    BoothRecord busy = make_booth("Busy?", {"Yes", "No"}, {c.answer_votes, 0}, c.total);
+    write_booths({busy});
+    ::unlink(voter_file().c_str());
+    play("\rV11\r\rQQ");
+    const BoothRecord after = booth_at(read_bytes(booth_file()), 0);
+    EXPECT_EQ(after.votes[0], c.answer_votes == 32767 ? 32767 : c.answer_votes + 1);
+    EXPECT_EQ(after.total_votes, 32767);
+    EXPECT_EQ(voter_at(read_bytes(voter_file()), 0).voted[0], 1) << "the vote is still marked";
+  }
+}
+
+TEST_F(VoteTest, ALeftoverThatIsNoOrdinaryFileStopsTheVoteAndIsLogged) {
+  // A link at the name where an interrupted PACK would leave its renumbered
+  // voter file: not followed, not removed, not taken for marks.
+  ScratchDir elsewhere;
+  write_bytes(elsewhere.file("target"), "not a voter file");
+  ASSERT_EQ(::symlink(elsewhere.file("target").c_str(), dir.file("TALLYBOX.UTM").c_str()), 0);
+  const CallResult call = play("\rV\rQ");
+  EXPECT_NE(call.sent.find("Unable to access the question file."), std::string::npos);
+  EXPECT_EQ(read_bytes(booth_file()), booth_file_bytes({lunch, colour}));
+  EXPECT_EQ(read_bytes(elsewhere.file("target")), "not a voter file");
+  const auto log = log_texts();
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+    return line.find("TALLYBOX.UTM\" is not an ordinary file") != std::string::npos;
+  }));
+}
+
 }  // namespace

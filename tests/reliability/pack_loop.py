@@ -1,0 +1,154 @@
+#!/usr/bin/python3
+"""PACK in a loop on a busy board: many door nodes vote without pause while
+the sysop deletes questions and runs tallymaint PACK again and again, some
+runs killed at a random moment, as a nightly event on a busy board would.
+
+Every PACK ends with 0 (packed), 1 or 2 (a file held longer than it waits):
+never with a board that needs the sysop. Afterwards every vote a caller saw
+counted is on the question and answer the caller saw, whatever PACK moved
+meanwhile; each caller's marks are at the positions of exactly those
+questions; no question is offered to a caller twice; nothing is left of any
+PACK."""
+import os
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tally import checks, maint, programs, records  # noqa: E402
+from tally.door import Door, door_env  # noqa: E402
+from tally.holder import Holder  # noqa: E402
+from tally.scenario import Scenario  # noqa: E402
+
+s = Scenario("pack loop: PACK again and again while nodes vote")
+tallybox, tallymaint = programs.require("tallybox", "tallymaint")
+nodes = 32 if s.full else 8
+seconds = 60 if s.full else 8
+questions = 150 if s.full else 40
+env = door_env(s.data)
+qst = os.path.join(s.data, "TALLYBOX.QST")
+usr = os.path.join(s.data, "TALLYBOX.USR")
+
+booths = [records.Booth(f"Looping question {q:03d}", ["Up", "Down", "Strange"])
+          for q in range(questions)]
+records.write_booths(qst, booths)
+stop = threading.Event()
+lock = threading.Lock()
+dropped = []
+exits = {}
+kills = [0]
+rnd = s.random
+
+
+def drop_one():
+    """Marks one live question deleted, as the editor would: under the lock."""
+    try:
+        h = Holder(qst)
+    except OSError:
+        return
+    try:
+        raw = os.pread(h.fd, 1 << 20, 0)
+        current = [records.decode_booth(raw[i:i + records.BOOTH_SIZE])
+                   for i in range(0, len(raw) - records.BOOTH_SIZE + 1, records.BOOTH_SIZE)]
+        live = [n for n, b in enumerate(current) if not b.deleted]
+        if len(live) > questions // 3:
+            n = rnd.choice(live)
+            current[n].deleted = 1
+            os.pwrite(h.fd, current[n].encode(), n * records.BOOTH_SIZE)
+            with lock:
+                dropped.append(current[n].question)
+    finally:
+        h.release()
+
+
+def sysop():
+    runs = 0
+    while not stop.is_set():
+        runs += 1
+        if runs % 3 == 0:
+            drop_one()
+        if runs % 5 == 0:
+            if maint.run_killed(tallymaint, s.data, rnd.uniform(0.0005, 0.02), "PACK"):
+                kills[0] += 1
+            continue
+        code, out = maint.run(tallymaint, s.data, "PACK")
+        exits[code] = exits.get(code, 0) + 1
+        if code not in (0, 1, 2):
+            s.fail(f"PACK ended with {code} on a busy board: {out[-300:]!r}")
+
+
+seen = []      # (caller, question, answer) the caller saw counted
+outcomes = []
+deadline = time.monotonic() + seconds
+
+
+def caller(i):
+    visit = 0
+    while time.monotonic() < deadline:
+        visit += 1
+        name = f"Looping caller {i:02d}-{visit}"
+        d = Door(tallybox, s.work, 100 + i, name, s.data, env=env)
+        try:
+            d.enter(timeout=90)
+            got = d.vote_all(lambda q, a: (i + visit) % len(a) + 1, timeout=90)
+            asked = [q for q, _, _, _ in got if q is not None]
+            counted_twice = {q for q in asked if asked.count(q) > 1 and
+                             sum(1 for q2, _, o, _ in got if q2 == q and o == "counted") > 1}
+            if counted_twice:
+                s.fail(f"{name} was counted twice on {sorted(counted_twice)}")
+            with lock:
+                seen.extend((name, q, a) for q, a, o, _ in got if o == "counted")
+                outcomes.extend(o for _, _, o, _ in got)
+            d.quit()
+        finally:
+            d.close()
+
+
+worker = threading.Thread(target=sysop)
+worker.start()
+try:
+    s.run_callers(nodes, caller)
+finally:
+    stop.set()
+    worker.join()
+
+code, out = maint.run(tallymaint, s.data, "PACK")
+f = checks.Failures()
+f.check(code == 0, f"the last PACK exit {code}: {out[-300:]!r}")
+checks.whole_files(s.data, "TALLYBOX", f)
+for left in ("TALLYBOX.TMP", "TALLYBOX.UTM"):
+    f.check(not os.path.exists(os.path.join(s.data, left)), f"{left} left after the last PACK")
+after, _ = records.read_booths(qst)
+checks.sound_booths(after, f)
+f.check(not any(b.deleted for b in after), "a deleted question survived the last PACK")
+f.check(sorted(b.question for b in after) ==
+        sorted(b.question for b in booths if b.question not in dropped),
+        f"questions left {len(after)}, dropped {len(dropped)}")
+position = {b.question: n for n, b in enumerate(after)}
+for b in after:
+    for k, answer in enumerate(b.answers):
+        want = sum(1 for _, q, a in seen if q == b.question and a == answer)
+        f.check(b.votes[k] == want,
+                f"{b.question!r} {answer!r} has {b.votes[k]} votes, callers saw {want} counted")
+voters, _ = records.read_voters(usr)
+index = checks.one_record_per_name(voters, f)
+names = {who for who, _, _ in seen}
+for name in names:
+    if not f.check(name in index, f"no voter record for {name}"):
+        continue
+    marks = {n for n, m in enumerate(voters[index[name]].voted) if m}
+    want = {position[q] for who, q, _ in seen if who == name and q in position}
+    f.check(marks == want, f"{name} has marks at {sorted(marks)}, voted at {sorted(want)}")
+for item in f.items:
+    s.fail(item)
+s.count("nodes", nodes)
+s.count("votes_counted", outcomes.count("counted"))
+s.count("votes_listed_again", outcomes.count("listed again"))
+s.count("votes_refused", len(outcomes) - outcomes.count("counted") - outcomes.count("listed again"))
+s.count("pack_runs", sum(exits.values()))
+s.count("pack_held", exits.get(1, 0) + exits.get(2, 0))
+s.count("pack_kills", kills[0])
+s.count("questions_dropped", len(dropped))
+print("  PACK exits:", exits, "kills:", kills[0])
+print("  vote outcomes:", {o: outcomes.count(o) for o in set(outcomes)})
+s.finish()
