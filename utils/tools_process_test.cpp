@@ -112,6 +112,22 @@ TEST(Processes, TalldoorExitCodes) {
   EXPECT_EQ(run_program("talldoor", {"DOOR.SYS"}, dir.path).exit_code, 3);
   dir.write("DOOR.TMP", "left\r\n");
   EXPECT_EQ(run_program("talldoor", {"DOOR.SYS", "Vantor"}, dir.path).exit_code, 4);
+
+  // A link planted at the temporary name is in the way too, and its target
+  // stays untouched; a DOOR.SYS that is a link is edited where it leads.
+  std::filesystem::remove(dir / "DOOR.TMP");
+  TestTempDir elsewhere;
+  elsewhere.write("precious", "keep");
+  ASSERT_EQ(::symlink((elsewhere / "precious").c_str(), (dir / "DOOR.TMP").c_str()), 0);
+  EXPECT_EQ(run_program("talldoor", {"DOOR.SYS", "Vantor"}, dir.path).exit_code, 4);
+  EXPECT_EQ(elsewhere.read("precious"), "keep");
+  std::filesystem::remove(dir / "DOOR.TMP");
+  elsewhere.write("DOOR.SYS", door_sys(52));
+  std::filesystem::remove(dir / "DOOR.SYS");
+  ASSERT_EQ(::symlink((elsewhere / "DOOR.SYS").c_str(), (dir / "DOOR.SYS").c_str()), 0);
+  EXPECT_EQ(run_program("talldoor", {"DOOR.SYS", "Linked"}, dir.path).exit_code, 0);
+  EXPECT_NE(elsewhere.read("DOOR.SYS").find(" Linked\r\n"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "DOOR.SYS"));
 }
 
 // A disk that fills up in the middle of a run: the tools say so in their exit
