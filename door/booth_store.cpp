@@ -83,7 +83,10 @@ BoothStatus scan_booths(const std::string& file_name, std::vector<ScannedBooth>&
   }
   // All the records the list can hold in one read (at most 200 x 613 bytes).
   const int wanted = max_records < 0 ? 0 : max_records;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(wanted) * BoothRecordSize);
+  // Kept for the whole run: a block this size would come from the system
+  // (and go back to it) at every list.
+  static std::vector<std::uint8_t> bytes;
+  bytes.resize(static_cast<std::size_t>(wanted) * BoothRecordSize);
   const std::size_t got = bytes.empty() ? 0 : dos_read_at(file, 0, bytes.data(), bytes.size());
   if (while_held) while_held(file);
   dos_close(file);

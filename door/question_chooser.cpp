@@ -90,7 +90,10 @@ void draw_screen(const char* title, const List& list, int offset) {
 
 std::int16_t choose_question(int mode, const char* title, int& screen_offset,
                              BoothRecord& listed) {
-  List list;
+  // Kept between lists, so that the records' room is not asked of the
+  // system again at every list.
+  static List list;
+  list.shown.clear();
   const BoothStatus built = build_list(mode, list);
   if (built == BoothStatus::pair_unusable) {
     report_booth_failure(built);
