@@ -8,30 +8,39 @@
 
 namespace {
 
-bool read_next(DosFile& file, std::uint8_t* record) {
-  return dos_read(file, record, BoothRecordSize) == BoothRecordSize;
+// The whole records of `source` in one read: a booth file is small (200
+// records are 120 KB), and one read and one write cost far less than one
+// system call per record.
+bool read_whole_records(DosFile& source, std::vector<std::uint8_t>& bytes) {
+  const std::int64_t length = dos_file_length(source);
+  if (length < 0) return false;
+  bytes.resize(static_cast<std::size_t>(length - length % BoothRecordSize));
+  return dos_read_at(source, 0, bytes.data(), bytes.size()) == bytes.size();
 }
 
 }  // namespace
 
 BoothScan scan_booths(DosFile& source) {
   BoothScan scan;
-  std::uint8_t record[BoothRecordSize];
-  if (!dos_seek(source, 0, SEEK_SET)) return scan;
-  while (read_next(source, record)) {
-    if (booth_bytes_deleted(record)) scan.dropped.push_back(scan.records);
+  std::vector<std::uint8_t> bytes;
+  if (!read_whole_records(source, bytes)) return scan;
+  for (std::size_t at = 0; at < bytes.size(); at += BoothRecordSize) {
+    if (booth_bytes_deleted(bytes.data() + at)) scan.dropped.push_back(scan.records);
     ++scan.records;
   }
   return scan;
 }
 
 bool copy_kept_booths(DosFile& source, DosFile& target) {
-  std::uint8_t record[BoothRecordSize];
-  if (!dos_seek(source, 0, SEEK_SET)) return false;
-  while (read_next(source, record)) {
-    if (booth_bytes_deleted(record)) continue;
-    if (dos_write(target, record, BoothRecordSize) != BoothRecordSize) return false;
-    pack_step_done();
+  std::vector<std::uint8_t> bytes;
+  if (!read_whole_records(source, bytes)) return false;
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at < bytes.size(); at += BoothRecordSize) {
+    if (booth_bytes_deleted(bytes.data() + at)) continue;
+    if (kept != at) std::memmove(bytes.data() + kept, bytes.data() + at, BoothRecordSize);
+    kept += BoothRecordSize;
   }
+  if (dos_write(target, bytes.data(), kept) != kept) return false;
+  pack_step_done();
   return true;
 }
