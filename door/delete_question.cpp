@@ -4,6 +4,7 @@
 #include "door/door_files.h"
 #include "door/door_screen.h"
 #include "door/door_state.h"
+#include "door/network_poll.h"
 #include "door/question_chooser.h"
 #include "kit/kit.h"
 
@@ -21,6 +22,7 @@ void delete_question() {
   if (n < 0) return;
   BoothRecord record;
   if (!read_booth(n, record)) return;
+  if (!originates_here(record)) return show_refusal("Only the system it came from can delete a network question.\n\r");
   kit_printf(
       "\n\r`bright blue`Are you sure you want to delete the question:\n\r   `bright yellow`%s\n\r",
       record.question);
