@@ -128,10 +128,10 @@ class System:
                            text=True, timeout=60)
         check(p.returncode == 0, f"{self.name}: binkd poll ended {p.returncode}: {p.stderr[-500:]}")
 
-    def door(self, caller):
+    def door(self, caller, *switches):
         self.nodes += 1
-        return Door(tallybox, self.dir, self.nodes, caller, self.data, args=(f"-P{BASE}",),
-                    env=door_env(self.data))
+        return Door(tallybox, self.dir, self.nodes, caller, self.data,
+                    args=(f"-P{BASE}", *switches), env=door_env(self.data))
 
     def vote(self, caller, pick):
         """The caller votes on every question not voted on yet: pick(question,
@@ -227,6 +227,15 @@ def same_everywhere(title):
     return first
 
 
+def chooser_key(d, question):
+    """The key that picks `question` in the question chooser on screen."""
+    for row in d.rows():
+        m = re.match(r"\s*([0-9A-Z])\. (.*?)\s*$", row)
+        if m and m.group(2) == question:
+            return m.group(1)
+    raise AssertionError(f"{question!r} not in the chooser: {d.rows()}")
+
+
 def pick_first(q, answers):
     return 1
 
@@ -280,24 +289,30 @@ try:
           f"west's question totals: {first.get('West asks: tea or coffee?')}")
     converged = first
 
-    # An own answer is offered on the origin only; deletion likewise.
-    d = west.door("Wilma Ownanswer")
-    d.enter()
-    d.send("V")
-    d.expect(CHOOSER_PROMPT)
-    d.drain(0.1)
-    d.send("1")
-    d.expect("Enter answer number")
-    d.expect(":")
-    d.drain(0.1)
-    screen = "\n".join(d.rows())
-    question = d.voting_question()
-    check("to add your own response" not in screen or "West asks" in question,
-          f"west offers an own answer on a question of east: {question}")
-    d.send("Q\r")
-    d.expect(MENU_PROMPT)
-    d.quit()
-    d.close()
+    # An own answer is offered on the question's origin only.
+    def offers_own_answer(system, caller, question):
+        d = system.door(caller)
+        try:
+            d.enter()
+            d.send("V")
+            d.expect(CHOOSER_PROMPT)
+            d.drain(0.1)
+            d.send(chooser_key(d, question))
+            d.expect("Enter answer number")
+            d.expect(":")
+            d.drain(0.1)
+            offered = "to add your own response" in "\n".join(d.rows())
+            d.send("Q\r")
+            d.expect(MENU_PROMPT)
+            d.quit()
+        finally:
+            d.close()
+        return offered
+
+    check(offers_own_answer(east, "Olga Ownanswer", "East asks: best editor?"),
+          "east does not offer an own answer on its own question")
+    check(not offers_own_answer(west, "Wilma Ownanswer", "East asks: best editor?"),
+          "west offers an own answer on a question of east")
 
     # --- faults ------------------------------------------------------------------
     # A file delivered twice: east sends the same file again.
@@ -401,6 +416,36 @@ try:
     after = records.read_booths(os.path.join(hub.data, f"{BASE}.QST"))[0]
     gained = sum(b.total_votes for b in after) - sum(b.total_votes for b in before)
     check(gained == 6, f"hub: 3 callers voted on 2 questions while importing, {gained} votes counted")
+
+    # Deletion: refused on a question of another system; on its origin it
+    # reaches the others as a closing.
+    def delete(system, caller, question):
+        d = system.door(caller, "-DEL")
+        try:
+            d.enter()
+            d.send("D")
+            d.expect(CHOOSER_PROMPT)
+            d.drain(0.1)
+            d.send(chooser_key(d, question))
+            i = d.expect(["Only the system it came from", "Are you sure"])
+            if i == 0:
+                d.acknowledge()
+            else:
+                d.send("Y")
+            d.expect(MENU_PROMPT)
+            d.quit()
+        finally:
+            d.close()
+        return i == 1
+
+    check(not delete(east, "Dora Deleter", "West asks: tea or coffee?"),
+          "east deleted a question of west")
+    check(delete(east, "Dora Deleter", "East asks: best editor?"), "east could not delete its own question")
+    round_trip()
+    for s in (hub, west):
+        gone = [b.deleted for b in records.read_booths(os.path.join(s.data, f"{BASE}.QST"))[0]
+                if b.question == "East asks: best editor?"]
+        check(gone == [1], f"{s.name}: the closing of east's question did not arrive: {gone}")
 
     # Secret ballot: no voter's name in any byte that left a system.
     blob = b"".join(exported)
