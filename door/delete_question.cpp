@@ -4,6 +4,7 @@
 #include "door/door_files.h"
 #include "door/door_screen.h"
 #include "door/door_state.h"
+#include "door/network_poll.h"
 #include "door/question_chooser.h"
 #include "kit/kit.h"
 
@@ -22,6 +23,9 @@ void delete_question() {
     const std::int16_t n =
         choose_question(LIST_VOTED | LIST_NOT_VOTED, DeleteTitle, screen_offset, record);
     if (n < 0) return;
+    if (!originates_here(record)) {
+      return show_refusal("Only the system it came from can delete a network question.\n\r");
+    }
     kit_printf(
         "\n\r`bright blue`Are you sure you want to delete the question:\n\r   `bright yellow`%s\n\r",
         record.question);

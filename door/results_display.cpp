@@ -6,6 +6,7 @@
 #include "door/door_files.h"
 #include "door/door_screen.h"
 #include "door/door_state.h"
+#include "door/network_poll.h"
 #include "door/question_chooser.h"
 #include "kit/kit.h"
 
@@ -81,7 +82,9 @@ void show_boxed(const BoothRecord& record) {
 
 }  // namespace
 
-void show_results(const BoothRecord& record) {
+void show_results(const BoothRecord& own) {
+  // On a network question the percentages and bars are of the network's sums.
+  const BoothRecord record = with_network_totals(own);
   kit_clear_screen();
   char line[128];
   std::snprintf(line, sizeof line, "Q: %s - V: %d", record.question, record.total_votes);

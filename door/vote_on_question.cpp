@@ -8,6 +8,7 @@
 #include "door/door_files.h"
 #include "door/door_screen.h"
 #include "door/door_state.h"
+#include "door/network_poll.h"
 #include "door/question_chooser.h"
 #include "door/results_display.h"
 #include "door/voting_screen.h"
@@ -32,7 +33,8 @@ struct Choice {
 
 // Shows the voting screen until the caller gives a valid choice.
 Choice take_choice(const BoothRecord& record) {
-  const bool offer_add = flag_set(record.allow_add) && record.answer_count < MaxAnswers;
+  const bool offer_add =
+      flag_set(record.allow_add) && record.answer_count < MaxAnswers && originates_here(record);
   const bool mandatory = flag_set(record.mandatory);
   for (;;) {
     draw_voting_screen(record);

@@ -1,0 +1,88 @@
+#include "net/exchange_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "net/crc32.h"
+#include "net/test_network.h"
+
+namespace {
+
+const TestMembers members{1, 2};
+
+ExchangeFile sample() {
+  ExchangeFile f;
+  f.network = TestNetwork;
+  f.base = "NETVOTE";
+  f.sender = test_address(2);
+  f.written = 1798000000;
+  f.entries = {members.entry(1, 1, 1, 5, {2, 1}), members.entry(1, 1, 2, 7, {0, 3}),
+               members.entry(1, 2, 1, 9, {4, 4}, true)};
+  return f;
+}
+
+std::vector<std::uint8_t> rechecked(std::vector<std::uint8_t> bytes) {
+  const std::uint32_t crc = crc32(bytes.data(), bytes.size() - 4);
+  for (int i = 0; i < 4; ++i) bytes[bytes.size() - 4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+  return bytes;
+}
+
+TEST(ExchangeFile, ReadsBackWhatWasWritten) {
+  const ExchangeFile f = sample();
+  const std::vector<std::uint8_t> bytes = encode_exchange(f);
+  ExchangeFile back;
+  ASSERT_EQ(decode_exchange(bytes.data(), bytes.size(), back), ExchangeStatus::ok);
+  EXPECT_EQ(back.network, f.network);
+  EXPECT_EQ(back.base, f.base);
+  EXPECT_EQ(back.sender, f.sender);
+  EXPECT_EQ(back.written, f.written);
+  EXPECT_EQ(back.entries, f.entries);
+}
+
+TEST(ExchangeFile, EveryFlippedByteIsRefused) {
+  const std::vector<std::uint8_t> bytes = encode_exchange(sample());
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    for (std::uint8_t bit : {0x01, 0x80}) {
+      std::vector<std::uint8_t> damaged = bytes;
+      damaged[at] ^= bit;
+      ExchangeFile back;
+      EXPECT_NE(decode_exchange(damaged.data(), damaged.size(), back), ExchangeStatus::ok)
+          << "byte " << at;
+    }
+  }
+}
+
+TEST(ExchangeFile, DamageBehindARightChecksumIsRefused) {
+  const std::vector<std::uint8_t> good = encode_exchange(sample());
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    ExchangeStatus status;
+  };
+  std::vector<std::uint8_t> cut(good.begin(), good.end() - 20);
+  cut.insert(cut.end(), good.end() - 4, good.end());
+  std::vector<std::uint8_t> longer = good;
+  longer.insert(longer.end() - 4, 0);
+  std::vector<std::uint8_t> many = good;
+  // The entry count follows magic, version, network, base, sender and time.
+  const std::size_t count_at = 8 + 2 + 1 + std::strlen(TestNetwork) + 1 + 7 + 8 + 1 + 7 + 8;
+  many[count_at + 3] = 0x7f;
+  std::vector<std::uint8_t> version = good;
+  version[8] = 2;
+  const std::vector<Case> cases = {
+      {"empty", {}, ExchangeStatus::not_exchange},
+      {"not ours", {'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, ExchangeStatus::not_exchange},
+      {"format 2", rechecked(version), ExchangeStatus::bad_format},
+      {"cut short", rechecked(cut), ExchangeStatus::damaged},
+      {"a byte more", rechecked(longer), ExchangeStatus::damaged},
+      {"huge entry count", rechecked(many), ExchangeStatus::damaged},
+  };
+  for (const Case& c : cases) {
+    ExchangeFile back;
+    EXPECT_EQ(decode_exchange(c.bytes.data(), c.bytes.size(), back), c.status) << c.name;
+    EXPECT_TRUE(back.entries.empty()) << c.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#include "net/net_base.h"
+
+#include "net/local_identity.h"
+#include "net/net_log.h"
+#include "platform/dos_path.h"
+
+NetExit worse_exit(NetExit a, NetExit b) { return a > b ? a : b; }
+
+NetExit hold_base(const NetConfig& config, const std::string& data_dir, const std::string& base,
+                  HeldBase& held) {
+  held.booth_path = dos_resolve_path(data_dir + "/" + base + ".QST");
+  held.side_path = side_file_path(data_dir, base);
+  const DosStatus opened = hold_booth_file(held.booth_path, held.booth);
+  if (opened == DosStatus::access_denied) {
+    net_log(base + ": the booth file stays held by another program; try again later");
+    return net_exit_held;
+  }
+  if (opened != DosStatus::ok) {
+    net_log(base + ": cannot open " + held.booth_path);
+    return net_exit_io;
+  }
+  if (!read_held_booths(held.booth, held.records)) {
+    net_log(base + ": cannot read " + held.booth_path);
+    return net_exit_io;
+  }
+  const SideStatus side = read_side_file(held.side_path, held.side);
+  held.side_existed = side == SideStatus::ok;
+  if (side == SideStatus::not_found) {
+    held.side.self = config.self;
+  } else if (side != SideStatus::ok) {
+    net_log(base + ": " + held.side_path + " is " + side_status_text(side) +
+            "; restore it from a backup (nothing changed)");
+    return net_exit_io;
+  } else if (held.side.self != config.self) {
+    net_log(base + ": " + held.side_path + " belongs to " + ftn_address_text(held.side.self) +
+            ", not to this system's address " + ftn_address_text(config.self));
+    return net_exit_config;
+  }
+  return net_exit_done;
+}
+
+NetExit commit_side(HeldBase& held) {
+  std::string error;
+  if (!write_side_file(held.side_path, held.side, error)) {
+    net_log(error);
+    return net_exit_io;
+  }
+  return net_exit_done;
+}
+
+int record_of(const std::vector<BoothRecord>& records, const NetQuestion& question) {
+  const PollEntry* origin = question.origin_entry();
+  if (!origin) return -1;
+  for (std::size_t n = 0; n < records.size(); ++n) {
+    if (holds_question(records[n], *origin->text)) return static_cast<int>(n);
+  }
+  return -1;
+}

@@ -1,0 +1,36 @@
+// One networked base as tallynet's commands work on it: its files' names,
+// and the booth file held with the side file read.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/booth_record.h"
+#include "net/booth_hold.h"
+#include "net/net_commands.h"
+#include "net/side_file.h"
+
+struct HeldBase {
+  std::string booth_path;
+  std::string side_path;
+  DosFile booth;
+  std::vector<BoothRecord> records;
+  SideState side;
+  bool side_existed = false;
+
+  HeldBase() = default;
+  HeldBase(const HeldBase&) = delete;
+  HeldBase& operator=(const HeldBase&) = delete;
+  ~HeldBase() { dos_close(booth); }
+};
+
+/// Holds the booth file of `base`, reads its records and its side file.
+/// Returns net_exit_done, or the failure (logged).
+NetExit hold_base(const NetConfig& config, const std::string& data_dir, const std::string& base,
+                  HeldBase& held);
+
+/// Writes the side file while the booth file is still held.
+NetExit commit_side(HeldBase& held);
+
+/// The position of the record holding `question`'s text, or -1.
+int record_of(const std::vector<BoothRecord>& records, const NetQuestion& question);

@@ -1,0 +1,187 @@
+// Export and import in-process between two systems whose links drop files
+// straight into each other's inbound directory, the booth files held as the
+// door holds them.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "net/door_view.h"
+#include "net/booth_hold.h"
+#include "net/net_commands.h"
+#include "net/side_file.h"
+#include "net/signing.h"
+#include "platform/test_temp_dir.h"
+
+namespace {
+
+BoothRecord booth(const std::string& question, std::uint32_t created, std::int16_t yes = 0) {
+  BoothRecord r;
+  set_field_text(r.question, question);
+  set_field_text(r.answers[0], "Yes");
+  set_field_text(r.answers[1], "No");
+  r.answer_count = 2;
+  r.votes[0] = yes;
+  r.total_votes = yes;
+  set_field_text(r.creator, "Creator");
+  r.created = created;
+  return r;
+}
+
+struct TwoSystems {
+  TestTempDir dir;
+  NetConfig origin, receiver;
+  std::string origin_data = dir / "origin", receiver_data = dir / "receiver";
+
+  TwoSystems() {
+    std::filesystem::create_directories(origin_data);
+    std::filesystem::create_directories(receiver_data);
+    std::filesystem::create_directories(dir / "origin-in");
+    std::filesystem::create_directories(dir / "receiver-in");
+    NetConfig* configs[] = {&origin, &receiver};
+    const char* names[] = {"origin", "receiver"};
+    for (int i = 0; i < 2; ++i) {
+      NetConfig& c = *configs[i];
+      c.network = "testpolls";
+      c.self = *parse_ftn_address("2:1/" + std::to_string(i + 1) + "@testnet");
+      c.bases = {"NETVOTE"};
+      c.inbound = dir / (std::string(names[i]) + "-in");
+      c.key_file = dir / (std::string(names[i]) + ".key");
+      c.log_file = "";
+    }
+    origin.links = {{receiver.self, NetLink::Kind::filebox, receiver.inbound}};
+    receiver.links = {{origin.self, NetLink::Kind::filebox, origin.inbound}};
+    for (NetConfig* c : configs) {
+      PublicKey key;
+      std::string error;
+      EXPECT_EQ(make_key_file(c->key_file, key, error), KeyMade::made) << error;
+      origin.members[c->self] = key;
+      receiver.members[c->self] = key;
+    }
+  }
+
+  std::string booth_path(const std::string& data) { return data + "/NETVOTE.QST"; }
+
+  void write_booths(const std::string& data, const std::vector<BoothRecord>& records) {
+    std::filesystem::remove(booth_path(data));
+    DosFile f;
+    ASSERT_EQ(hold_booth_file(booth_path(data), f), DosStatus::ok);
+    for (std::size_t n = 0; n < records.size(); ++n) write_held_booth(f, static_cast<int>(n), records[n]);
+    dos_close(f);
+  }
+
+  std::vector<BoothRecord> read_booths(const std::string& data) {
+    DosFile f;
+    std::vector<BoothRecord> records;
+    EXPECT_EQ(hold_booth_file(booth_path(data), f), DosStatus::ok);
+    read_held_booths(f, records);
+    dos_close(f);
+    return records;
+  }
+};
+
+TEST(NetImport, WaitsForADoorMidVoteAndKeepsItsVote) {
+  TwoSystems s;
+  s.write_booths(s.origin_data, {booth("Network question", 100, 3)});
+  s.write_booths(s.receiver_data, {booth("Local question", 200)});
+  ASSERT_EQ(run_export(s.origin, s.origin_data, 1000), net_exit_done);
+
+  // The door has read the record and holds the file to count its vote.
+  DosFile door;
+  ASSERT_EQ(dos_open(s.booth_path(s.receiver_data), "r+b", door), DosStatus::ok);
+  std::atomic<bool> finished{false};
+  NetExit result = net_exit_usage;
+  std::thread import([&] {
+    result = run_import(s.receiver, s.receiver_data, 1001);
+    finished = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(finished) << "import went ahead while the door held the booth file";
+  EXPECT_FALSE(std::filesystem::exists(s.receiver_data + "/NETVOTE.NET"));
+  BoothRecord voted = booth("Local question", 200, 1);
+  ASSERT_TRUE(write_held_booth(door, 0, voted));
+  dos_close(door);
+  import.join();
+  EXPECT_EQ(result, net_exit_done);
+
+  const std::vector<BoothRecord> records = s.read_booths(s.receiver_data);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].votes[0], 1) << "the door's vote was lost";
+  EXPECT_EQ(field_text(records[1].question), "Network question");
+  EXPECT_EQ(records[1].votes[0], 0) << "the booth file keeps this system's counts only";
+
+  const NetworkTotals network = network_totals(s.receiver_data, "NETVOTE", records[1]);
+  EXPECT_TRUE(network.network_question);
+  EXPECT_FALSE(network.originates_here);
+  EXPECT_EQ(network.votes[0], 3);
+  EXPECT_EQ(network.total_votes, 3);
+  const NetworkTotals local = network_totals(s.receiver_data, "NETVOTE", records[0]);
+  EXPECT_TRUE(local.originates_here);
+  EXPECT_EQ(local.votes[0], 1);
+}
+
+TEST(NetImport, QuestionsWaitForRoomAndClosingsDeleteWithoutComingBack) {
+  TwoSystems s;
+  s.write_booths(s.origin_data, {booth("Network question", 100, 3)});
+  std::vector<BoothRecord> full;
+  for (int n = 0; n < MaxBoothRecords; ++n) full.push_back(booth("Local " + std::to_string(n), 300 + n));
+  s.write_booths(s.receiver_data, full);
+  ASSERT_EQ(run_export(s.origin, s.origin_data, 1000), net_exit_done);
+  EXPECT_EQ(run_import(s.receiver, s.receiver_data, 1001), net_exit_refused);
+  EXPECT_EQ(s.read_booths(s.receiver_data).size(), static_cast<std::size_t>(MaxBoothRecords));
+
+  full.pop_back();  // the sysop packed a question away
+  s.write_booths(s.receiver_data, full);
+  EXPECT_EQ(run_import(s.receiver, s.receiver_data, 1002), net_exit_done)
+      << "the waiting question needs no new file";
+  std::vector<BoothRecord> records = s.read_booths(s.receiver_data);
+  ASSERT_EQ(records.size(), static_cast<std::size_t>(MaxBoothRecords));
+  EXPECT_EQ(field_text(records.back().question), "Network question");
+
+  // Deleted on its origin: closed everywhere, and PACK's removal is final.
+  BoothRecord deleted = booth("Network question", 100, 3);
+  deleted.deleted = 1;
+  s.write_booths(s.origin_data, {deleted});
+  ASSERT_EQ(run_export(s.origin, s.origin_data, 1003), net_exit_done);
+  ASSERT_EQ(run_import(s.receiver, s.receiver_data, 1004), net_exit_done);
+  records = s.read_booths(s.receiver_data);
+  EXPECT_TRUE(flag_set(records.back().deleted));
+  records.pop_back();
+  s.write_booths(s.receiver_data, records);
+  ASSERT_EQ(run_export(s.origin, s.origin_data, 1005), net_exit_done);
+  ASSERT_EQ(run_import(s.receiver, s.receiver_data, 1006), net_exit_done);
+  EXPECT_EQ(s.read_booths(s.receiver_data).size(), static_cast<std::size_t>(MaxBoothRecords - 1));
+}
+
+TEST(NetImport, OwnAnswersOnTheOriginReachTheOthers) {
+  TwoSystems s;
+  s.write_booths(s.origin_data, {booth("Network question", 100, 1)});
+  ASSERT_EQ(run_export(s.origin, s.origin_data, 1000), net_exit_done);
+  ASSERT_EQ(run_import(s.receiver, s.receiver_data, 1001), net_exit_done);
+  BoothRecord grown = booth("Network question", 100, 1);
+  set_field_text(grown.answers[2], "Maybe");
+  grown.answer_count = 3;
+  grown.votes[2] = 1;
+  grown.total_votes = 2;
+  s.write_booths(s.origin_data, {grown});
+  ASSERT_EQ(run_export(s.origin, s.origin_data, 1002), net_exit_done);
+  ASSERT_EQ(run_import(s.receiver, s.receiver_data, 1003), net_exit_done);
+  const std::vector<BoothRecord> records = s.read_booths(s.receiver_data);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].answer_count, 3);
+  EXPECT_EQ(field_text(records[0].answers[2]), "Maybe");
+  EXPECT_EQ(network_totals(s.receiver_data, "NETVOTE", records[0]).votes[2], 1);
+}
+
+TEST(NetExport, RefusesAKeyFileOthersMayRead) {
+  TwoSystems s;
+  s.write_booths(s.origin_data, {booth("Network question", 100, 1)});
+  ::chmod(s.origin.key_file.c_str(), 0644);
+  EXPECT_EQ(run_export(s.origin, s.origin_data, 1000), net_exit_config);
+  EXPECT_TRUE(std::filesystem::is_empty(s.receiver.inbound));
+}
+
+}  // namespace

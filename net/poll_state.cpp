@@ -1,0 +1,14 @@
+#include "net/poll_state.h"
+
+bool PollState::operator==(const PollState& other) const {
+  if (questions.size() != other.questions.size()) return false;
+  for (const auto& [id, q] : questions) {
+    auto it = other.questions.find(id);
+    if (it == other.questions.end() || it->second.entries != q.entries) return false;
+  }
+  return true;
+}
+
+std::string question_id_text(const QuestionId& id) {
+  return ftn_address_text(id.origin) + "#" + std::to_string(id.serial);
+}

@@ -1,0 +1,76 @@
+// The network state of one networked base, as plain records: every question
+// known to the network and, per question, the latest entry of each system.
+//
+// A question's global identity is its origin system's address and a serial
+// number the origin gave it. Each system writes only its own entry of a
+// question (a version number and its own counts) and signs it; the origin's
+// entry also carries the question itself and whether it is closed.
+#pragma once
+
+#include <array>
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/ftn_address.h"
+
+struct QuestionId {
+  FtnAddress origin;
+  std::uint32_t serial = 0;
+
+  auto operator<=>(const QuestionId&) const = default;
+};
+
+/// A question as its origin sent it. The question text, creator and time of
+/// creation never change; answers are only ever added at the end (a caller's
+/// own answer on the origin system).
+struct QuestionText {
+  std::string question;  // at most 70 characters
+  std::vector<std::string> answers;  // 1..15, each at most 30 characters
+  std::string creator;  // at most 35 characters
+  std::uint32_t created = 0;
+  bool allow_add = false;
+  bool mandatory = false;
+
+  bool operator==(const QuestionText&) const = default;
+};
+
+constexpr std::size_t SignatureSize = 64;
+using Signature = std::array<std::uint8_t, SignatureSize>;
+
+/// One system's entry of one question.
+struct PollEntry {
+  QuestionId id;
+  FtnAddress system;  // who wrote and signed the entry
+  std::uint64_t version = 0;
+  std::vector<std::uint32_t> counts;  // the system's own votes per answer
+  std::uint32_t total = 0;            // the system's own total_votes
+  bool closed = false;                // origin only: deleted there
+  std::optional<QuestionText> text;   // origin only, always present there
+  Signature signature{};
+
+  bool operator==(const PollEntry&) const = default;
+};
+
+struct NetQuestion {
+  QuestionId id;
+  std::map<FtnAddress, PollEntry> entries;  // by system
+
+  /// The origin's entry, when it has arrived.
+  const PollEntry* origin_entry() const {
+    auto it = entries.find(id.origin);
+    return it == entries.end() ? nullptr : &it->second;
+  }
+};
+
+struct PollState {
+  std::map<QuestionId, NetQuestion> questions;
+
+  bool operator==(const PollState& other) const;
+};
+
+/// "2:1/2@net#17", for logs and the status listing.
+std::string question_id_text(const QuestionId& id);

@@ -1,0 +1,55 @@
+// Test support: members with real key pairs, and their signed entries.
+#pragma once
+
+#include <sodium.h>
+
+#include <map>
+#include <string>
+
+#include "net/signing.h"
+
+constexpr char TestNetwork[] = "testpolls";
+
+inline FtnAddress test_address(std::uint16_t node) {
+  return *parse_ftn_address("2:1/" + std::to_string(node) + "@testnet");
+}
+
+struct TestMembers {
+  std::map<FtnAddress, PublicKey> public_keys;
+  std::map<FtnAddress, SecretKey> secret_keys;
+
+  explicit TestMembers(std::initializer_list<std::uint16_t> nodes) {
+    if (sodium_init() < 0) return;
+    for (std::uint16_t node : nodes) {
+      const FtnAddress a = test_address(node);
+      crypto_sign_keypair(public_keys[a].data(), secret_keys[a].bytes.data());
+    }
+  }
+
+  /// An entry of `system` on question `serial` of `origin`, signed by `system`.
+  PollEntry entry(std::uint16_t origin, std::uint32_t serial, std::uint16_t system,
+                  std::uint64_t version, std::vector<std::uint32_t> counts, bool closed = false,
+                  std::vector<std::string> answers = {"Yes", "No"}) const {
+    PollEntry e;
+    e.id = {test_address(origin), serial};
+    e.system = test_address(system);
+    e.version = version;
+    e.counts = counts;
+    for (std::uint32_t c : counts) e.total += c;
+    e.closed = closed;
+    if (origin == system) {
+      e.text = QuestionText{"Question " + std::to_string(serial), answers, "Creator", 1000, true, false};
+    }
+    sign_entry(TestNetwork, e, secret_keys.at(e.system));
+    return e;
+  }
+
+  MergeRules rules(std::uint16_t self) const {
+    MergeRules r;
+    r.self = test_address(self);
+    r.check_signature = [this](const PollEntry& e) {
+      return check_entry_signature(TestNetwork, e, public_keys);
+    };
+    return r;
+  }
+};
