@@ -22,7 +22,8 @@ void delete_question() {
   if (n < 0) return;
   BoothRecord record;
   if (!read_booth(n, record)) return;
-  if (!originates_here(record)) return show_refusal("Only the system it came from can delete a network question.\n\r");
+  if (!originates_here(record))
+    return show_refusal("Only the system it came from can delete a network question.\n\r");
   kit_printf(
       "\n\r`bright blue`Are you sure you want to delete the question:\n\r   `bright yellow`%s\n\r",
       record.question);

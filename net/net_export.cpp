@@ -109,8 +109,8 @@ NetExit export_base(const NetConfig& config, const std::string& data_dir, const 
     if (NetExit e = commit_side(held); e != net_exit_done) return e;
     bytes = encode_exchange(file);
     name = exchange_file_name(base, config.self, held.side.exports);
-    net_log(base + ": export " + name + ": " + std::to_string(file.entries.size()) +
-            " entries, " + std::to_string(signed_entries) + " of them newly signed");
+    net_log(base + ": export " + name + ": " + std::to_string(file.entries.size()) + " entries, " +
+            std::to_string(signed_entries) + " of them newly signed");
   }
   NetExit result = net_exit_done;
   for (const NetLink& link : config.links) {

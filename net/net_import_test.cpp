@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "net/door_view.h"
 #include "net/booth_hold.h"
+#include "net/door_view.h"
 #include "net/net_commands.h"
 #include "net/side_file.h"
 #include "net/signing.h"
@@ -69,7 +69,8 @@ struct TwoSystems {
     std::filesystem::remove(booth_path(data));
     DosFile f;
     ASSERT_EQ(hold_booth_file(booth_path(data), f), DosStatus::ok);
-    for (std::size_t n = 0; n < records.size(); ++n) write_held_booth(f, static_cast<int>(n), records[n]);
+    for (std::size_t n = 0; n < records.size(); ++n)
+      write_held_booth(f, static_cast<int>(n), records[n]);
     dos_close(f);
   }
 
@@ -127,7 +128,8 @@ TEST(NetImport, QuestionsWaitForRoomAndClosingsDeleteWithoutComingBack) {
   TwoSystems s;
   s.write_booths(s.origin_data, {booth("Network question", 100, 3)});
   std::vector<BoothRecord> full;
-  for (int n = 0; n < MaxBoothRecords; ++n) full.push_back(booth("Local " + std::to_string(n), 300 + n));
+  for (int n = 0; n < MaxBoothRecords; ++n)
+    full.push_back(booth("Local " + std::to_string(n), 300 + n));
   s.write_booths(s.receiver_data, full);
   ASSERT_EQ(run_export(s.origin, s.origin_data, 1000), net_exit_done);
   EXPECT_EQ(run_import(s.receiver, s.receiver_data, 1001), net_exit_refused);
