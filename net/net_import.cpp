@@ -14,6 +14,7 @@
 #include "net/net_base.h"
 #include "net/net_commands.h"
 #include "net/net_log.h"
+#include "net/net_seam.h"
 #include "net/signing.h"
 
 namespace {
@@ -91,6 +92,7 @@ bool apply_to_booth(HeldBase& held, const FtnAddress& self, const std::string& b
         BoothRecord& r = held.records[static_cast<std::size_t>(n)];
         r.deleted = 1;  // the next PACK drops it, and its marks
         if (!write_held_booth(held.booth, n, r)) return false;
+        net_step_done();
         net_log(base + ": closed " + question_id_text(id) + " " + origin->text->question);
       }
       place = LocalPlace::dismissed;
@@ -109,6 +111,7 @@ bool apply_to_booth(HeldBase& held, const FtnAddress& self, const std::string& b
         }
         r.answer_count = static_cast<std::int16_t>(origin->text->answers.size());
         if (!write_held_booth(held.booth, n, r)) return false;
+        net_step_done();
       }
       continue;
     }
@@ -124,6 +127,7 @@ bool apply_to_booth(HeldBase& held, const FtnAddress& self, const std::string& b
     const BoothRecord r = record_of_text(*origin->text);
     const int at = static_cast<int>(held.records.size());
     if (!write_held_booth(held.booth, at, r)) return false;
+    net_step_done();
     held.records.push_back(r);
     place = LocalPlace::placed;
     net_log(base + ": new network question " + question_id_text(id) + " " + origin->text->question);
@@ -173,9 +177,12 @@ NetExit import_base(const NetConfig& config, const std::string& data_dir, const 
     result = worse_exit(result, net_exit_refused);
   }
   if (NetExit e = commit_side(held); e != net_exit_done) return e;
+  net_step_done();
   // Only once the side file holds them: a file read again later is harmless.
   for (Inbound& in : files) {
-    if (in.file.base == base) std::remove(in.path.c_str());
+    if (in.file.base != base) continue;
+    std::remove(in.path.c_str());
+    net_step_done();
   }
   return result;
 }
