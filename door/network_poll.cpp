@@ -27,4 +27,6 @@ BoothRecord with_network_totals(const BoothRecord& record) {
   return shown;
 }
 
-bool originates_here(const BoothRecord& record) { return totals_of(record).originates_here; }
+bool originates_here(const BoothRecord& record) {
+  return totals_of(record).originates_here;
+}

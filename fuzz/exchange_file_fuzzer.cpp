@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-
 #include <vector>
 
 #include "net/crc32.h"
@@ -23,11 +22,9 @@ void decode_both(const std::uint8_t* data, std::size_t size) {
   }
   SideState side;
   if (decode_side(data, size, side) == SideStatus::ok) {
-    // Entries are kept by question and system, so only the count must hold.
-    std::size_t entries = 0;
-    for (const auto& [id, q] : side.poll.questions) entries += q.entries.size();
+    // Entries are kept by question and system: a repeated one is read once,
+    // so the state written again is never longer than what was read.
     if (encode_side(side).size() > size) std::abort();
-    (void)entries;
   }
 }
 

@@ -40,6 +40,7 @@ bool read_held_booths(DosFile& file, std::vector<BoothRecord>& records) {
 bool write_held_booth(DosFile& file, int n, const BoothRecord& record) {
   std::uint8_t bytes[BoothRecordSize];
   encode_booth(record, bytes);
-  const std::int64_t offset = static_cast<std::int64_t>(n) * static_cast<std::int64_t>(BoothRecordSize);
+  const std::int64_t offset =
+      static_cast<std::int64_t>(n) * static_cast<std::int64_t>(BoothRecordSize);
   return dos_write_at(file, offset, bytes, sizeof bytes) == sizeof bytes;
 }

@@ -17,7 +17,8 @@ NetworkTotals network_totals(const std::string& data_dir, const std::string& bas
   totals.originates_here = question->id.origin == side.self;
   for (const auto& [system, entry] : question->entries) {
     if (system == side.self) continue;  // the booth file holds this system's counts
-    const std::size_t n = std::min(entry.counts.size(), static_cast<std::size_t>(record.answer_count));
+    const std::size_t n =
+        std::min(entry.counts.size(), static_cast<std::size_t>(record.answer_count));
     for (std::size_t k = 0; k < n; ++k) totals.votes[k] += entry.counts[k];
     totals.total_votes += entry.total;
   }

@@ -98,7 +98,8 @@ PollEntry read_entry(WireReader& in) {
     t.question = read_field_text(in, QuestionFieldSize - 1);
     const std::size_t m = in.u8();
     if (m < 1 || m > MaxAnswers) in.fail();
-    for (std::size_t k = 0; k < m && in.ok(); ++k) t.answers.push_back(read_field_text(in, AnswerFieldSize - 1));
+    for (std::size_t k = 0; k < m && in.ok(); ++k)
+      t.answers.push_back(read_field_text(in, AnswerFieldSize - 1));
     t.creator = read_field_text(in, CreatorFieldSize - 1);
     t.created = in.u32();
     t.allow_add = read_flag(in);

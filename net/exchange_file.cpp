@@ -17,12 +17,18 @@ constexpr std::size_t MinEntrySize = 40;
 
 const char* exchange_status_text(ExchangeStatus status) {
   switch (status) {
-    case ExchangeStatus::ok: return "ok";
-    case ExchangeStatus::too_large: return "file too large";
-    case ExchangeStatus::not_exchange: return "not an exchange file";
-    case ExchangeStatus::bad_format: return "unknown format version";
-    case ExchangeStatus::bad_checksum: return "bad checksum";
-    case ExchangeStatus::damaged: return "damaged contents";
+    case ExchangeStatus::ok:
+      return "ok";
+    case ExchangeStatus::too_large:
+      return "file too large";
+    case ExchangeStatus::not_exchange:
+      return "not an exchange file";
+    case ExchangeStatus::bad_format:
+      return "unknown format version";
+    case ExchangeStatus::bad_checksum:
+      return "bad checksum";
+    case ExchangeStatus::damaged:
+      return "damaged contents";
   }
   return "?";
 }

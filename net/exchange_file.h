@@ -37,10 +37,10 @@ struct ExchangeFile {
 enum class ExchangeStatus {
   ok,
   too_large,
-  not_exchange,   // no magic at the start
-  bad_format,     // a format version this program does not know
+  not_exchange,  // no magic at the start
+  bad_format,    // a format version this program does not know
   bad_checksum,
-  damaged,        // the checksum matched but the contents do not parse
+  damaged,  // the checksum matched but the contents do not parse
 };
 
 const char* exchange_status_text(ExchangeStatus status);

@@ -24,7 +24,8 @@ ExchangeFile sample() {
 
 std::vector<std::uint8_t> rechecked(std::vector<std::uint8_t> bytes) {
   const std::uint32_t crc = crc32(bytes.data(), bytes.size() - 4);
-  for (int i = 0; i < 4; ++i) bytes[bytes.size() - 4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    bytes[bytes.size() - 4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
   return bytes;
 }
 

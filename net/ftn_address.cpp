@@ -53,8 +53,8 @@ std::optional<FtnAddress> parse_ftn_address(const std::string& text) {
 }
 
 std::string ftn_address_text(const FtnAddress& a) {
-  std::string text = std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" +
-                     std::to_string(a.node);
+  std::string text =
+      std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" + std::to_string(a.node);
   if (a.point != 0) text += "." + std::to_string(a.point);
   return text + "@" + a.domain;
 }

@@ -29,7 +29,8 @@ TEST(Mailer, NamesOfExchangeFiles) {
       {".tnx", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_exchange_file_name(c.name), c.exchange) << c.name;
-  EXPECT_TRUE(is_exchange_file_name(exchange_file_name("NETVOTE", *parse_ftn_address("2:1/2.3@n"), 9)));
+  EXPECT_TRUE(
+      is_exchange_file_name(exchange_file_name("NETVOTE", *parse_ftn_address("2:1/2.3@n"), 9)));
 }
 
 TEST(Mailer, FileboxKeepsOnlyTheNewestFileOfASender) {
@@ -38,11 +39,13 @@ TEST(Mailer, FileboxKeepsOnlyTheNewestFileOfASender) {
   const FtnAddress other = *parse_ftn_address("2:1/3@n");
   NetLink link{*parse_ftn_address("2:1/1@n"), NetLink::Kind::filebox, dir / "box"};
   std::string error;
-  ASSERT_EQ(send_to_link(link, "NETVOTE", other, exchange_file_name("NETVOTE", other, 1), Bytes, error),
-            SendStatus::sent);
+  ASSERT_EQ(
+      send_to_link(link, "NETVOTE", other, exchange_file_name("NETVOTE", other, 1), Bytes, error),
+      SendStatus::sent);
   for (std::uint64_t n = 1; n <= 3; ++n) {
-    ASSERT_EQ(send_to_link(link, "NETVOTE", self, exchange_file_name("NETVOTE", self, n), Bytes, error),
-              SendStatus::sent)
+    ASSERT_EQ(
+        send_to_link(link, "NETVOTE", self, exchange_file_name("NETVOTE", self, n), Bytes, error),
+        SendStatus::sent)
         << error;
   }
   std::vector<std::string> names;

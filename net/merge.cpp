@@ -16,15 +16,24 @@ bool merge_rejected(MergeVerdict verdict) {
 
 const char* merge_verdict_text(MergeVerdict verdict) {
   switch (verdict) {
-    case MergeVerdict::taken: return "taken";
-    case MergeVerdict::duplicate: return "duplicate";
-    case MergeVerdict::older: return "older version";
-    case MergeVerdict::own_entry: return "own entry";
-    case MergeVerdict::unknown_system: return "unknown system";
-    case MergeVerdict::bad_signature: return "bad signature";
-    case MergeVerdict::malformed: return "malformed entry";
-    case MergeVerdict::changed_text: return "question text changed";
-    case MergeVerdict::reopened: return "closed question reopened";
+    case MergeVerdict::taken:
+      return "taken";
+    case MergeVerdict::duplicate:
+      return "duplicate";
+    case MergeVerdict::older:
+      return "older version";
+    case MergeVerdict::own_entry:
+      return "own entry";
+    case MergeVerdict::unknown_system:
+      return "unknown system";
+    case MergeVerdict::bad_signature:
+      return "bad signature";
+    case MergeVerdict::malformed:
+      return "malformed entry";
+    case MergeVerdict::changed_text:
+      return "question text changed";
+    case MergeVerdict::reopened:
+      return "closed question reopened";
   }
   return "?";
 }
@@ -45,9 +54,12 @@ MergeVerdict merge_entry(PollState& state, const PollEntry& entry, const MergeRu
     return MergeVerdict::malformed;
   }
   switch (rules.check_signature(entry)) {
-    case SignatureCheck::good: break;
-    case SignatureCheck::bad: return MergeVerdict::bad_signature;
-    case SignatureCheck::unknown_system: return MergeVerdict::unknown_system;
+    case SignatureCheck::good:
+      break;
+    case SignatureCheck::bad:
+      return MergeVerdict::bad_signature;
+    case SignatureCheck::unknown_system:
+      return MergeVerdict::unknown_system;
   }
   NetQuestion& question = state.questions[entry.id];
   question.id = entry.id;

@@ -4,7 +4,9 @@
 #include "net/net_log.h"
 #include "platform/dos_path.h"
 
-NetExit worse_exit(NetExit a, NetExit b) { return a > b ? a : b; }
+NetExit worse_exit(NetExit a, NetExit b) {
+  return a > b ? a : b;
+}
 
 NetExit hold_base(const NetConfig& config, const std::string& data_dir, const std::string& base,
                   HeldBase& held) {

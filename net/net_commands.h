@@ -10,11 +10,11 @@
 enum NetExit {
   net_exit_done = 0,
   net_exit_usage = 1,
-  net_exit_config = 2,     // configuration or key file missing or wrong
-  net_exit_held = 3,       // a booth file held by another program past the wait
-  net_exit_io = 4,         // a file could not be read or written; side file damaged
-  net_exit_refused = 5,    // done, but something was refused or postponed (see the log)
-  net_exit_key_exists = 6, // keygen: there is a key file already
+  net_exit_config = 2,      // configuration or key file missing or wrong
+  net_exit_held = 3,        // a booth file held by another program past the wait
+  net_exit_io = 4,          // a file could not be read or written; side file damaged
+  net_exit_refused = 5,     // done, but something was refused or postponed (see the log)
+  net_exit_key_exists = 6,  // keygen: there is a key file already
 };
 
 /// Worse of two results: the higher code, but any failure above "refused".

@@ -46,9 +46,12 @@ bool parse_hex(const std::string& text, std::uint8_t* out, std::size_t size) {
     int v = 0;
     for (int j = 0; j < 2; ++j) {
       const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[2 * i + j])));
-      if (c >= '0' && c <= '9') v = v * 16 + (c - '0');
-      else if (c >= 'a' && c <= 'f') v = v * 16 + (c - 'a' + 10);
-      else return false;
+      if (c >= '0' && c <= '9')
+        v = v * 16 + (c - '0');
+      else if (c >= 'a' && c <= 'f')
+        v = v * 16 + (c - 'a' + 10);
+      else
+        return false;
     }
     out[i] = static_cast<std::uint8_t>(v);
   }
@@ -91,9 +94,12 @@ bool parse_net_config(const std::string& text, NetConfig& config, std::string& e
       NetLink link;
       if (!address(w[1], link.address)) return fail("bad link address");
       const std::string kind = upper(w[2]);
-      if (kind == "FILEBOX") link.kind = NetLink::Kind::filebox;
-      else if (kind == "OUTBOUND") link.kind = NetLink::Kind::outbound;
-      else return fail("a link is reached through a filebox or an outbound");
+      if (kind == "FILEBOX")
+        link.kind = NetLink::Kind::filebox;
+      else if (kind == "OUTBOUND")
+        link.kind = NetLink::Kind::outbound;
+      else
+        return fail("a link is reached through a filebox or an outbound");
       link.directory = w[3];
       config.links.push_back(link);
     } else if (key == "MEMBER" && w.size() == 3) {

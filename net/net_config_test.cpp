@@ -9,16 +9,19 @@ const std::string Key(64, 'a');
 TEST(NetConfig, ReadsAWholeConfiguration) {
   NetConfig c;
   std::string error;
-  ASSERT_TRUE(parse_net_config("; comment\r\n"
-                               "Network testpolls\r\n"
-                               "address 2:1/2.5@TestNet\n"
-                               "Base netvote\n"
-                               "Inbound /var/spool/binkd/inbound\n"
-                               "Link 2:1/1@testnet filebox /boxes/hub\n"
-                               "Link 2:1/3@testnet Outbound /outb\n"
-                               "Member 2:1/1@testnet " + Key + "\n"
-                               "KeyFile my.key\n",
-                               c, error))
+  ASSERT_TRUE(
+      parse_net_config("; comment\r\n"
+                       "Network testpolls\r\n"
+                       "address 2:1/2.5@TestNet\n"
+                       "Base netvote\n"
+                       "Inbound /var/spool/binkd/inbound\n"
+                       "Link 2:1/1@testnet filebox /boxes/hub\n"
+                       "Link 2:1/3@testnet Outbound /outb\n"
+                       "Member 2:1/1@testnet " +
+                           Key +
+                           "\n"
+                           "KeyFile my.key\n",
+                       c, error))
       << error;
   EXPECT_EQ(c.network, "testpolls");
   EXPECT_EQ(ftn_address_text(c.self), "2:1/2.5@testnet");

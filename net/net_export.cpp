@@ -11,6 +11,7 @@
 #include "net/net_base.h"
 #include "net/net_commands.h"
 #include "net/net_log.h"
+#include "net/net_seam.h"
 #include "net/signing.h"
 
 namespace {
@@ -107,16 +108,18 @@ NetExit export_base(const NetConfig& config, const std::string& data_dir, const 
       return net_exit_io;
     }
     if (NetExit e = commit_side(held); e != net_exit_done) return e;
+    net_step_done();
     bytes = encode_exchange(file);
     name = exchange_file_name(base, config.self, held.side.exports);
-    net_log(base + ": export " + name + ": " + std::to_string(file.entries.size()) +
-            " entries, " + std::to_string(signed_entries) + " of them newly signed");
+    net_log(base + ": export " + name + ": " + std::to_string(file.entries.size()) + " entries, " +
+            std::to_string(signed_entries) + " of them newly signed");
   }
   NetExit result = net_exit_done;
   for (const NetLink& link : config.links) {
     std::string error;
     switch (send_to_link(link, base, config.self, name, bytes, error)) {
       case SendStatus::sent:
+        net_step_done();
         break;
       case SendStatus::busy:
         net_log(base + ": " + ftn_address_text(link.address) +

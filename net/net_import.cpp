@@ -14,6 +14,7 @@
 #include "net/net_base.h"
 #include "net/net_commands.h"
 #include "net/net_log.h"
+#include "net/net_seam.h"
 #include "net/signing.h"
 
 namespace {
@@ -69,7 +70,8 @@ BoothRecord record_of_text(const QuestionText& text) {
   BoothRecord r;
   set_field_text(r.question, text.question);
   r.answer_count = static_cast<std::int16_t>(text.answers.size());
-  for (std::size_t k = 0; k < text.answers.size(); ++k) set_field_text(r.answers[k], text.answers[k]);
+  for (std::size_t k = 0; k < text.answers.size(); ++k)
+    set_field_text(r.answers[k], text.answers[k]);
   set_field_text(r.creator, text.creator);
   r.created = text.created;
   r.allow_add = text.allow_add ? 1 : 0;
@@ -79,8 +81,7 @@ BoothRecord record_of_text(const QuestionText& text) {
 
 // Brings the held booth file up to the merged state. Returns false when a
 // write failed.
-bool apply_to_booth(HeldBase& held, const FtnAddress& self, const std::string& base,
-                    int& waiting) {
+bool apply_to_booth(HeldBase& held, const FtnAddress& self, const std::string& base, int& waiting) {
   for (const auto& [id, question] : held.side.poll.questions) {
     const PollEntry* origin = question.origin_entry();
     if (id.origin == self || !origin) continue;
@@ -91,6 +92,7 @@ bool apply_to_booth(HeldBase& held, const FtnAddress& self, const std::string& b
         BoothRecord& r = held.records[static_cast<std::size_t>(n)];
         r.deleted = 1;  // the next PACK drops it, and its marks
         if (!write_held_booth(held.booth, n, r)) return false;
+        net_step_done();
         net_log(base + ": closed " + question_id_text(id) + " " + origin->text->question);
       }
       place = LocalPlace::dismissed;
@@ -102,12 +104,14 @@ bool apply_to_booth(HeldBase& held, const FtnAddress& self, const std::string& b
       // A caller's own answer on the origin reaches the others as a longer list.
       if (!flag_set(r.deleted) && text_extends(question_text_of(r), *origin->text) &&
           static_cast<std::size_t>(r.answer_count) < origin->text->answers.size()) {
-        for (std::size_t k = static_cast<std::size_t>(r.answer_count); k < origin->text->answers.size(); ++k) {
+        for (std::size_t k = static_cast<std::size_t>(r.answer_count);
+             k < origin->text->answers.size(); ++k) {
           set_field_text(r.answers[k], origin->text->answers[k]);
           r.votes[k] = 0;
         }
         r.answer_count = static_cast<std::int16_t>(origin->text->answers.size());
         if (!write_held_booth(held.booth, n, r)) return false;
+        net_step_done();
       }
       continue;
     }
@@ -123,6 +127,7 @@ bool apply_to_booth(HeldBase& held, const FtnAddress& self, const std::string& b
     const BoothRecord r = record_of_text(*origin->text);
     const int at = static_cast<int>(held.records.size());
     if (!write_held_booth(held.booth, at, r)) return false;
+    net_step_done();
     held.records.push_back(r);
     place = LocalPlace::placed;
     net_log(base + ": new network question " + question_id_text(id) + " " + origin->text->question);
@@ -140,7 +145,6 @@ NetExit import_base(const NetConfig& config, const std::string& data_dir, const 
   rules.check_signature = [&](const PollEntry& e) {
     return check_entry_signature(config.network, e, config.members);
   };
-  int merged_files = 0;
   for (Inbound& in : files) {
     if (in.file.base != base) continue;
     std::map<MergeVerdict, int> verdicts;
@@ -156,11 +160,11 @@ NetExit import_base(const NetConfig& config, const std::string& data_dir, const 
     held.side.heard[in.file.sender] = static_cast<std::uint64_t>(now);
     std::string summary;
     for (const auto& [v, count] : verdicts) {
-      summary += (summary.empty() ? "" : ", ") + std::to_string(count) + " " + merge_verdict_text(v);
+      summary +=
+          (summary.empty() ? "" : ", ") + std::to_string(count) + " " + merge_verdict_text(v);
     }
     net_log(base + ": import " + file_name_of(in.path) + " from " +
             ftn_address_text(in.file.sender) + ": " + (summary.empty() ? "empty" : summary));
-    ++merged_files;
   }
   int waiting = 0;
   if (!apply_to_booth(held, config.self, base, waiting)) {
@@ -173,11 +177,13 @@ NetExit import_base(const NetConfig& config, const std::string& data_dir, const 
     result = worse_exit(result, net_exit_refused);
   }
   if (NetExit e = commit_side(held); e != net_exit_done) return e;
+  net_step_done();
   // Only once the side file holds them: a file read again later is harmless.
   for (Inbound& in : files) {
-    if (in.file.base == base) std::remove(in.path.c_str());
+    if (in.file.base != base) continue;
+    std::remove(in.path.c_str());
+    net_step_done();
   }
-  (void)merged_files;
   return result;
 }
 
@@ -190,7 +196,8 @@ NetExit run_import(const NetConfig& config, const std::string& data_dir, std::ti
     bool known = false;
     for (const std::string& base : config.bases) known = known || base == in.file.base;
     if (!known) {
-      net_log("refused " + file_name_of(in.path) + ": base " + in.file.base + " is not networked here");
+      net_log("refused " + file_name_of(in.path) + ": base " + in.file.base +
+              " is not networked here");
       std::rename(in.path.c_str(), (in.path + ".bad").c_str());
       result = worse_exit(result, net_exit_refused);
     }

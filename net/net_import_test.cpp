@@ -3,15 +3,18 @@
 // door holds them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
-#include "net/door_view.h"
 #include "net/booth_hold.h"
+#include "net/door_view.h"
 #include "net/net_commands.h"
+#include "net/net_seam.h"
 #include "net/side_file.h"
 #include "net/signing.h"
 #include "platform/test_temp_dir.h"
@@ -69,7 +72,8 @@ struct TwoSystems {
     std::filesystem::remove(booth_path(data));
     DosFile f;
     ASSERT_EQ(hold_booth_file(booth_path(data), f), DosStatus::ok);
-    for (std::size_t n = 0; n < records.size(); ++n) write_held_booth(f, static_cast<int>(n), records[n]);
+    for (std::size_t n = 0; n < records.size(); ++n)
+      write_held_booth(f, static_cast<int>(n), records[n]);
     dos_close(f);
   }
 
@@ -127,7 +131,8 @@ TEST(NetImport, QuestionsWaitForRoomAndClosingsDeleteWithoutComingBack) {
   TwoSystems s;
   s.write_booths(s.origin_data, {booth("Network question", 100, 3)});
   std::vector<BoothRecord> full;
-  for (int n = 0; n < MaxBoothRecords; ++n) full.push_back(booth("Local " + std::to_string(n), 300 + n));
+  for (int n = 0; n < MaxBoothRecords; ++n)
+    full.push_back(booth("Local " + std::to_string(n), 300 + n));
   s.write_booths(s.receiver_data, full);
   ASSERT_EQ(run_export(s.origin, s.origin_data, 1000), net_exit_done);
   EXPECT_EQ(run_import(s.receiver, s.receiver_data, 1001), net_exit_refused);
@@ -174,6 +179,55 @@ TEST(NetImport, OwnAnswersOnTheOriginReachTheOthers) {
   EXPECT_EQ(records[0].answer_count, 3);
   EXPECT_EQ(field_text(records[0].answers[2]), "Maybe");
   EXPECT_EQ(network_totals(s.receiver_data, "NETVOTE", records[0]).votes[2], 1);
+}
+
+int kill_at_step = 0;
+
+void end_at_chosen_step(int step) {
+  if (step == kill_at_step) _exit(99);
+}
+
+// Runs `command` in a child process that ends as if killed after step
+// `step`. True when the child got there (false: it finished first).
+template <typename Command>
+bool killed_at(int step, Command command) {
+  const pid_t child = fork();
+  if (child == 0) {
+    kill_at_step = step;
+    net_set_step_seam(end_at_chosen_step);
+    _exit(command() == net_exit_done ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 1) << "the command failed before step " << step;
+  return WEXITSTATUS(status) == 99;
+}
+
+TEST(NetCrash, AKilledExportOrImportIsFinishedByTheNextRun) {
+  for (const bool kill_export : {true, false}) {
+    for (int step = 1;; ++step) {
+      TwoSystems s;
+      s.write_booths(s.origin_data, {booth("First", 100, 3), booth("Second", 101, 2)});
+      s.write_booths(s.receiver_data, {booth("Local question", 200, 1)});
+      auto do_export = [&] { return run_export(s.origin, s.origin_data, 1000); };
+      auto do_import = [&] { return run_import(s.receiver, s.receiver_data, 1001); };
+      if (kill_export) {
+        if (!killed_at(step, do_export)) break;
+        ASSERT_EQ(do_export(), net_exit_done) << "step " << step;
+      } else {
+        ASSERT_EQ(do_export(), net_exit_done);
+        if (!killed_at(step, do_import)) break;
+      }
+      ASSERT_EQ(do_import(), net_exit_done) << "step " << step;
+      const std::vector<BoothRecord> records = s.read_booths(s.receiver_data);
+      ASSERT_EQ(records.size(), 3u) << (kill_export ? "export" : "import") << " step " << step;
+      EXPECT_EQ(field_text(records[1].question), "First");
+      EXPECT_EQ(field_text(records[2].question), "Second");
+      EXPECT_EQ(network_totals(s.receiver_data, "NETVOTE", records[2]).total_votes, 2);
+      EXPECT_TRUE(std::filesystem::is_empty(s.receiver.inbound)) << "step " << step;
+    }
+  }
 }
 
 TEST(NetExport, RefusesAKeyFileOthersMayRead) {

@@ -9,7 +9,9 @@ std::string log_path;
 
 }  // namespace
 
-void set_net_log_file(const std::string& path) { log_path = path; }
+void set_net_log_file(const std::string& path) {
+  log_path = path;
+}
 
 void net_log(const std::string& line) {
   const std::time_t now = std::time(nullptr);

@@ -18,10 +18,14 @@ std::string when_text(std::uint64_t seconds) {
 
 const char* place_text(LocalPlace place) {
   switch (place) {
-    case LocalPlace::none: return "";
-    case LocalPlace::placed: return "";
-    case LocalPlace::waiting: return " [waits for room]";
-    case LocalPlace::dismissed: return " [removed here]";
+    case LocalPlace::none:
+      return "";
+    case LocalPlace::placed:
+      return "";
+    case LocalPlace::waiting:
+      return " [waits for room]";
+    case LocalPlace::dismissed:
+      return " [removed here]";
   }
   return "";
 }
@@ -49,7 +53,7 @@ NetExit run_status(const NetConfig& config, const std::string& data_dir) {
     for (const auto& [address, key] : config.members) {
       auto heard = side.heard.find(address);
       std::printf("  member %-24s %s\n", ftn_address_text(address).c_str(),
-                  address == config.self ? "(this system)"
+                  address == config.self      ? "(this system)"
                   : heard == side.heard.end() ? "never heard from"
                                               : ("last file " + when_text(heard->second)).c_str());
     }
@@ -73,9 +77,14 @@ NetExit run_keygen(const NetConfig& config) {
   PublicKey public_key;
   std::string error;
   switch (make_key_file(config.key_file, public_key, error)) {
-    case KeyMade::made: break;
-    case KeyMade::exists: net_log(error); return net_exit_key_exists;
-    case KeyMade::failed: net_log(error); return net_exit_io;
+    case KeyMade::made:
+      break;
+    case KeyMade::exists:
+      net_log(error);
+      return net_exit_key_exists;
+    case KeyMade::failed:
+      net_log(error);
+      return net_exit_io;
   }
   net_log("made the key file " + config.key_file);
   std::printf("Member %s %s\n", ftn_address_text(config.self).c_str(),

@@ -28,9 +28,9 @@ struct QuestionId {
 /// creation never change; answers are only ever added at the end (a caller's
 /// own answer on the origin system).
 struct QuestionText {
-  std::string question;  // at most 70 characters
+  std::string question;              // at most 70 characters
   std::vector<std::string> answers;  // 1..15, each at most 30 characters
-  std::string creator;  // at most 35 characters
+  std::string creator;               // at most 35 characters
   std::uint32_t created = 0;
   bool allow_add = false;
   bool mandatory = false;

@@ -17,10 +17,14 @@ constexpr std::uint32_t MaxSideItems = 1u << 20;
 
 const char* side_status_text(SideStatus status) {
   switch (status) {
-    case SideStatus::ok: return "ok";
-    case SideStatus::not_found: return "not found";
-    case SideStatus::damaged: return "damaged";
-    case SideStatus::io_error: return "read error";
+    case SideStatus::ok:
+      return "ok";
+    case SideStatus::not_found:
+      return "not found";
+    case SideStatus::damaged:
+      return "damaged";
+    case SideStatus::io_error:
+      return "read error";
   }
   return "?";
 }
@@ -47,7 +51,8 @@ std::vector<std::uint8_t> encode_side(const SideState& s) {
     out.u8(static_cast<std::uint8_t>(place));
   }
   std::uint32_t entries = 0;
-  for (const auto& [id, q] : s.poll.questions) entries += static_cast<std::uint32_t>(q.entries.size());
+  for (const auto& [id, q] : s.poll.questions)
+    entries += static_cast<std::uint32_t>(q.entries.size());
   out.u32(entries);
   for (const auto& [id, q] : s.poll.questions) {
     for (const auto& [system, e] : q.entries) write_entry(out, e);
@@ -101,10 +106,14 @@ SideStatus read_side_file(const std::string& path, SideState& state) {
   state = {};
   std::vector<std::uint8_t> bytes;
   switch (read_file_bytes(path, MaxSideFileSize, bytes)) {
-    case FileBytesStatus::ok: break;
-    case FileBytesStatus::not_found: return SideStatus::not_found;
-    case FileBytesStatus::too_large: return SideStatus::damaged;
-    case FileBytesStatus::io_error: return SideStatus::io_error;
+    case FileBytesStatus::ok:
+      break;
+    case FileBytesStatus::not_found:
+      return SideStatus::not_found;
+    case FileBytesStatus::too_large:
+      return SideStatus::damaged;
+    case FileBytesStatus::io_error:
+      return SideStatus::io_error;
   }
   return decode_side(bytes.data(), bytes.size(), state);
 }

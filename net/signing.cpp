@@ -22,7 +22,9 @@ bool ready() {
 
 }  // namespace
 
-SecretKey::~SecretKey() { sodium_memzero(bytes.data(), bytes.size()); }
+SecretKey::~SecretKey() {
+  sodium_memzero(bytes.data(), bytes.size());
+}
 
 KeyMade make_key_file(const std::string& path, PublicKey& public_key, std::string& error) {
   if (!ready()) return error = "libsodium did not start", KeyMade::failed;
@@ -50,7 +52,8 @@ KeyMade make_key_file(const std::string& path, PublicKey& public_key, std::strin
 bool read_key_file(const std::string& path, SecretKey& key, std::string& error) {
   if (!ready()) return error = "libsodium did not start", false;
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return error = "no key file " + path + " (tallynet keygen)", false;
+  if (::stat(path.c_str(), &st) != 0)
+    return error = "no key file " + path + " (tallynet keygen)", false;
   if (st.st_mode & 077) return error = path + " may be read by others: chmod 600 it", false;
   std::vector<std::uint8_t> bytes;
   if (read_file_bytes(path, 4096, bytes) != FileBytesStatus::ok) {

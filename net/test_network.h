@@ -38,7 +38,8 @@ struct TestMembers {
     for (std::uint32_t c : counts) e.total += c;
     e.closed = closed;
     if (origin == system) {
-      e.text = QuestionText{"Question " + std::to_string(serial), answers, "Creator", 1000, true, false};
+      e.text =
+          QuestionText{"Question " + std::to_string(serial), answers, "Creator", 1000, true, false};
     }
     sign_entry(TestNetwork, e, secret_keys.at(e.system));
     return e;
