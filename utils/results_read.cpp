@@ -3,7 +3,8 @@
 #include "common/booth_record.h"
 #include "utils/shared_read.h"
 
-std::vector<QuestionTally> results_of_booth_bytes(const std::string& bytes) {
+std::vector<QuestionTally> results_of_booth_bytes(const std::string& bytes,
+                                                  const CountedRecord& counted) {
   std::vector<QuestionTally> questions;
   std::int64_t count = booth_record_count(static_cast<std::int64_t>(bytes.size()));
   if (count > MaxBoothRecords) count = MaxBoothRecords;
@@ -11,13 +12,13 @@ std::vector<QuestionTally> results_of_booth_bytes(const std::string& bytes) {
     const auto* at = reinterpret_cast<const std::uint8_t*>(bytes.data()) + n * BoothRecordSize;
     BoothRecord record = decode_booth(at);
     if (flag_set(record.deleted)) continue;
-    questions.push_back(tally_question(record, n));
+    questions.push_back(tally_question(counted ? counted(record) : record, n));
   }
   return questions;
 }
 
 DosStatus read_results(const std::string& dos_name, int wait_seconds,
-                       std::vector<QuestionTally>& questions) {
+                       std::vector<QuestionTally>& questions, const CountedRecord& counted) {
   DosFile file;
   DosStatus status = open_shared_read(dos_name, file, wait_seconds);
   if (status != DosStatus::ok) return status;
@@ -25,6 +26,6 @@ DosStatus read_results(const std::string& dos_name, int wait_seconds,
   const bool read = read_whole_file(file, bytes);
   dos_close(file);
   if (!read) return DosStatus::io_error;
-  questions = results_of_booth_bytes(bytes);
+  questions = results_of_booth_bytes(bytes, counted);
   return DosStatus::ok;
 }

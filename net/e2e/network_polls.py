@@ -8,6 +8,7 @@ same totals. Then the faults: a file delivered twice, a file lost (healed by
 the next round), versions out of order, a flipped byte, a file binkd renamed
 on a name collision (.1), a forged entry from a link, and imports while
 doors vote. Every exported byte is searched for every voter's name."""
+import json
 import os
 import re
 import shutil
@@ -26,7 +27,7 @@ import exchange  # noqa: E402
 from tally import programs, records  # noqa: E402
 from tally.door import CHOOSER_PROMPT, ENTER_PROMPT, MENU_PROMPT, NOBODY_VOTED, Door, door_env  # noqa: E402
 
-tallybox, tallynet = programs.require("tallybox", "tallynet")
+tallybox, tallynet, tallyresults = programs.require("tallybox", "tallynet", "tallyresults")
 BINKD = shutil.which("binkd") or ("/usr/sbin/binkd" if os.access("/usr/sbin/binkd", os.X_OK) else None)
 if not BINKD:
     print("SKIPPED: no binkd (Debian package binkd)")
@@ -219,11 +220,28 @@ def round_trip():
         s.import_()
 
 
+def exported_totals(system):
+    """{question: [(answer, votes), ...]} as tallyresults writes it for the web."""
+    out = os.path.join(system.dir, "results")
+    os.makedirs(out, exist_ok=True)
+    p = subprocess.run([tallyresults, f"--data={system.data}", f"--out={out}", "--formats=json",
+                        BASE], capture_output=True, text=True, timeout=60)
+    check(p.returncode == 0, f"{system.name}: tallyresults ended {p.returncode}: {p.stdout[-300:]}")
+    with open(os.path.join(out, BASE + ".json"), encoding="utf-8") as f:
+        page = json.load(f)
+    return {q["question"]: [(a["answer"], a["votes"]) for a in q["answers"]]
+            for q in page["questions"] if q["total_votes"] > 0}
+
+
 def same_everywhere(title):
     seen = {s.name: s.totals() for s in everyone}
     first = seen["hub"]
     for s in everyone[1:]:
         check(seen[s.name] == first, f"{title}: {s.name} shows {seen[s.name]}, the hub {first}")
+    for s in everyone:
+        shown = {q: rows for q, rows in seen[s.name].items() if rows}
+        check(exported_totals(s) == shown,
+              f"{title}: {s.name}'s tallyresults shows {exported_totals(s)}, its door {shown}")
     return first
 
 
