@@ -13,6 +13,7 @@
 #include "door/door_state.h"
 #include "door/main_menu.h"
 #include "door/maker_notice.h"
+#include "door/wait_notice.h"
 #include "platform/dos_dir.h"
 #include "platform/dos_env.h"
 #include "platform/dos_reason.h"
@@ -150,7 +151,7 @@ void door_before_exit() {
 
 void run_door(const std::vector<std::string>& args, int open_limit_seconds) {
   door_state = DoorState{};
-  door_state.open_policy = door_open_policy(open_limit_seconds);
+  door_state.open_policy = with_wait_notice(door_open_policy(open_limit_seconds));
   door_state.start_dir = dos_current_directory();
 
   const CommandLine line = read_command_line(args, ask_local_name);

@@ -23,5 +23,7 @@ int main(int argc, char** argv) {
   Editor editor(*console);
   int code = run_editor(editor, args);
   console.reset();  // the terminal as it was, before the program ends
+  if (!editor.sysop_note.empty())
+    std::fprintf(stderr, "tallyedit: %s\n", editor.sysop_note.c_str());
   return code;
 }
