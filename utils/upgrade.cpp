@@ -1,11 +1,13 @@
 #include "utils/upgrade.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 
 #include "platform/dos_env.h"
 #include "platform/dos_file.h"
+#include "utils/sysop_note.h"
 
 namespace {
 
@@ -22,7 +24,9 @@ void read_block(DosFile& source, std::uint8_t* block) {
 }
 
 int write_failed(Console& console, const std::string& target) {
+  const int error = errno;
   console_printf(console, "\n\r \376 Unable to write to \"%s\"", target.c_str());
+  sysop_failure_note(console, "tallyupgrade", "write to", target, DosStatus::io_error, error);
   return upgrade_exit_write_failed;
 }
 
@@ -69,14 +73,19 @@ int run_tallyupgrade(Console& console, const std::vector<std::string>& args) {
   console_write(console, "\n\r \376 Open Source File");
 
   DosFile source;
-  if (dos_open(names.source, "rb", source) != DosStatus::ok) {
+  if (DosStatus status = dos_open(names.source, "rb", source); status != DosStatus::ok) {
+    const int error = errno;
+    console_printf(console, "\n\r \376 Unable to open \"%s\"\n\r", names.source.c_str());
+    sysop_failure_note(console, "tallyupgrade", "open", names.source, status, error);
     console_restore(console);
     return upgrade_exit_source_missing;
   }
   DosFile target;
-  if (dos_open(names.target, "wb", target) != DosStatus::ok) {
+  if (DosStatus status = dos_open(names.target, "wb", target); status != DosStatus::ok) {
+    const int error = errno;
     dos_close(source);
     console_printf(console, "\n\r \376 Unable to create \"%s\"", names.target.c_str());
+    sysop_failure_note(console, "tallyupgrade", "create", names.target, status, error);
     console_restore(console);
     return upgrade_exit_target_not_creatable;
   }
