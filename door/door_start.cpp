@@ -85,14 +85,18 @@ void choose_database(const CommandLine& line) {
   door_state.booth_file_name = door_state.database_name + ".QST";
 }
 
+// The banner clears the screen next, so a logon screen that was sent waits
+// for ENTER, as every other screen of the door does.
 void show_logon_screen() {
+  int sent = 0;
   if (!dos_find_files(door_state.logon_pattern).empty()) {
-    kit_send_screen_file(door_state.database_name.c_str());
+    sent = kit_send_screen_file(door_state.database_name.c_str());
   } else if (!dos_find_files("TALLYBOX.A*").empty()) {
-    kit_send_screen_file("TALLYBOX");
+    sent = kit_send_screen_file("TALLYBOX");
   } else {
     kit_log_write("Unable to located TALLYBOX logon screen file.");
   }
+  if (sent) press_enter();
 }
 
 bool caller_is_privileged() {
