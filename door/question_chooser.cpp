@@ -72,7 +72,7 @@ void draw_screen(const char* title, const std::vector<ListEntry>& list, int offs
   kit_printf("\n\r");
   for (int k = 0; k < ChooserScreenSize && offset + k < count; ++k) {
     kit_printf("`bright blue`%c.`bright white`", selector(k));
-    kit_printf(" %s\n\r", list[offset + k].question.c_str());
+    kit_display_string((" " + list[offset + k].question + "\n\r").c_str());
   }
   kit_printf("\n\r`bright white`[Screen %d]  Choose a question or", offset / ChooserScreenSize + 1);
   if (offset < count - ChooserScreenSize) {
