@@ -7,15 +7,16 @@ and --version of all five programs leave the directory untouched.
 As root (where permissions stop nothing) the programs run as "nobody"."""
 import os
 import pty
-import select
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "reliability"))
+sys.path.insert(0, os.path.dirname(__file__))
 from tally.holder import Holder  # noqa: E402
 from tally.programs import program, require  # noqa: E402
+from terminal_reads import read_until_closed  # noqa: E402
 
 PROGRAMS = ["tallybox", "tallyedit", "tallymaint", "tallyupgrade", "talldoor"]
 NOBODY = 65534
@@ -62,23 +63,14 @@ def run(name, args, cwd, env=None, stdin=b"", on_pty=False, keys=b"x"):
         full_env["TERM"] = "xterm"
         os.execve(program(name), [name] + args, full_env)
     os.close(err_w)
-    out = b""
-    deadline = time.time() + 30
-    sent = False
-    while time.time() < deadline:
-        ready, _, _ = select.select([master], [], [], 0.3)
-        if not ready:
-            if not sent:
-                os.write(master, keys)
-                sent = True
-            continue
-        try:
-            chunk = os.read(master, 65536)
-        except OSError:
-            break
-        if not chunk:
-            break
-        out += chunk
+    sent = []
+
+    def type_once():
+        if not sent:
+            os.write(master, keys)
+            sent.append(True)
+
+    out = read_until_closed(master, 30, type_once)
     _, status = os.waitpid(pid, 0)
     err = os.read(err_r, 1 << 20)
     os.close(err_r)

@@ -4,13 +4,14 @@ door's notes) must then not reach the caller at all; with standard error
 elsewhere the same call puts it there."""
 import os
 import pty
-import select
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "reliability"))
+sys.path.insert(0, os.path.dirname(__file__))
 from tally.programs import require  # noqa: E402
+from terminal_reads import read_some, read_until_closed  # noqa: E402
 
 DAYS = ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"]
 
@@ -42,29 +43,17 @@ def call(door, stderr_path):
     for expected, keys in script:
         end = time.time() + 20
         while expected not in out[at:] and time.time() < end:
-            ready, _, _ = select.select([fd], [], [], 0.1)
-            if ready:
-                try:
-                    out += os.read(fd, 65536)
-                except OSError:
-                    break
+            chunk = read_some(fd, 0.1)
+            if chunk is None:
+                break
+            out += chunk
         found = out.find(expected, at)
         if found < 0:
             break
         at = found + len(expected)
         if keys:
             os.write(fd, keys)
-    end = time.time() + 10
-    while time.time() < end:
-        ready, _, _ = select.select([fd], [], [], 0.1)
-        if ready:
-            try:
-                chunk = os.read(fd, 65536)
-            except OSError:
-                break
-            if not chunk:
-                break
-            out += chunk
+    out += read_until_closed(fd, 10)
     _, status = os.waitpid(pid, 0)
     os.close(fd)
     return out, os.waitstatus_to_exitcode(status)

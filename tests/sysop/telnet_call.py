@@ -5,7 +5,6 @@ mode, so menu keys work without ENTER, and the client does not echo keys
 locally. The listener binds 127.0.0.1 only."""
 import os
 import pty
-import select
 import shutil
 import socket
 import subprocess
@@ -14,7 +13,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "reliability"))
+sys.path.insert(0, os.path.dirname(__file__))
 from tally.programs import SKIP, require  # noqa: E402
+from terminal_reads import read_some  # noqa: E402
 
 
 class Client:
@@ -29,15 +30,10 @@ class Client:
         end = time.time() + seconds
         got = b""
         while time.time() < end:
-            ready, _, _ = select.select([self.fd], [], [], 0.05)
-            if ready:
-                try:
-                    chunk = os.read(self.fd, 65536)
-                except OSError:
-                    break
-                if not chunk:
-                    break
-                got += chunk
+            chunk = read_some(self.fd, 0.05)
+            if chunk is None:
+                break
+            got += chunk
         self.out += got
         return got
 
