@@ -10,7 +10,6 @@ import pty
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "reliability"))
 sys.path.insert(0, os.path.dirname(__file__))
