@@ -55,18 +55,20 @@ CommandLine read_command_line(const std::vector<std::string>& args,
     } else if (is_switch(arg, "LOCAL")) {
       line.force_local = true;
       line.local_name = cut_text(ask_local_name ? ask_local_name() : std::string(), MaxLocalName);
+    } else if (arg.size() > 5 && arg.compare(1, 4, "LINE") == 0) {
+      if (auto choice = line_choice_from_word(arg.substr(5))) line.line = *choice;
     } else if (arg.size() >= 2) {
       const std::string rest = arg.substr(2);
       switch (arg[1]) {
         case 'S':
-          if (!rest.empty()) line.drop_file_dir = cut_text(rest, MaxDropFileDir);
+          if (!rest.empty()) line.drop_file_dir = rest;
           break;
         case 'P':
           line.secondary_database = true;
           line.database_name = cut_text(rest.substr(0, rest.find('.')), MaxDatabaseName);
           break;
         case 'D':
-          if (!rest.empty()) line.data_dir = cut_text(rest, MaxDataDir);
+          if (!rest.empty()) line.data_dir = rest;
           break;
         case 'C':
           if (auto level = read_level(rest)) line.manager_level = level;

@@ -4,7 +4,9 @@
 // the whole-word switches -NOPAGE, -NOHANG, -NOQUE, -DEL and -LOCAL (also
 // with "/"), then the letter options -S (drop-file directory), -P (secondary
 // database), -D (data directory) and -C (security level with manager
-// rights). Anything else is ignored without a message.
+// rights), and -LINE<kind> (which end of the caller's line to use).
+// Anything else is ignored without a message. Paths are kept whole: the BBS's
+// directories are as long as the system allows.
 #pragma once
 
 #include <functional>
@@ -12,20 +14,21 @@
 #include <string>
 #include <vector>
 
-// Longest values the door keeps; longer ones are cut.
-constexpr std::size_t MaxDropFileDir = 59;
-constexpr std::size_t MaxDataDir = 79;
+#include "kit/kit.h"
+
+// Longest names the door keeps; longer ones are cut. (Paths are not cut.)
 constexpr std::size_t MaxDatabaseName = 8;
 constexpr std::size_t MaxLocalName = 30;
 
 struct CommandLine {
-  std::string drop_file_dir;          // -S
-  bool force_local = false;           // -LOCAL
-  std::string local_name;             // typed at the local prompt
-  bool secondary_database = false;    // -P given
-  std::string database_name;          // -P, up to its first "."
-  std::string data_dir;               // -D
-  std::optional<long> manager_level;  // -C
+  std::string drop_file_dir;                // -S
+  bool force_local = false;                 // -LOCAL
+  std::string local_name;                   // typed at the local prompt
+  bool secondary_database = false;          // -P given
+  std::string database_name;                // -P, up to its first "."
+  std::string data_dir;                     // -D
+  std::optional<long> manager_level;        // -C
+  LineChoice line = LineChoice::automatic;  // -LINESTDIO, -LINESOCKET, -LINEAUTO
   bool no_page = false;
   bool no_hangup = false;
   bool no_add = false;

@@ -40,8 +40,8 @@ TEST(CommandLineTest, LetterOptionsTakeTheRestOfTheArgument) {
       {{"-Pverylongname"}, "", "", "VERYLONG", true},
       {{"-S", "-D"}, "", "", "", false},
       {{"-Sfirst", "-S"}, "FIRST", "", "", false},
-      {{"-D" + std::string(100, 'd')}, "", std::string(79, 'D'), "", false},
-      {{"-S" + std::string(100, 's')}, std::string(59, 'S'), "", "", false},
+      {{"-D" + std::string(300, 'd')}, "", std::string(300, 'D'), "", false},
+      {{"-S" + std::string(300, 's')}, std::string(300, 'S'), "", "", false},
   };
   for (const Case& c : cases) {
     const CommandLine line = read(c.args);

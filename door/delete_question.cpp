@@ -27,8 +27,9 @@ void delete_question() {
       return show_refusal("Only the system it came from can delete a network question.\n\r");
     }
     kit_printf(
-        "\n\r`bright blue`Are you sure you want to delete the question:\n\r   `bright yellow`%s\n\r",
-        record.question);
+        "\n\r`bright blue`Are you sure you want to delete the question:\n\r   `bright yellow`");
+    show_caller_text(record.question);
+    kit_printf("\n\r");
     kit_printf(
         "`bright blue`[`bright yellow`Y`bright blue`]es or [`bright yellow`N`bright "
         "blue`]o?\n\r`bright "

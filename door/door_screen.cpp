@@ -1,5 +1,7 @@
 #include "door/door_screen.h"
 
+#include <string>
+
 #include "kit/kit.h"
 
 void press_enter() {
@@ -29,4 +31,12 @@ bool caller_sees_boxes() {
 
 void send_rule() {
   kit_repeat_char(caller_sees_boxes() ? '\304' : '-', 79);
+}
+
+void show_caller_text(const char* text, int width, bool cut) {
+  std::string shown = text;
+  const std::size_t columns = width > 0 ? static_cast<std::size_t>(width) : 0;
+  if (cut && shown.size() > columns) shown.resize(columns);
+  if (shown.size() < columns) shown.append(columns - shown.size(), ' ');
+  kit_display_string(shown.c_str());
 }

@@ -21,3 +21,8 @@ bool caller_sees_boxes();
 /// A horizontal rule of 79 characters: line-drawing for boxed callers,
 /// dashes otherwise.
 void send_rule();
+
+/// Text a caller typed (a question, an answer, a name) exactly as typed: a
+/// backquote in it is shown, never read as a colour description. Padded
+/// with blanks to `width` characters; with `cut`, no longer than `width`.
+void show_caller_text(const char* text, int width = 0, bool cut = false);

@@ -2,7 +2,9 @@
 
 #include <strings.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "door/command_line.h"
@@ -11,8 +13,10 @@
 #include "door/door_state.h"
 #include "door/main_menu.h"
 #include "door/maker_notice.h"
+#include "door/wait_notice.h"
 #include "platform/dos_dir.h"
 #include "platform/dos_env.h"
+#include "platform/dos_reason.h"
 
 namespace {
 
@@ -33,14 +37,36 @@ std::string ask_local_name() {
   return typed;
 }
 
-std::string data_dir_from_environment() {
-  if (auto value = dos_getenv("TALLY")) return cut_text(*value, MaxDataDir);
-  if (auto value = dos_getenv("tally")) return cut_text(*value, MaxDataDir);
+// Where the data directory came from, for the sysop's notes.
+struct DataDirChoice {
+  std::string dir;
+  const char* source;
+};
+
+DataDirChoice data_dir_from_environment() {
+  if (auto value = dos_getenv("TALLY")) return {*value, "TALLY"};
+  if (auto value = dos_getenv("tally")) return {*value, "tally"};
   kit_console_write("\n\r \376 No Environment directory Nor command line directory found,");
-  char line[512];
-  std::snprintf(line, sizeof line, "\n\r   use default directory %s", door_state.start_dir.c_str());
-  kit_console_write(line);
-  return door_state.start_dir;
+  kit_console_write(("\n\r   use default directory " + door_state.start_dir).c_str());
+  return {door_state.start_dir, nullptr};
+}
+
+// Changes into the data directory. A directory that cannot be used leaves
+// the door in the start directory, as before, but the sysop is told which
+// directory was used and why, since the door would otherwise seem to have
+// lost every question. Returns the note for the log ("" when all is well).
+std::string enter_data_dir(const DataDirChoice& choice) {
+  if (!choice.source) {
+    return "no data directory given (-D, TALLY, tally); using the start directory \"" +
+           door_state.start_dir + "\"";
+  }
+  const DosStatus status = dos_change_directory(choice.dir);
+  if (status == DosStatus::ok) return "";
+  const int error = errno;
+  const char* advice = dos_failure_advice(status, error);
+  return "data directory \"" + choice.dir + "\" (from " + choice.source +
+         "): " + dos_failure_reason(status, error) + "; using the start directory \"" +
+         door_state.start_dir + "\" instead; " + (*advice ? advice : "check the path");
 }
 
 void choose_database(const CommandLine& line) {
@@ -59,14 +85,18 @@ void choose_database(const CommandLine& line) {
   door_state.booth_file_name = door_state.database_name + ".QST";
 }
 
+// The banner clears the screen next, so a logon screen that was sent waits
+// for ENTER, as every other screen of the door does.
 void show_logon_screen() {
+  int sent = 0;
   if (!dos_find_files(door_state.logon_pattern).empty()) {
-    kit_send_screen_file(door_state.database_name.c_str());
+    sent = kit_send_screen_file(door_state.database_name.c_str());
   } else if (!dos_find_files("TALLYBOX.A*").empty()) {
-    kit_send_screen_file("TALLYBOX");
+    sent = kit_send_screen_file("TALLYBOX");
   } else {
     kit_log_write("Unable to located TALLYBOX logon screen file.");
   }
+  if (sent) press_enter();
 }
 
 bool caller_is_privileged() {
@@ -125,7 +155,7 @@ void door_before_exit() {
 
 void run_door(const std::vector<std::string>& args, int open_limit_seconds) {
   door_state = DoorState{};
-  door_state.open_policy = door_open_policy(open_limit_seconds);
+  door_state.open_policy = with_wait_notice(door_open_policy(open_limit_seconds));
   door_state.start_dir = dos_current_directory();
 
   const CommandLine line = read_command_line(args, ask_local_name);
@@ -135,19 +165,30 @@ void run_door(const std::vector<std::string>& args, int open_limit_seconds) {
   door_state.no_add = line.no_add;
   door_state.delete_locked = line.delete_locked;
 
-  door_state.data_dir = line.data_dir.empty() ? data_dir_from_environment() : line.data_dir;
-  std::string drop_file_dir = line.drop_file_dir;
-  // A start directory too long for the field is left out rather than cut to
-  // a wrong path; the kit then looks in the data directory.
-  if (drop_file_dir.empty() && door_state.start_dir.size() <= MaxDropFileDir) {
-    drop_file_dir = door_state.start_dir;
-  }
+  const DataDirChoice data_dir =
+      line.data_dir.empty() ? data_dir_from_environment() : DataDirChoice{line.data_dir, "-D"};
+  door_state.data_dir = data_dir.dir;
+  const std::string drop_file_dir =
+      line.drop_file_dir.empty() ? door_state.start_dir : line.drop_file_dir;
   // The drive letter of a DOS-style directory is dropped by the name
-  // resolver; a failure leaves the door in the start directory.
-  dos_change_directory(door_state.data_dir);
+  // resolver. The note is shown now (the configuration file is read from
+  // this directory) and logged once the node's log is open.
+  const std::string data_dir_note = enter_data_dir(data_dir);
+  if (!data_dir_note.empty()) kit_console_write(("\ntallybox: " + data_dir_note + "\n").c_str());
+  // A start-up failure before the node is known goes to the log of the node
+  // the environment names, else node 1's.
+  const auto task = dos_getenv("TASK");
+  std::snprintf(door_control.log_file_name, sizeof door_control.log_file_name, "TALLY%03d.LOG",
+                task && std::atoi(task->c_str()) > 0 ? std::atoi(task->c_str()) : 1);
+
+  if (drop_file_dir.size() >= sizeof door_control.drop_file_dir) {
+    kit_sysop_note("the drop-file directory \"" + drop_file_dir +
+                   "\" is longer than the system allows; use a shorter path");
+  }
 
   copy_field(door_control.drop_file_dir, drop_file_dir);
   door_control.force_local = line.force_local;
+  door_control.line_choice = line.line;
   if (line.force_local) copy_field(door_control.caller_name, line.local_name);
   copy_field(door_control.program_name, "Tallybox 2.00");
   copy_field(door_control.config_file_name, "Tallybox.CFG");
@@ -160,7 +201,12 @@ void run_door(const std::vector<std::string>& args, int open_limit_seconds) {
   kit_set_personality(personality_for(door_control.drop_file_kind));
   std::snprintf(door_control.log_file_name, sizeof door_control.log_file_name, "TALLY%03d.LOG",
                 door_control.node_number);
-  kit_log_open();
+  if (!kit_log_open()) {
+    const int error = errno;
+    kit_sysop_note(dos_failure_text("open the log", door_control.log_file_name,
+                                    dos_status_from_errno(error), error));
+  }
+  if (!data_dir_note.empty()) kit_log_write(data_dir_note.c_str());
   door_control.before_exit_hook = door_before_exit;
 
   choose_database(line);

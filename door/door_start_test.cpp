@@ -38,12 +38,16 @@ TEST_F(DoorStartTest, HangUpOnlyAfterYes) {
 
 TEST_F(DoorStartTest, SecondaryDatabaseNamesItsFilesAndLogsTwoLines) {
   write_bytes(dir.file("TALLYBOX.ASC"), "Default logon screen\r\n");
-  const CallResult call = play_local("Ann Caller", "\rQ", {"-Pmyvote.qst"});
+  // One ENTER after the logon screen, one after the banner.
+  const CallResult call = play_local("Ann Caller", "\r\rQ", {"-Pmyvote.qst"});
   EXPECT_EQ(call.errorlevel, 0);
   EXPECT_TRUE(file_exists(dir.file("MYVOTE.USR")));
   EXPECT_FALSE(file_exists(voter_file()));
   // MYVOTE has no logon screen of its own: the default one is shown.
-  EXPECT_NE(call.sent.find("Default logon screen"), std::string::npos);
+  EXPECT_NE(
+      without_controls(call.sent).find("Default logon screen\r\nPress [ENTER] to continue.\n\r"),
+      std::string::npos)
+      << "the logon screen waits before the banner clears it";
   EXPECT_EQ(
       log_texts(),
       (Lines{"HEADER", "Ann Caller entering door", "Using secondary database file", "MYVOTE.BBS",

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "common/program_help.h"
 #include "door/door_start.h"
 #include "door/open_wait.h"
 
 int main(int argc, char** argv) {
-  run_door(std::vector<std::string>(argv + 1, argv + argc),
-           open_wait_seconds(std::getenv("TALLY_OPEN_WAIT")));
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (auto code = answer_help_or_version("tallybox", args)) return *code;
+  run_door(args, open_wait_seconds(std::getenv("TALLY_OPEN_WAIT")));
 }

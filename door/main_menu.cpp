@@ -2,6 +2,7 @@
 
 #include "door/add_question.h"
 #include "door/delete_question.h"
+#include "door/door_screen.h"
 #include "door/door_state.h"
 #include "door/maker_notice.h"
 #include "door/results_display.h"
@@ -76,7 +77,7 @@ void builtin_menu(const MenuRights& rights) {
   if (rights.page) {
     kit_printf(
         "                              `bright yellow bright red` P `dark grey`\334 `cyan` Page "
-        "Sysop\n\r                                `white` \337\337\337\n\r");
+        "Sysop\n\r                              `white` \337\337\337\n\r");
   }
   if (rights.hangup) {
     kit_printf(
@@ -125,7 +126,11 @@ void main_menu() {
         if (rights.remove) delete_question();
         break;
       case 'P':
-        if (rights.page) kit_page_sysop();
+        // The kit's answer stays on the screen until the caller has read it.
+        if (rights.page) {
+          kit_page_sysop();
+          press_enter();
+        }
         break;
       case 'G':
         if (rights.hangup) {

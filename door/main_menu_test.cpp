@@ -146,3 +146,40 @@ TEST_F(MainMenuTest, AnAvatarOnlyCallerGetsThePlainBannerButTheBoxedScreens) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainMenuTest, EveryRowOfTheBuiltInMenuHasItsShadowInTheSameColumn) {
+  write_drop_file({});
+  const CallResult call = play("\rQ");
+  const std::string shown = without_controls(call.sent);
+  const std::string shadow = "\337\337\337";
+  std::vector<std::size_t> columns;
+  for (std::size_t at = shown.find(shadow); at != std::string::npos;
+       at = shown.find(shadow, at + 1)) {
+    const std::size_t row_start = shown.rfind('\r', at) + 1;
+    columns.push_back(at - row_start);
+  }
+  ASSERT_EQ(columns.size(), 6u) << "V, R, A, P, G and Q";
+  for (std::size_t column : columns) EXPECT_EQ(column, columns[0]);
+}
+
+TEST_F(MainMenuTest, ThePagesAnswerStaysUntilTheCallerPressesEnter) {
+  std::string hours;
+  for (const char* day :
+       {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"}) {
+    hours += std::string(day) + "PagingHours 0:00 23:59\r\n";
+  }
+  write_config(hours + "PageDuration 2\r\n");
+  write_drop_file({});
+  const CallResult call = play("\rPwhy\r\rQ");
+  const std::string shown = without_controls(call.sent);
+  const std::size_t answer = shown.find("does not appear to be available right now.");
+  ASSERT_NE(answer, std::string::npos) << shown;
+  const std::size_t pause = shown.find("Press [ENTER] to continue.", answer);
+  ASSERT_NE(pause, std::string::npos) << shown;
+  EXPECT_LT(pause, shown.find("Please Select (", answer));
+  EXPECT_EQ(call.errorlevel, 0);
+}
+
+}  // namespace

@@ -76,7 +76,7 @@ void draw_screen(const char* title, const List& list, int offset) {
   for (int k = 0; k < ChooserScreenSize && offset + k < count; ++k) {
     kit_printf("`bright blue`%c.`bright white`", selector(k));
     const std::string_view question = field_text(list.entry(offset + k).record.question);
-    kit_printf(" %.*s\n\r", static_cast<int>(question.size()), question.data());
+    kit_display_string((" " + std::string(question) + "\n\r").c_str());
   }
   kit_printf("\n\r`bright white`[Screen %d]  Choose a question or", offset / ChooserScreenSize + 1);
   if (offset < count - ChooserScreenSize) {

@@ -19,16 +19,20 @@ const char* const ViewResultsTitle =
 void show_plain(const BoothRecord& record) {
   char created[32];
   creation_time_text(record.created, created);
-  kit_printf("`bright red`%s\n\r", record.question);
-  kit_printf("`dark red`Question created by %s on %s\n\r", record.creator, created);
+  kit_printf("`bright red`");
+  show_caller_text(record.question);
+  kit_printf("\n\r`dark red`Question created by ");
+  show_caller_text(record.creator);
+  kit_printf(" on %s\n\r", created);
   kit_printf(
       "`bright cyan`Response                        Votes  Percent  Graph\n\r`bright white`");
   kit_repeat_char('-', 79);
   kit_printf("\n\r");
   for (int k = 0; k < record.answer_count; ++k) {
     const unsigned percent = result_percent(record.votes[k], record.total_votes);
-    kit_printf("`bright blue`%-30.30s  %-5d  %3u%%     `bright yellow`", record.answers[k],
-               record.votes[k], percent);
+    kit_printf("`bright blue`");
+    show_caller_text(record.answers[k], 30, true);
+    kit_printf("  %-5d  %3u%%     `bright yellow`", record.votes[k], percent);
     kit_repeat_char('=', static_cast<std::uint8_t>(plain_bar_length(percent)));
     kit_printf("\n\r");
   }
@@ -50,8 +54,9 @@ void show_boxed(const BoothRecord& record) {
   kit_printf("\n\r`bright blue`     \314");
   kit_repeat_char('\315', 63);
   kit_printf("\271`white`\261\261");
-  kit_printf("\n\r`bright blue`     \272`bright cyan` %-62s`bright blue`\272`white`\261\261",
-             record.question);
+  kit_printf("\n\r`bright blue`     \272`bright cyan` ");
+  show_caller_text(record.question, 62);
+  kit_printf("`bright blue`\272`white`\261\261");
   kit_printf("\n\r`bright blue`     \307\304\304\304[`bright yellow`Answer`bright blue`]");
   kit_repeat_char('\304', 19);
   kit_printf(
@@ -62,10 +67,9 @@ void show_boxed(const BoothRecord& record) {
   for (int k = 0; k < record.answer_count; ++k) {
     const unsigned percent = result_percent(record.votes[k], record.total_votes);
     const int blocks = boxed_bar_length(record.votes[k], percent);
-    kit_printf(
-        "\n\r`bright blue`     \272 `bright white`%-30.30s  `bright yellow`%-5d `bright "
-        "green`%3u%%  `bright red`",
-        record.answers[k], record.votes[k], percent);
+    kit_printf("\n\r`bright blue`     \272 `bright white`");
+    show_caller_text(record.answers[k], 30, true);
+    kit_printf("  `bright yellow`%-5d `bright green`%3u%%  `bright red`", record.votes[k], percent);
     kit_repeat_char('\376', static_cast<std::uint8_t>(blocks));
     kit_repeat_char(' ', static_cast<std::uint8_t>(BoxedBarWidth - blocks));
     kit_printf("`bright blue`\272`white`\261\261");

@@ -17,18 +17,18 @@ void draw_boxed(const BoothRecord& record) {
   kit_printf("\n\r`bright blue`     \314");
   kit_repeat_char('\315', 63);
   kit_printf("\271`white`\261\261");
-  kit_printf("\n\r`bright blue`     \272`bright cyan` %-62s`bright blue`\272`white`\261\261",
-             record.question);
+  kit_printf("\n\r`bright blue`     \272`bright cyan` ");
+  show_caller_text(record.question, 62);
+  kit_printf("`bright blue`\272`white`\261\261");
   kit_printf(
       "\n\r`bright blue`     \307\304[`bright yellow` # `bright blue`]\304[`bright "
       "yellow`Answer`bright blue`]");
   kit_repeat_char('\304', 48);
   kit_printf("\266`white`\261\261");
   for (int k = 0; k < record.answer_count; ++k) {
-    kit_printf(
-        "\n\r`bright blue`     \272 `bright white` %02d.  `bright cyan` %-55s`bright "
-        "blue`\272`white`\261\261",
-        k + 1, record.answers[k]);
+    kit_printf("\n\r`bright blue`     \272 `bright white` %02d.  `bright cyan` ", k + 1);
+    show_caller_text(record.answers[k], 55);
+    kit_printf("`bright blue`\272`white`\261\261");
   }
   kit_printf("\n\r`bright blue`     \310");
   kit_repeat_char('\315', 63);
@@ -38,11 +38,13 @@ void draw_boxed(const BoothRecord& record) {
 }
 
 void draw_plain(const BoothRecord& record) {
-  kit_printf("\n\r Question: %s", record.question);
+  kit_printf("\n\r Question: ");
+  show_caller_text(record.question);
   kit_printf("\n\r\n\r [#]  [Answers]");
   for (int k = 0; k < record.answer_count; ++k) {
-    kit_printf("\n\r`bright white` %02d. `bright cyan` %-60s`bright blue`", k + 1,
-               record.answers[k]);
+    kit_printf("\n\r`bright white` %02d. `bright cyan` ", k + 1);
+    show_caller_text(record.answers[k], 60);
+    kit_printf("`bright blue`");
   }
 }
 

@@ -271,7 +271,7 @@ TEST(DatabaseChooser, WithNoneOrTwoArgumentsTheChooserPicksTheFile) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("X.QST")));
   }
   // A directory with a long name is no command-line argument: the chooser's
-  // path may pass 84 characters.
+  // path passes the 84 characters of old.
   const std::string deep = dir.file(std::string(90, 'd'));
   std::filesystem::create_directory(deep);
   write_bytes(deep + "/DEEP.QST", booth_bytes({make_record("Deep?", {"Yes"})}));
@@ -281,7 +281,7 @@ TEST(DatabaseChooser, WithNoneOrTwoArgumentsTheChooserPicksTheFile) {
     s.console.add_line("1");
     add_script(s.console, "{f10}");
     EXPECT_EQ(run_editor(s.editor, {}), exit_normal);
-    EXPECT_GT(s.editor.database_path.size(), MaxDatabasePath);
+    EXPECT_GT(s.editor.database_path.size(), 84u);
     EXPECT_EQ(body_row(s.last(), 1), "  Question: Deep?");
   }
 }

@@ -44,6 +44,11 @@ struct Editor {
   /// Set by editor_exit; once set, every screen returns at once.
   std::optional<int> exit_code;
 
+  /// What went wrong with the booth file and what to do, for standard error
+  /// once the screen is given back ("" when nothing did). The screen keeps
+  /// its own short messages.
+  std::string sysop_note;
+
   TextScreen& screen() { return console.screen(); }
   bool ended() const { return exit_code.has_value(); }
 };

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "common/program_help.h"
 #include "editor/startup.h"
 #include "platform/screen/terminal_console.h"
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (auto code = answer_help_or_version("tallyedit", args)) return *code;
   std::string error;
   std::unique_ptr<Console> console = open_terminal_console(TerminalOptions{}, error);
   if (!console) {
@@ -18,7 +21,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   Editor editor(*console);
-  int code = run_editor(editor, std::vector<std::string>(argv + 1, argv + argc));
+  int code = run_editor(editor, args);
   console.reset();  // the terminal as it was, before the program ends
+  if (!editor.sysop_note.empty())
+    std::fprintf(stderr, "tallyedit: %s\n", editor.sysop_note.c_str());
   return code;
 }

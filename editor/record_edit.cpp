@@ -1,6 +1,8 @@
 #include "editor/record_edit.h"
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "editor/boxes.h"
 #include "editor/edit_field.h"
@@ -9,6 +11,7 @@
 #include "editor/record_screen.h"
 #include "editor/screen_text.h"
 #include "platform/dos_env.h"
+#include "platform/dos_reason.h"
 
 namespace {
 
@@ -167,7 +170,16 @@ bool save_record(Editor& editor) {
   }
   // The sysop must not believe a change is stored when it is not; the browse
   // screen then reads back what the file really holds.
-  if (!written) notice_box(editor, "Unable To Save Record", 28, 25);
+  if (!written) {
+    const int error = errno;
+    editor.sysop_note =
+        dos_failure_text("save record " +
+                             std::to_string(editor.new_record_mode ? editor.record_count + 1
+                                                                   : editor.record_index + 1) +
+                             " to",
+                         editor.database_path, dos_status_from_errno(error), error);
+    notice_box(editor, "Unable To Save Record", 28, 25);
+  }
   return written;
 }
 

@@ -1,5 +1,7 @@
 #include "editor/startup.h"
 
+#include <cerrno>
+
 #include "common/multitasker.h"
 #include "editor/boxes.h"
 #include "editor/browse.h"
@@ -8,6 +10,7 @@
 #include "editor/record_edit.h"
 #include "editor/record_screen.h"
 #include "editor/screen_text.h"
+#include "platform/dos_reason.h"
 
 namespace {
 
@@ -48,18 +51,22 @@ void count_records(Editor& editor) {
 
 }  // namespace
 
-bool open_database(Editor& editor, bool refuse) {
+bool open_database(Editor& editor) {
   TextScreen& screen = editor.screen();
   screen_clear_window(screen);
-  DosStatus status = DosStatus::io_error;
-  if (!refuse) status = open_booth_store(editor.database_path, editor.booth_file);
+  const char* operation = "open";
+  DosStatus status = open_booth_store(editor.database_path, editor.booth_file);
+  int error = errno;
   if (status == DosStatus::not_found) {
     write_in(screen, pc_light_red, "\n\r WARNING: ");
     write_in(screen, pc_white, " Database \"" + editor.database_path + "\" not found.\n\r");
     screen_write(screen, "\n\r Creating new database ...");
+    operation = "create";
     status = create_booth_store(editor.database_path, editor.booth_file);
+    error = errno;
   }
   if (status != DosStatus::ok) {
+    editor.sysop_note = dos_failure_text(operation, editor.database_path, status, error);
     report_no_file(editor);
     return false;
   }
@@ -79,18 +86,15 @@ int run_editor(Editor& editor, const std::vector<std::string>& args) {
   screen_goto(screen, 2, 4);
   screen_write(screen, running);
 
-  // A command-line path longer than the editor keeps is refused as a file
-  // it cannot open, rather than cut to the name of some other file. Paths the
-  // chooser builds come from the system's own directory names.
-  bool refuse = false;
+  // Paths are taken whole; one too long for the system fails with the
+  // system's reason.
   if (args.size() == 1) {
     editor.database_path = args[0];
-    refuse = editor.database_path.size() > MaxDatabasePath;
   } else {
     editor.database_path.clear();
     choose_database(editor);
   }
-  if (!editor.ended() && open_database(editor, refuse)) {
+  if (!editor.ended() && open_database(editor)) {
     if (editor.record_count > 0) {
       screen_write(screen, "\n\r \376 " + std::to_string(editor.record_count) +
                                " record(s) read from database " + editor.database_path);

@@ -9,15 +9,11 @@
 
 #include "editor/editor.h"
 
-/// The longest booth file path taken from the command line.
-constexpr std::size_t MaxDatabasePath = 84;
-
 /// Runs the editor on `console` with the command-line arguments `args` (the
 /// program name not included) and returns the exit code.
 int run_editor(Editor& editor, const std::vector<std::string>& args);
 
 /// Opens (or creates) the editor's database_path and counts its records,
-/// with the messages of the start screen. With `refuse`, the path is taken
-/// as one that can be neither opened nor created. False when the editor has
-/// ended.
-bool open_database(Editor& editor, bool refuse = false);
+/// with the messages of the start screen. A failure leaves its reason in
+/// sysop_note. False when the editor has ended.
+bool open_database(Editor& editor);

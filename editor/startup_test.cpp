@@ -100,11 +100,26 @@ TEST(Startup, FileThatCannotBeOpenedOrCreatedEndsWithCode3AfterAKey) {
   };
   std::string long_dir = dir.path() + "/" + std::string(84 - dir.path().size() - 1 - 6, 'd');
   std::filesystem::create_directory(long_dir);
-  const FailCase cases[] = {
-      {"a missing directory", dir.file("nowhere/POLL.QST"), true},
-      {"a path of 85 characters", long_dir + "/P1.QST", false},
+  const std::string read_only = dir.file("ro");
+  std::filesystem::create_directory(read_only);
+  std::filesystem::permissions(
+      read_only, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const bool root = ::geteuid() == 0;  // root writes into any directory
+  struct FailCaseWithReason {
+    FailCase what;
+    const char* reason;
   };
-  for (const FailCase& c : cases) {
+  std::vector<FailCaseWithReason> cases = {
+      {{"a missing directory", dir.file("nowhere/POLL.QST"), true}, "No such file or directory"},
+      {{"a name longer than the system allows", dir.file(std::string(300, 'p') + ".QST"), false},
+       "File name too long"},
+  };
+  if (!root) {
+    cases.push_back(
+        {{"a read-only directory", read_only + "/POLL.QST", true}, "Permission denied"});
+  }
+  for (const FailCaseWithReason& with_reason : cases) {
+    const FailCase& c = with_reason.what;
     SCOPED_TRACE(c.name);
     Session s;
     add_script(s.console, "{f1}x");
@@ -116,15 +131,21 @@ TEST(Startup, FileThatCannotBeOpenedOrCreatedEndsWithCode3AfterAKey) {
     EXPECT_EQ(body_attr(shown, 2, row), attr(pc_black, pc_light_red) | pc_blink);
     EXPECT_EQ(body_attr(shown, 10, row), attr(pc_black, pc_white));
     EXPECT_EQ(body_row(shown, 2).starts_with(" WARNING: "), c.warning);
-    EXPECT_FALSE(std::filesystem::exists(c.path));
+    EXPECT_NE(::access(c.path.c_str(), F_OK), 0);
+    const std::string operation = c.warning ? "cannot create \"" : "cannot open \"";
+    EXPECT_EQ(s.editor.sysop_note.rfind(operation + c.path + "\": ", 0), 0u) << s.editor.sysop_note;
+    EXPECT_NE(s.editor.sysop_note.find(with_reason.reason), std::string::npos)
+        << s.editor.sysop_note;
   }
-  // The longest path the editor takes, 84 characters, is created.
-  Session s;
-  const std::string path84 = long_dir + "/P.QST";
-  ASSERT_EQ(path84.size(), 84u);
-  add_script(s.console, sixteen_enters + "{f9}{f10}");
-  EXPECT_EQ(run_editor(s.editor, {path84}), exit_normal);
-  EXPECT_TRUE(std::filesystem::exists(path84));
+  std::filesystem::permissions(read_only, std::filesystem::perms::owner_all);
+  // Paths past the 84 characters of old are taken whole.
+  for (const std::string& path : {long_dir + "/P.QST", long_dir + "/P1.QST",
+                                  long_dir + "/" + std::string(200, 'q') + ".QST"}) {
+    Session s;
+    add_script(s.console, sixteen_enters + "{f9}{f10}");
+    EXPECT_EQ(run_editor(s.editor, {path}), exit_normal);
+    EXPECT_TRUE(std::filesystem::exists(path));
+  }
 }
 
 TEST(Startup, TheBoothFileIsHeldForTheWholeRun) {

@@ -38,8 +38,10 @@ class CallerLine {
 /// restore().
 std::unique_ptr<CallerLine> open_stdio_line();
 
-/// A socket descriptor handed over by DOOR32.SYS, carrying raw telnet.
-std::unique_ptr<CallerLine> open_socket_line(int fd);
+/// A socket descriptor handed over by DOOR32.SYS, carrying raw telnet. With
+/// `negotiate` the door offers WILL ECHO and WILL SUPPRESS-GO-AHEAD at once
+/// and answers the client's requests; without, it only filters them.
+std::unique_ptr<CallerLine> open_socket_line(int fd, bool negotiate = true);
 
 /// The in-memory line of tests.
 std::unique_ptr<CallerLine> open_memory_line(MemoryLine& line);

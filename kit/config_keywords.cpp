@@ -36,7 +36,7 @@ void paging_hours(ConfigReading& r, const std::string& keyword, const std::strin
 }
 
 void door_dir(ConfigReading& r, const std::string& value) {
-  std::string dir = config_text(value, 79);
+  std::string dir = config_text(value, ConfigPathMax);
   const bool drive_root = dir.size() == 3 && std::isalpha(static_cast<unsigned char>(dir[0])) &&
                           dir[1] == ':' && dir[2] == '\\';
   if (!drive_root && dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
@@ -68,15 +68,15 @@ void custom_file_name(ConfigReading& r, const std::string& value) {
 // clang-format off
 const Keyword keywords[] = {
   {"NODE",            [](ConfigReading& r, const std::string& v) { s(r).node = clamp_int(config_number(v), 32767); }},
-  {"BBSDIR",          [](ConfigReading& r, const std::string& v) { s(r).bbs_dir = config_text(v, 59); }},
+  {"BBSDIR",          [](ConfigReading& r, const std::string& v) { s(r).bbs_dir = config_text(v, ConfigPathMax); }},
   {"DOORDIR",         door_dir},
-  {"LOGFILENAME",     [](ConfigReading& r, const std::string& v) { s(r).log_file_name = config_text(v, 79); }},
+  {"LOGFILENAME",     [](ConfigReading& r, const std::string& v) { s(r).log_file_name = config_text(v, ConfigPathMax); }},
   {"DISABLELOGGING",  [](ConfigReading& r, const std::string&) { s(r).disable_logging = true; }},
   {"MAXIMUMDOORTIME", [](ConfigReading& r, const std::string& v) { s(r).maximum_door_time = clamp_int(config_number(v), 100000); }},
   {"SYSOPNAME",       [](ConfigReading& r, const std::string& v) { s(r).sysop_name = config_text(v, 39); s(r).sysop_name_set = true; }},
   {"SYSTEMNAME",      [](ConfigReading& r, const std::string& v) { s(r).system_name = config_text(v, 39); s(r).system_name_set = true; }},
   {"SWAPPINGDISABLE", [](ConfigReading& r, const std::string&) { s(r).swapping_disable = true; }},
-  {"SWAPPINGDIR",     [](ConfigReading& r, const std::string& v) { s(r).swapping_dir = config_text(v, 79); }},
+  {"SWAPPINGDIR",     [](ConfigReading& r, const std::string& v) { s(r).swapping_dir = config_text(v, ConfigPathMax); }},
   {"SWAPPINGNOEMS",   [](ConfigReading& r, const std::string&) { s(r).swapping_no_ems = true; }},
   {"LOCKEDBPS",       [](ConfigReading& r, const std::string& v) { s(r).locked_bps = config_number(v); }},
   {"SERIALPORT",      [](ConfigReading& r, const std::string& v) { s(r).serial_port = clamp_int(config_number(v), 255); }},
@@ -111,6 +111,13 @@ const Keyword keywords[] = {
   {"FIFOTRIGGERSIZE", [](ConfigReading& r, const std::string& v) { s(r).fifo_trigger_size = clamp_int(config_number(v), 255); }},
   // Our own: callers on UTF-8 terminals get UTF-8 instead of CP437.
   {"SENDUTF8",        [](ConfigReading& r, const std::string&) { s(r).send_utf8 = true; }},
+  // Our own: which end of the line to use, for BBSes that leave a socket open.
+  {"CALLERLINE",      [](ConfigReading& r, const std::string& v) {
+       if (auto choice = line_choice_from_word(v)) s(r).line_choice = *choice; }},
+  // Our own: the program that pages a sysop who sits at no console.
+  {"PAGECOMMAND",     [](ConfigReading& r, const std::string& v) { s(r).page_command = config_text(v, ConfigPathMax); }},
+  // Our own: a socket relayed by a BBS that does the telnet itself.
+  {"NOTELNETNEGOTIATION", [](ConfigReading& r, const std::string&) { s(r).telnet_negotiation = false; }},
 };
 // clang-format on
 

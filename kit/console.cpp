@@ -1,5 +1,6 @@
 // The local console: the sysop's terminal in local mode, standard error when
-// a caller is on the line (so the caller never sees it). Usable before the
+// a caller is on the line (so the caller never sees it; nothing at all when
+// standard error is the caller's own terminal). Usable before the
 // kit has started, as the door's start-up needs.
 #include <unistd.h>
 
@@ -30,7 +31,8 @@ void kit_console_write(const char* text) {
   }
   KitState& k = kit_state();
   const bool local = door_control.force_local || k.local_mode;
-  if (local && k.line) kit_flush();  // keep the order of what the sysop sees
+  if (!local && kit_stderr_reaches_caller()) return;  // the sysop's bells are not the caller's
+  if (local && k.line) kit_flush();                   // keep the order of what the sysop sees
   std::string bytes = kit_locale_is_utf8() ? cp437_to_utf8(text) : std::string(text);
   const int fd = local ? STDOUT_FILENO : STDERR_FILENO;
   std::size_t done = 0;

@@ -49,7 +49,9 @@ void kit_end_call(int errorlevel, bool hang_up, const std::string& exit_line) {
   restore_local_terminal(k);
   kit_flush();
   if (k.line) {
-    if (hang_up && door_control.caller_baud != 0) k.line->hang_up();
+    // A caller on a line whose drop file gives no speed (DOOR32.SYS of a
+    // socket often says 0) is still a caller on a line.
+    if (hang_up && !k.local_mode) k.line->hang_up();
     k.line->restore();
   }
   k.started = false;

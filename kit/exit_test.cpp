@@ -155,8 +155,17 @@ TEST(Exit, MinutesLeftCountDown) {
   EXPECT_EQ(seen, (std::vector<int>{10, 9, 8}));
 }
 
-TEST(Exit, NoDropFileIsACriticalErrorWithoutHookOrLog) {
-  for (const char* contents : {"", "2\nnot a number\n"}) {
+TEST(Exit, NoDropFileIsACriticalErrorWithItsOwnErrorlevelAndReason) {
+  struct Case {
+    const char* contents;  // "" for no drop file at all
+    int level;
+    const char* reason;
+  } cases[] = {
+      {"", KitExitNoDropFile, "no drop file (DOOR32.SYS"},
+      {"2\nnot a number\n", KitExitBadDropFile, "is not a drop file of a layout"},
+  };
+  for (const Case& c : cases) {
+    const char* contents = c.contents;
     TestCall call;
     if (*contents) call.dir.write("DOOR32.SYS", contents);
     call.log_to("TALLY001.LOG");
@@ -166,12 +175,17 @@ TEST(Exit, NoDropFileIsACriticalErrorWithoutHookOrLog) {
       kit_init();
       kit_log_open();
     });
-    EXPECT_EQ(level, 0);
-    EXPECT_EQ(call.line.console,
-              "Critical Error [OpenDoors]: Unable to read door information (drop) file.\n");
+    EXPECT_EQ(level, c.level);
+    const std::string critical =
+        "Critical Error [OpenDoors]: Unable to read door information (drop) file.\n";
+    EXPECT_EQ(call.line.console.substr(0, critical.size()), critical);
+    EXPECT_NE(call.line.console.find(c.reason), std::string::npos) << call.line.console;
     EXPECT_EQ(call.sent(), "");
     EXPECT_EQ(hook_calls, 0);
-    EXPECT_FALSE(std::filesystem::exists(call.dir / "TALLY001.LOG"));
+    // The log has the reason, and no exit line of a call that never began.
+    const std::string log = call.dir.read("TALLY001.LOG");
+    EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+    EXPECT_EQ(log.find("Exiting door"), std::string::npos) << log;
   }
 }
 

@@ -2,9 +2,11 @@
 // line, the timers and (in local mode) the status line.
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +17,8 @@
 #include "platform/dos_dir.h"
 #include "platform/dos_env.h"
 #include "platform/dos_file.h"
+#include "platform/dos_path.h"
+#include "platform/dos_reason.h"
 
 namespace {
 
@@ -82,9 +86,44 @@ std::optional<std::string> open_custom_file(const std::string& name, const KitSe
   return std::nullopt;
 }
 
-[[noreturn]] void critical_drop_file_error() {
+bool directory_exists(const std::string& dir) {
+  struct stat info;
+  return stat(dos_resolve_path(dir).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string directory_list(const std::vector<std::string>& dirs) {
+  std::string list;
+  for (const std::string& dir : dirs) {
+    if (!list.empty()) list += ", ";
+    list += "\"" + (dir.empty() ? std::string(".") : dir) + "\"";
+  }
+  return list;
+}
+
+[[noreturn]] void critical_drop_file_error(DropSearch result, const std::vector<std::string>& dirs,
+                                           const std::string& path, int error_number) {
   kit_console_write(critical_error);
-  kit_end_program(0);
+  std::string reason;
+  if (result == DropSearch::not_found) {
+    reason =
+        "no drop file (DOOR32.SYS, DOOR.SYS, DORINFO1.DEF, EXITINFO.BBS, CHAIN.TXT, "
+        "SFDOORS.DAT, CALLINFO.BBS) in " +
+        directory_list(dirs);
+    for (const std::string& dir : dirs) {
+      if (!dir.empty() && dir != "." && !directory_exists(dir)) {
+        reason += "; directory \"" + dir + "\" does not exist";
+      }
+    }
+    reason += "; give the BBS's drop-file directory with -S or \"BBSDir\"";
+  } else if (error_number != 0) {
+    reason = dos_failure_text("read", path, dos_status_from_errno(error_number), error_number);
+  } else {
+    reason = "\"" + path +
+             "\" is not a drop file of a layout the door reads (too short or "
+             "wrong lines); check the BBS's drop-file type";
+  }
+  kit_sysop_note(reason);
+  kit_end_program(result == DropSearch::not_found ? KitExitNoDropFile : KitExitBadDropFile);
 }
 
 void read_configuration(KitState& k) {
@@ -111,8 +150,15 @@ void read_drop_file(KitState& k) {
     node_hint = std::atoi(task->c_str());
   }
   std::string path;
-  if (find_drop_file(dirs, node_hint, k.drop, path) != DropSearch::found) {
-    critical_drop_file_error();
+  const DropSearch result = find_drop_file(dirs, node_hint, k.drop, path);
+  if (result != DropSearch::found) {
+    int error_number = 0;
+    if (result == DropSearch::malformed) {
+      DosFile probe;
+      if (dos_open(path, "rb", probe, false) != DosStatus::ok) error_number = errno;
+      dos_close(probe);
+    }
+    critical_drop_file_error(result, dirs, path, error_number);
   }
   put_text(door_control.drop_file_path, path);
 }
@@ -171,9 +217,19 @@ void open_line(KitState& k) {
     return;
   }
   const DropInfo& d = k.drop;
-  if (!k.local_mode && d.kind == DropFileKind::door32_sys && d.door32_handle > 2 &&
-      d.door32_handle < 65536 && is_socket_descriptor(static_cast<int>(d.door32_handle))) {
-    k.line = open_socket_line(static_cast<int>(d.door32_handle));
+  const LineChoice choice = door_control.line_choice != LineChoice::automatic
+                                ? door_control.line_choice
+                                : k.settings.line_choice;
+  const bool socket_named = !k.local_mode && d.kind == DropFileKind::door32_sys &&
+                            d.door32_handle > 2 && d.door32_handle < 65536 &&
+                            is_socket_descriptor(static_cast<int>(d.door32_handle));
+  if (choice == LineChoice::socket && !socket_named && !k.local_mode) {
+    kit_sysop_note(
+        "the caller's line is set to SOCKET, but no open socket is named in a "
+        "DOOR32.SYS; using standard input and output");
+  }
+  if (socket_named && choice != LineChoice::standard_io) {
+    k.line = open_socket_line(static_cast<int>(d.door32_handle), k.settings.telnet_negotiation);
   } else {
     k.line = open_stdio_line();
   }
@@ -204,9 +260,11 @@ void kit_init() {
   fill_control_block(k);
   if (!k.settings.door_dir.empty()) dos_change_directory(k.settings.door_dir);
 
-  open_line(k);
   MemoryLine* memory = kit_selected_memory_line();
+  // Before the line opens: the socket's first write (the telnet offer) may
+  // already find the caller gone.
   if (!memory) install_signals();
+  open_line(k);
   k.decoder = KeyDecoder{};
   k.decoder.utf8 = door_control.caller_utf8;
   k.escape_ms = k.local_mode ? 50 : 300;

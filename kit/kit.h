@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 
 /// Which drop file kit_init read, and in which layout. The door chooses its
@@ -42,6 +43,20 @@ enum class DropFileKind {
 /// A short name for a kind ("DOOR.SYS (WildCat)"), for notes and test output.
 const char* drop_file_kind_name(DropFileKind kind);
 
+/// Which end of the caller's line the kit talks on. Automatic takes the
+/// socket DOOR32.SYS names when that descriptor is an open socket, else
+/// standard I/O; a BBS that runs the door on standard I/O but leaves its
+/// socket open and named (Magicka) needs `standard_io`.
+enum class LineChoice { automatic, standard_io, socket };
+
+/// "STDIO", "SOCKET" or "AUTO" (case ignored); nothing for another word.
+std::optional<LineChoice> line_choice_from_word(const std::string& word);
+
+/// Errorlevels of a door that could not start (distinct from every end of a
+/// call, so that a BBS can tell a failed door from a normal exit).
+constexpr int KitExitNoDropFile = 10;   // no drop file in any directory searched
+constexpr int KitExitBadDropFile = 11;  // the drop file cannot be read or is malformed
+
 /// Called by kit_init for every non-empty keyword line of the configuration
 /// file, after the kit's own handling of the line. `keyword` arrives in upper
 /// case, `value` with its leading and trailing blanks removed (may be "").
@@ -55,23 +70,25 @@ using BeforeExitHook = void (*)();
 /// writes past an array's end and always leaves a NUL in it.
 struct DoorControl {
   // --- written by the door before kit_init ------------------------------
-  char drop_file_dir[60] = "";     // searched first for the drop file; a
-                                   // "BBSDir" configuration line replaces it
-  bool force_local = false;        // no drop file, no line: the sysop's own
-                                   // terminal is the caller (caller_baud 0,
-                                   // caller_ansi on, minutes_left 60)
-  char caller_name[36] = "";       // local mode: the name typed locally;
-                                   // after kit_init: the caller's name
-  char program_name[40] = "";      // shown in the log's call header
-  char config_file_name[80] = "";  // "" means the kit's default "door.cfg"
+  char drop_file_dir[4096] = "";     // searched first for the drop file; a
+                                     // "BBSDir" configuration line replaces it
+  bool force_local = false;          // no drop file, no line: the sysop's own
+                                     // terminal is the caller (caller_baud 0,
+                                     // caller_ansi on, minutes_left 60)
+  char caller_name[36] = "";         // local mode: the name typed locally;
+                                     // after kit_init: the caller's name
+  char program_name[40] = "";        // shown in the log's call header
+  char config_file_name[4096] = "";  // "" means the kit's default "door.cfg"
   ConfigKeywordHook config_keyword_hook = nullptr;
-  bool use_config_file = false;    // read the configuration file in kit_init
-  bool use_personalities = false;  // keep the named status-line personalities
-  bool kit_notice_off = false;     // no start-up notice of the kit's own
+  bool use_config_file = false;                    // read the configuration file in kit_init
+  bool use_personalities = false;                  // keep the named status-line personalities
+  bool kit_notice_off = false;                     // no start-up notice of the kit's own
+  LineChoice line_choice = LineChoice::automatic;  // automatic: the "CallerLine"
+                                                   // keyword decides
 
   // --- written by the door after kit_init -------------------------------
-  char log_file_name[80] = "";  // the log kit_log_open opens (a
-                                // "LogFileName" line only sets the default)
+  char log_file_name[4096] = "";  // the log kit_log_open opens (a
+                                  // "LogFileName" line only sets the default)
   BeforeExitHook before_exit_hook = nullptr;
 
   // --- filled by kit_init, read by the door -----------------------------
@@ -81,7 +98,7 @@ struct DoorControl {
   std::int16_t caller_security = 0;
   std::int16_t node_number = 1;  // "TASK", else "Node", else the drop file, else 1
   DropFileKind drop_file_kind = DropFileKind::none;
-  char drop_file_path[256] = "";  // the file read, as a POSIX path ("" if none)
+  char drop_file_path[4096] = "";  // the file read, as a POSIX path ("" if none)
   bool caller_ansi = false;
   bool caller_avatar = false;
   bool caller_rip = false;
@@ -104,8 +121,10 @@ extern DoorControl door_control;
 /// the drop file (unless force_local or "LocalMode"), opens the caller's line
 /// and starts the call's timers. On a missing or malformed drop file it writes
 ///   "Critical Error [OpenDoors]: Unable to read door information (drop) file.\n"
-/// to the local console and ends the program with errorlevel 0 (through the
-/// exit handler, without before_exit_hook and without a log line).
+/// to the local console, then which file or directories and why (the system's
+/// reason), also into the log when log_file_name is set, and ends the program
+/// with KitExitNoDropFile or KitExitBadDropFile (through the exit handler,
+/// without before_exit_hook).
 /// Calling it again after it has succeeded does nothing.
 void kit_init();
 
@@ -115,9 +134,16 @@ void kit_init();
 int kit_set_personality(const char* name);
 
 /// Writes to the local console: the sysop's terminal in local mode, standard
-/// error otherwise (the caller never sees it). Usable before kit_init; CP437
-/// is shown as UTF-8 when the locale is UTF-8.
+/// error otherwise (the caller never sees it: when standard error is the
+/// caller's terminal or socket, as under BBSes that run a door on one
+/// pseudo-terminal, nothing is written). Usable before kit_init; CP437 is
+/// shown as UTF-8 when the locale is UTF-8.
 void kit_console_write(const char* text);
+
+/// Tells the sysop what went wrong and what to do: "<program>: <text>" on the
+/// local console (as kit_console_write) and `text` in the log when a log name
+/// is known. Keeps errno. Usable before kit_init.
+void kit_sysop_note(const std::string& text);
 
 /// Reads one line typed on the local console (the local-mode name prompt),
 /// echoed, without its line end, cut to `size` - 1 bytes. Usable before
@@ -196,7 +222,11 @@ void kit_input_string(char* buffer, int max_length, std::uint8_t min_code, std::
 
 /// Asks the caller for the reason, and within page_mode and the paging hours
 /// pages the sysop for "PageDuration" seconds; logs "User paging system
-/// operator" and "Reason for chat: %s". Returns when done.
+/// operator" and "Reason for chat: %s". With a "PageCommand" keyword the page
+/// runs that program instead of ringing the console, with the node number,
+/// the caller's name and the reason as its three arguments (never through a
+/// shell); its exit status 0 within the page's time means "available".
+/// Returns when done.
 void kit_page_sysop();
 
 /// The service step: flushes output, reads pending input, checks the carrier,

@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "kit/kit.h"
+
+// Paths are kept whole up to the longest the system takes.
+constexpr std::size_t ConfigPathMax = 4095;
+
 struct KitSettings {
   int node = 0;  // 0: no "Node" line
   std::string bbs_dir;
@@ -38,4 +43,7 @@ struct KitSettings {
   std::string personality;
   bool local_mode = false;
   bool send_utf8 = false;  // "SendUTF8": UTF-8 instead of CP437 to the caller
+  LineChoice line_choice = LineChoice::automatic;  // "CallerLine"
+  std::string page_command;                        // "PageCommand": program run on a page
+  bool telnet_negotiation = true;                  // "NoTelnetNegotiation" clears it
 };

@@ -92,3 +92,6 @@ void kit_log_close();
 
 // Start-up pieces (init.cpp).
 bool kit_locale_is_utf8();
+
+// True when standard error is the caller's terminal or socket (sysop_note.cpp).
+bool kit_stderr_reaches_caller();

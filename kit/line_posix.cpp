@@ -71,10 +71,20 @@ class StdioLine : public CallerLine {
   }
   void discard_input() override { discard_fd(STDIN_FILENO); }
   void hang_up() override {
-    if (isatty(STDOUT_FILENO)) tcdrain(STDOUT_FILENO);
+    if (isatty(STDOUT_FILENO)) {
+      tcdrain(STDOUT_FILENO);
+      // Speed 0 drops DTR on a serial line, which hangs up its modem. A
+      // pseudo-terminal ignores it: there the BBS holds the caller's
+      // connection, and the door can only end.
+      termios modes{};
+      if (tcgetattr(STDOUT_FILENO, &modes) == 0) {
+        cfsetospeed(&modes, B0);
+        tcsetattr(STDOUT_FILENO, TCSANOW, &modes);
+      }
+    }
     restore();
-    // Closing our ends is all a door on standard I/O can do; the BBS sees
-    // the door end right after.
+    // Closing our ends is all else a door on standard I/O can do; the BBS
+    // sees the door end right after.
     ::close(STDIN_FILENO);
     ::close(STDOUT_FILENO);
   }
@@ -101,13 +111,23 @@ class StdioLine : public CallerLine {
 
 class SocketLine : public CallerLine {
  public:
-  explicit SocketLine(int fd) : fd_(fd) {}
+  SocketLine(int fd, bool negotiate) : fd_(fd) {
+    filter_.negotiate = negotiate;
+    if (negotiate) {
+      const std::string offer = telnet_opening_offer();
+      write_fd(fd_, offer.data(), offer.size());  // a line already gone shows at the first read
+    }
+  }
   int read(std::uint8_t* buffer, std::size_t size, int timeout_ms) override {
     if (data_.empty()) {
       std::uint8_t raw[512];
       int n = read_fd(fd_, raw, sizeof raw, timeout_ms);
       if (n <= 0) return n;
       telnet_filter_input(filter_, raw, static_cast<std::size_t>(n), data_);
+      if (!filter_.replies.empty()) {
+        write_fd(fd_, filter_.replies.data(), filter_.replies.size());
+        filter_.replies.clear();
+      }
     }
     // Negotiation alone yields no data: "nothing came" to the kit.
     std::size_t n = data_.size() < size ? data_.size() : size;
@@ -127,6 +147,8 @@ class SocketLine : public CallerLine {
     data_.clear();
   }
   void hang_up() override {
+    // shutdown() ends the connection for the client even while the BBS still
+    // holds its own copy of the descriptor.
     ::shutdown(fd_, SHUT_RDWR);
     ::close(fd_);
     fd_ = -1;
@@ -144,8 +166,8 @@ std::unique_ptr<CallerLine> open_stdio_line() {
   return std::make_unique<StdioLine>();
 }
 
-std::unique_ptr<CallerLine> open_socket_line(int fd) {
-  return std::make_unique<SocketLine>(fd);
+std::unique_ptr<CallerLine> open_socket_line(int fd, bool negotiate) {
+  return std::make_unique<SocketLine>(fd, negotiate);
 }
 
 bool is_socket_descriptor(int fd) {

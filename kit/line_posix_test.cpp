@@ -43,7 +43,10 @@ TEST(SocketLine, TelnetNegotiationFilteredAndIacDoubled) {
   });
   EXPECT_EQ(level, 0);
   EXPECT_EQ(answers, "Y\r");
-  EXPECT_EQ(read_all(fds[1]), "\xff\xff\xdb");
+  // The door's offer (WILL ECHO, WILL SUPPRESS-GO-AHEAD), the doubled IAC,
+  // then its acceptance of the client's own SUPPRESS-GO-AHEAD; the client's
+  // DO ECHO answers the offer and gets no reply.
+  EXPECT_EQ(read_all(fds[1]), "\xff\xfb\x01\xff\xfb\x03\xff\xff\xdb\xff\xfd\x03");
   char byte;
   EXPECT_EQ(read(fds[1], &byte, 1), 0) << "hang-up closed the socket";
   close(fds[1]);

@@ -1,9 +1,53 @@
 // Paging the sysop: the reason, the paging rules (page_mode and today's
 // paging hours), the page itself and the answer to the caller.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "kit/kit_state.h"
 #include "platform/dos_env.h"
+#include "platform/spawned_program.h"
+
+namespace {
+
+// The page through the sysop's own program: the caller sees the same dots
+// as at a console page, the program's exit status answers. A program that
+// has not answered when the page's time is up is stopped: "not available".
+bool page_through_command(KitState& k, const char* reason) {
+  const std::vector<std::string> argv = {k.settings.page_command,
+                                         std::to_string(door_control.node_number),
+                                         door_control.caller_name, reason};
+  SpawnedProgram program;
+  const long socket = k.drop.door32_handle;
+  if (!spawn_program(argv, kit_stderr_reaches_caller(),
+                     socket > 2 && socket < 65536 ? static_cast<int>(socket) : -1, program)) {
+    const int error = errno;
+    kit_sysop_note("cannot run the page command \"" + k.settings.page_command + "\": " +
+                   std::strerror(error) + "; check \"PageCommand\" in the configuration file");
+    return false;
+  }
+  const std::time_t end = kit_time_now() + k.settings.page_duration;
+  std::time_t last_second = kit_time_now();
+  std::optional<int> status;
+  while (!(status = program_status(program)) && kit_time_now() < end) {
+    kit_idle();
+    if (kit_time_now() != last_second) {
+      last_second = kit_time_now();
+      kit_send_text(".");
+    }
+  }
+  if (!status) {
+    stop_program(program);
+    kit_log_write("Page command did not answer in time");
+    return false;
+  }
+  char line[64];
+  std::snprintf(line, sizeof line, "Page command ended with status %d", *status);
+  kit_log_write(line);
+  return *status == 0;
+}
+
+}  // namespace
 
 bool kit_paging_allowed_now() {
   const KitState& k = kit_state();
@@ -39,6 +83,19 @@ void kit_page_sysop() {
   kit_log_write(line);
 
   kit_send_text("Paging system operator");
+  if (!k.settings.page_command.empty()) {
+    if (page_through_command(k, reason)) {
+      kit_printf(
+          "\n\r`bright white`The system operator has been paged and will be with you "
+          "shortly.\n\r");
+    } else {
+      kit_printf(
+          "\n\r`bright white`The system operator does not appear to be available right "
+          "now.\n\r");
+    }
+    kit_set_colour(attribute);
+    return;
+  }
   const std::time_t end = kit_time_now() + k.settings.page_duration;
   std::time_t last_second = kit_time_now();
   while (kit_time_now() < end) {

@@ -1,5 +1,6 @@
 // kit_page_sysop through a whole call with a scripted clock.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "kit/kit_test_call.h"
 
@@ -67,6 +68,63 @@ TEST(Paging, AnEmptyReasonPagesNobody) {
   call.line.keys = "\r";
   page(call, "");
   EXPECT_FALSE(logged(call, "User paging system operator"));
+}
+
+// The sysop's page command: a script that keeps its arguments, one per
+// NUL-ended field, and answers with the exit status given.
+std::string page_script(TestCall& call, const std::string& body) {
+  const std::string path = call.dir.path + "/page-sysop";
+  call.dir.write("page-sysop", "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"" + call.dir.path +
+                                   "/args.out\"\n" + body + "\n");
+  chmod(path.c_str(), 0755);
+  return path;
+}
+
+TEST(Paging, ThePageCommandGetsNodeCallerAndReasonLiterallyAndAnswers) {
+  const std::string reason = "He said \"hi\" $HOME; `id` & rm -rf / 'x'";
+  struct Case {
+    const char* name;
+    const char* body;
+    const char* shown;
+  } cases[] = {
+      {"available", "exit 0", "The system operator has been paged and will be with you shortly."},
+      {"not available", "exit 3", "does not appear to be available right now."},
+  };
+  for (const Case& c : cases) {
+    TestCall call;
+    call.line.keys = reason + "\r";
+    call.line.clock_step = 0;  // the page waits for the program, however long it takes
+    const std::string command = page_script(call, c.body);
+    const std::string sent =
+        page(call, "MondayPagingHours 0:00 23:59\nPageDuration 60\nPageCommand " + command + "\n");
+    EXPECT_NE(sent.find(c.shown), std::string::npos) << c.name << ": " << sent;
+    EXPECT_EQ(call.dir.read("args.out"), std::string("1\0Joe Caller\0", 13) + reason + '\0')
+        << c.name;
+    EXPECT_EQ(call.line.console.find('\a'), std::string::npos) << c.name << ": no bells";
+  }
+}
+
+TEST(Paging, APageCommandThatCannotRunOrDoesNotAnswerMeansNotAvailable) {
+  {
+    TestCall call;
+    call.line.keys = "help\r";
+    const std::string sent =
+        page(call, "MondayPagingHours 0:00 23:59\nPageCommand /no/such/pager\n");
+    EXPECT_NE(sent.find("does not appear to be available"), std::string::npos) << sent;
+    EXPECT_NE(call.line.console.find("cannot run the page command \"/no/such/pager\""),
+              std::string::npos)
+        << call.line.console;
+    EXPECT_TRUE(logged(call, "No such file or directory"));
+  }
+  {
+    TestCall call;
+    call.line.keys = "help\r";
+    const std::string command = page_script(call, "sleep 30");
+    const std::string sent =
+        page(call, "MondayPagingHours 0:00 23:59\nPageDuration 3\nPageCommand " + command + "\n");
+    EXPECT_NE(sent.find("does not appear to be available"), std::string::npos) << sent;
+    EXPECT_TRUE(logged(call, "Page command did not answer in time"));
+  }
 }
 
 }  // namespace

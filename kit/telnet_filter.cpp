@@ -3,7 +3,37 @@
 #include "kit/telnet_filter.h"
 
 namespace {
-constexpr std::uint8_t iac = 255, sb = 250, se = 240, will = 251;
+constexpr std::uint8_t iac = 255, sb = 250, se = 240, will = 251, wont = 252, do_ = 253, dont = 254;
+constexpr std::uint8_t echo = 1, suppress_go_ahead = 3;
+
+void reply(TelnetFilter& f, std::uint8_t verb, std::uint8_t option) {
+  f.replies += static_cast<char>(iac);
+  f.replies += static_cast<char>(verb);
+  f.replies += static_cast<char>(option);
+}
+
+// Each option is answered at most once, so two sides that disagree cannot
+// send each other refusals for ever.
+void negotiate(TelnetFilter& f, std::uint8_t verb, std::uint8_t option) {
+  const bool ours = option == echo || option == suppress_go_ahead;
+  if (verb == do_) {
+    if (ours || (f.answered[option] & 2)) return;  // an answer to our offer
+    f.answered[option] |= 2;
+    reply(f, wont, option);
+  } else if (verb == dont) {
+    if (option == echo) f.echo_refused = true;
+  } else if (verb == will) {
+    if (f.answered[option] & 1) return;
+    f.answered[option] |= 1;
+    reply(f, option == suppress_go_ahead ? do_ : dont, option);
+  }
+}
+}  // namespace
+
+std::string telnet_opening_offer() {
+  return std::string{static_cast<char>(iac),  static_cast<char>(will),
+                     static_cast<char>(echo), static_cast<char>(iac),
+                     static_cast<char>(will), static_cast<char>(suppress_go_ahead)};
 }
 
 void telnet_filter_input(TelnetFilter& f, const std::uint8_t* bytes, std::size_t size,
@@ -26,12 +56,14 @@ void telnet_filter_input(TelnetFilter& f, const std::uint8_t* bytes, std::size_t
         } else if (b == sb) {
           f.state = State::subnegotiation;
         } else if (b >= will) {
+          f.verb = b;
           f.state = State::option;
         } else {
           f.state = State::data;  // a two-byte command (NOP, AYT, GA, ...)
         }
         break;
       case State::option:
+        if (f.negotiate) negotiate(f, f.verb, b);
         f.state = State::data;
         break;
       case State::subnegotiation:

@@ -51,3 +51,30 @@ TEST(TelnetFilter, OutputDoublesIac) {
 }
 
 }  // namespace
+
+TEST(TelnetFilter, NegotiatingSideAnswersEachRequestOnceAndTakesRefusals) {
+  struct Case {
+    const char* name;
+    std::string from_client;
+    std::string replies;
+    bool echo_refused;
+  } cases[] = {
+      {"accepts our offer", "\xff\xfd\x01\xff\xfd\x03"s, "", false},
+      {"refuses echo", "\xff\xfe\x01\xff\xfd\x03"s, "", true},
+      {"offers its own SGA", "\xff\xfb\x03"s, "\xff\xfd\x03"s, false},
+      {"offers NAWS and TTYPE", "\xff\xfb\x1f\xff\xfb\x18"s, "\xff\xfe\x1f\xff\xfe\x18"s, false},
+      {"asks us for binary twice", "\xff\xfd\x00\xff\xfd\x00"s, "\xff\xfc\x00"s, false},
+      {"withdraws an option", "\xff\xfc\x1f"s, "", false},
+  };
+  for (const Case& c : cases) {
+    TelnetFilter f;
+    f.negotiate = true;
+    std::string data;
+    telnet_filter_input(f, reinterpret_cast<const std::uint8_t*>(c.from_client.data()),
+                        c.from_client.size(), data);
+    EXPECT_EQ(f.replies, c.replies) << c.name;
+    EXPECT_EQ(f.echo_refused, c.echo_refused) << c.name;
+    EXPECT_EQ(data, "") << c.name;
+  }
+  EXPECT_EQ(telnet_opening_offer(), "\xff\xfb\x01\xff\xfb\x03"s);
+}

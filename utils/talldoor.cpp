@@ -3,11 +3,13 @@
 // failure before the new file is safely on the disk the old content goes back
 // under its name.
 #include <cctype>
+#include <cerrno>
 
 #include "common/board_files.h"
 #include "platform/dos_file.h"
 #include "utils/door_sys_edit.h"
 #include "utils/kept_name.h"
+#include "utils/sysop_note.h"
 
 namespace {
 
@@ -74,24 +76,38 @@ int modify(Console& console, const std::string& argument, const std::string& add
   if (dos_name_kind(names.temp_file) != DosNameKind::missing) {
     console_printf(console, "\n\r \376 File \"%s\" is in the way, remove it first\n\r\n\r",
                    upper_case(names.temp_file).c_str());
+    sysop_note(console, "talldoor",
+               "\"" + names.temp_file +
+                   "\" exists: an earlier run may have left the only copy of DOOR.SYS there; "
+                   "put it back as DOOR.SYS or remove it, then run again");
     return door_sys_exit_temp_file_left;
   }
   DosFile old_file;
-  DosStatus renamed = dos_rename(names.door_sys, names.temp_file);
-  if (renamed != DosStatus::ok ||
-      dos_open(names.temp_file, "r", old_file, false) != DosStatus::ok) {
+  const DosStatus renamed = dos_rename(names.door_sys, names.temp_file);
+  const DosStatus opened =
+      renamed == DosStatus::ok ? dos_open(names.temp_file, "r", old_file, false) : renamed;
+  if (opened != DosStatus::ok) {
+    const int error = errno;
     if (renamed == DosStatus::ok) restore(names);
     console_printf(console, "\n\r \376 Unable to locate file \"%s\"\n\r\n\r", shown.c_str());
+    if (renamed != DosStatus::ok) {
+      sysop_failure_note(console, "talldoor", "rename", names.door_sys, renamed, error);
+    } else {
+      sysop_failure_note(console, "talldoor", "read", names.temp_file, opened, error);
+    }
     return door_sys_exit_not_found_or_not_creatable;
   }
   // Made new, never opened through whatever may have appeared at the name
   // since the rename.
   DosFile new_file;
-  if (dos_create_new(names.door_sys, new_file) == DosStatus::ok) new_file.text = true;
-  if (new_file.fd < 0) {
+  const DosStatus status = dos_create_new(names.door_sys, new_file);
+  if (status == DosStatus::ok) new_file.text = true;
+  if (status != DosStatus::ok) {
+    const int error = errno;
     dos_close(old_file);
     restore(names);
     console_printf(console, "\n\r \376 Unable to create file \"%s\"", shown.c_str());
+    sysop_failure_note(console, "talldoor", "create", names.door_sys, status, error);
     return door_sys_exit_not_found_or_not_creatable;
   }
   console_printf(console, "\n\r \376 Reading File %s", shown.c_str());
@@ -102,6 +118,8 @@ int modify(Console& console, const std::string& argument, const std::string& add
                  dos_flush(new_file);
   if (dos_close(new_file) != DosStatus::ok) written = false;
   if (!written) {
+    const int error = errno;
+    sysop_failure_note(console, "talldoor", "write", names.door_sys, DosStatus::io_error, error);
     dos_remove(names.door_sys);
     restore(names);
     console_printf(console, "\n\r \376 Unable to create file \"%s\"", shown.c_str());

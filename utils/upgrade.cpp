@@ -9,6 +9,7 @@
 #include "common/board_files.h"
 #include "platform/dos_env.h"
 #include "platform/dos_file.h"
+#include "utils/sysop_note.h"
 
 namespace {
 
@@ -25,7 +26,9 @@ void read_block(DosFile& source, std::uint8_t* block) {
 }
 
 int write_failed(Console& console, const std::string& target) {
+  const int error = errno;
   console_printf(console, "\n\r \376 Unable to write to \"%s\"", target.c_str());
+  sysop_failure_note(console, "tallyupgrade", "write to", target, DosStatus::io_error, error);
   return upgrade_exit_write_failed;
 }
 
@@ -72,7 +75,10 @@ int run_tallyupgrade(Console& console, const std::vector<std::string>& args) {
   console_write(console, "\n\r \376 Open Source File");
 
   DosFile source;
-  if (dos_open(names.source, "rb", source) != DosStatus::ok) {
+  if (DosStatus status = dos_open(names.source, "rb", source); status != DosStatus::ok) {
+    const int error = errno;
+    console_printf(console, "\n\r \376 Unable to open \"%s\"\n\r", names.source.c_str());
+    sysop_failure_note(console, "tallyupgrade", "open", names.source, status, error);
     console_restore(console);
     return upgrade_exit_source_missing;
   }
@@ -91,11 +97,11 @@ int run_tallyupgrade(Console& console, const std::vector<std::string>& args) {
   }
   const std::string temp_name = sibling_name(names.target, ".UPG");
   DosFile target;
-  if (dos_create_new(temp_name, target) != DosStatus::ok) {
+  if (DosStatus status = dos_create_new(temp_name, target); status != DosStatus::ok) {
     const int error = errno;
     dos_close(source);
-    console_printf(console, "\n\r \376 Unable to create \"%s\": %s", temp_name.c_str(),
-                   std::strerror(error));
+    console_printf(console, "\n\r \376 Unable to create \"%s\"", temp_name.c_str());
+    sysop_failure_note(console, "tallyupgrade", "create", temp_name, status, error);
     console_restore(console);
     return upgrade_exit_target_not_creatable;
   }

@@ -181,7 +181,10 @@ TEST(Upgrade, MissingSourceCreatesNoTargetAndLeavesAnExistingOne) {
   std::string out;
   EXPECT_EQ(upgrade_in(dir, {"tallyupgrade", "VOTES.OLD"}, out), upgrade_exit_source_missing);
   EXPECT_FALSE(dos_file_exists(dir / "VOTES.QST"));
-  EXPECT_TRUE(out.size() >= 20 && out.substr(out.size() - 20) == "\u25a0 Open Source File") << out;
+  // The console says which file could not be opened and ends its line.
+  EXPECT_NE(out.find("\u25a0 Open Source File\n\r \u25a0 Unable to open \""), std::string::npos)
+      << out;
+  EXPECT_EQ(out.substr(out.size() - 2), "\n\r") << out;
 
   dir.write("TALLYBOX.QST", booth_file_bytes(2, {}));
   EXPECT_EQ(upgrade_in(dir, {"tallyupgrade"}, out), upgrade_exit_source_missing);

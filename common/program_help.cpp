@@ -1,0 +1,96 @@
+#include "common/program_help.h"
+
+const char* const TallyVersion = "2.00";
+
+namespace {
+
+struct Usage {
+  const char* program;
+  const char* text;
+};
+
+// clang-format off
+const Usage usages[] = {
+  {"tallybox",
+   "Usage: tallybox [switches]\n"
+   "The voting-booth door; the BBS starts it for a caller.\n"
+   "\n"
+   "  -S<dir>     directory of the BBS's drop file (default: the start directory)\n"
+   "  -D<dir>     data directory (default: $TALLY, $tally, the start directory)\n"
+   "  -P<name>    use the database <name>.QST/<name>.USR instead of TALLYBOX\n"
+   "  -C<level>   callers of security level <level> are managers\n"
+   "  -NOPAGE     no P (page the sysop) in the menu\n"
+   "  -NOHANG     no G (hang up) in the menu\n"
+   "  -NOQUE      callers cannot add questions\n"
+   "  -DEL        managers may delete questions that hold votes\n"
+   "  -LOCAL      local call on this terminal (asks for the name)\n"
+   "  -LINE<kind> caller's line: STDIO, SOCKET or AUTO (default AUTO)\n"
+   "  Switches may begin with '/' as well; case does not matter.\n"
+   "\n"
+   "Errorlevels: 0 Q or G; 1 carrier lost or the voter file is unusable;\n"
+   "2 sysop hang-up; 3 time limit; 4 inactivity; 5 sysop returned the caller;\n"
+   "10 no drop file found; 11 the drop file cannot be read or is malformed.\n"
+   "See tallybox(1) and tallybox.cfg(5).\n"},
+  {"tallyedit",
+   "Usage: tallyedit [booth file]\n"
+   "The sysop's full-screen editor for booth files (.QST). Without a file\n"
+   "it lists the booth files of the current directory to choose from; a\n"
+   "file that does not exist is created.\n"
+   "\n"
+   "Exit codes: 0 done; 1 no usable terminal; 2 broken off; 3 the booth file\n"
+   "can be neither opened nor created (the reason goes to standard error).\n"
+   "See tallyedit(1).\n"},
+  {"tallymaint",
+   "Usage: tallymaint PACK|RESET [booth file]\n"
+   "  PACK    drop deleted questions and renumber the callers' votes\n"
+   "  RESET   set every vote counter to 0 and remove the voter file\n"
+   "The files are looked up in $TALLY (or $tally), else the current directory;\n"
+   "the default booth file is TALLYBOX.QST.\n"
+   "\n"
+   "Exit codes: 0 done; 1 booth file not openable; 2 voter file not openable;\n"
+   "3 an interrupted PACK's file is in the way; 4 a file operation failed;\n"
+   "9 RESET could not remove the voter file; 11 invalid command line.\n"
+   "See tallymaint(8).\n"},
+  {"tallyupgrade",
+   "Usage: tallyupgrade [name]\n"
+   "Converts the version 1.xx booth file <name>.BBS (default TALLYBOX.BBS)\n"
+   "into the version 2.00 booth file <name>.QST.\n"
+   "\n"
+   "Exit codes: 0 done; 1 source file not openable; 2 target not creatable;\n"
+   "3 writing the target failed.\n"
+   "See tallyupgrade(1).\n"},
+  {"talldoor",
+   "Usage: talldoor [path/]DOOR.SYS string\n"
+   "Appends <string> to line 35 of a WildCat 3.xx DOOR.SYS (the sysop's name).\n"
+   "\n"
+   "Exit codes: 0 done; 1 DOOR.SYS not found or not replaceable; 2 the file\n"
+   "had fewer than 52 lines; 3 wrong arguments; 4 the temporary name is taken.\n"
+   "See talldoor(1).\n"},
+};
+// clang-format on
+
+}  // namespace
+
+const char* program_usage(const std::string& program) {
+  for (const Usage& usage : usages) {
+    if (program == usage.program) return usage.text;
+  }
+  return "";
+}
+
+std::optional<int> answer_help_or_version(const std::string& program,
+                                          const std::vector<std::string>& args, std::FILE* out) {
+  for (const std::string& arg : args) {
+    if (arg == "--help") {
+      std::fputs(program_usage(program), out);
+      std::fflush(out);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::fprintf(out, "%s (Tallybox) %s\n", program.c_str(), TallyVersion);
+      std::fflush(out);
+      return 0;
+    }
+  }
+  return std::nullopt;
+}
