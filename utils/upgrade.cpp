@@ -92,6 +92,10 @@ int run_tallyupgrade(Console& console, const std::vector<std::string>& args) {
                    "\n\r \376 \"%s\" exists already, Program Terminated"
                    "\n\r \376 Move it away (with its voter file) to convert again",
                    names.target.c_str());
+    sysop_note(console, "tallyupgrade",
+               "\"" + names.target +
+                   "\" exists already and is never replaced (its callers' marks belong to its "
+                   "questions); move it away with its voter file to convert again");
     console_restore(console);
     return upgrade_exit_target_exists;
   }

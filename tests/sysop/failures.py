@@ -173,16 +173,15 @@ def upgrade_cases():
           "Permission denied")
     os.chmod(os.path.join(d, "TALLYBOX.BBS"), 0o644)
     os.chmod(d, 0o555)
-    check("tallyupgrade: read-only directory", run("tallyupgrade", [], d), 2, "TALLYBOX.QST",
+    check("tallyupgrade: read-only directory", run("tallyupgrade", [], d), 2, "TALLYBOX.UPG",
           "Permission denied")
     os.chmod(d, 0o777)
-    # (Replacing an existing booth file is refused elsewhere; a held one is
-    # not creatable.)
+    # An existing booth file, held or not, is never replaced.
     held = write(os.path.join(d, "TALLYBOX.QST"), mode=0o666)
     holder = Holder(held)
     try:
-        check("tallyupgrade: target held", run("tallyupgrade", [], d), 2, "TALLYBOX.QST",
-              "held by another program")
+        check("tallyupgrade: target exists and is held", run("tallyupgrade", [], d), 4,
+              "TALLYBOX.QST", "exists already")
     finally:
         holder.release()
 
