@@ -1,11 +1,21 @@
 // PACK of a full database, 200 booths of which 100 are deleted and 30000
-// callers whose marks all move, as tallymaint runs it (its console going
-// nowhere). Compared with copying both files once in large blocks; and, since
-// PACK makes its result durable, also with a copy that is flushed to the disk.
+// callers whose marks all move: in process with its console going nowhere,
+// and as the sysop runs it, the built tallymaint on a pseudo-terminal read
+// as fast as the terminal delivers and with its output to a file. Compared
+// with copying both files once in large blocks; and, since PACK makes its
+// result durable, with a copy flushed to the disk (both files and their
+// directory).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <string>
 
 #include "bench/bench_size.h"
 #include "bench/block_io.h"
@@ -53,7 +63,8 @@ void copy_both(benchmark::State& state, bool flush) {
     ::unlink((f.dir + "/copy.usr").c_str());
     state.ResumeTiming();
     if (!copy_in_blocks(f.booths, f.dir + "/copy.qst", flush) ||
-        !copy_in_blocks(f.voters, f.dir + "/copy.usr", flush)) {
+        !copy_in_blocks(f.voters, f.dir + "/copy.usr", flush) ||
+        (flush && !PackFixture::flushed(f.dir))) {
       state.SkipWithError("copy failed");
     }
   }
@@ -93,6 +104,77 @@ void BM_Pack(benchmark::State& state) {
   ::close(console.fd);
 }
 BENCHMARK(BM_Pack)->Unit(benchmark::kMillisecond);
+
+// The built tallymaint beside this program.
+std::string tallymaint() {
+  char self[PATH_MAX];
+  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return "tallymaint";
+  std::string path(self, static_cast<std::size_t>(length));
+  return path.substr(0, path.rfind('/') + 1) + "tallymaint";
+}
+
+// Runs "tallymaint PACK" in the data directory with its output on a new
+// pseudo-terminal (drained as fast as it comes) or in `output_file`.
+bool run_pack(const std::string& dir, const std::string& output_file) {
+  const std::string program = tallymaint();
+  int master = -1;
+  pid_t pid;
+  if (output_file.empty()) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    pid = ::forkpty(&master, nullptr, nullptr, &size);
+  } else {
+    pid = ::fork();
+  }
+  if (pid < 0) return false;
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    if (!output_file.empty()) {
+      const int out = ::open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0 || ::dup2(out, 1) < 0) ::_exit(126);
+    }
+    ::setenv("TERM", "ansi", 1);
+    ::execl(program.c_str(), program.c_str(), "PACK", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  if (master >= 0) {
+    static char buffer[1 << 16];
+    for (;;) {
+      const ssize_t got = ::read(master, buffer, sizeof buffer);
+      if (got > 0) continue;
+      if (got < 0 && errno == EINTR) continue;
+      break;  // EIO once the program has ended
+    }
+    ::close(master);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == maint_exit_completed;
+}
+
+void pack_program(benchmark::State& state, bool on_terminal) {
+  PackFixture& f = fixture();
+  const std::string output = on_terminal ? "" : f.dir + "/PACKLOG.TXT";
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!f.write()) state.SkipWithError("cannot write the data files");
+    state.ResumeTiming();
+    if (!run_pack(f.dir, output)) state.SkipWithError("tallymaint PACK failed");
+  }
+  if (!output.empty()) ::unlink(output.c_str());
+}
+
+void BM_PackOnTerminal(benchmark::State& state) {
+  pack_program(state, true);
+}
+BENCHMARK(BM_PackOnTerminal)->Unit(benchmark::kMillisecond);
+
+void BM_PackToFile(benchmark::State& state) {
+  pack_program(state, false);
+}
+BENCHMARK(BM_PackToFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -15,8 +15,7 @@ struct sqlite3_stmt;
 struct SqliteVoteDb {
   sqlite3* db = nullptr;
   sqlite3_stmt* begin = nullptr;
-  sqlite3_stmt* count_answer = nullptr;
-  sqlite3_stmt* count_total = nullptr;
+  sqlite3_stmt* count_answer[15] = {};  // answer k's count and the total
   sqlite3_stmt* save_marks = nullptr;
   sqlite3_stmt* commit = nullptr;
 };
@@ -31,7 +30,7 @@ bool sqlite_vote_open(const std::string& path, int booths, int voters, SqliteVot
 bool sqlite_vote(SqliteVoteDb& db, int booth, int answer, int voter, const std::uint8_t marks[200]);
 
 /// Opens the existing database at `path` as a new connection (synchronous=
-/// NORMAL; the WAL journal is kept in the file) and prepares the vote.
+/// OFF; the WAL journal is kept in the file) and prepares the vote.
 bool sqlite_vote_connect(const std::string& path, SqliteVoteDb& db);
 
 /// The question's total of votes, or -1.
