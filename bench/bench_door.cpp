@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_size.h"
 #include "bench/door_caller.h"
 #include "bench/fixtures.h"
 #include "bench/pty_session.h"
@@ -159,9 +160,9 @@ void append_segment(std::string& file, const std::string& bytes) {
 }
 
 int round_benchmark(const std::string& door, const std::string& floor, int rounds) {
-  // The door: the last of 30000 callers.
-  Board door_board(BenchVoterCount);
-  Board floor_board(BenchVoterCount);
+  // The door: the last of 30000 callers (of 300 in the smoke pass).
+  Board door_board(bench_voter_count());
+  Board floor_board(bench_voter_count());
   if (!door_board.ok || !floor_board.ok) return 1;
   const std::string door_node = door_board.node_dir(1, "Last Caller");
   PtySession door_pty;
@@ -374,7 +375,7 @@ double percentile(std::vector<double> values, double p) {
 
 int nodes_benchmark(const std::string& door, int nodes, int rounds, int repetitions,
                     const std::string& lock_counter) {
-  Board board(BenchVoterCount);
+  Board board(bench_voter_count());
   if (!board.ok) return 1;
   const std::string counts_dir = board.dir + "/locks";
   mkdir(counts_dir.c_str(), 0700);

@@ -1,9 +1,10 @@
 // The alternative a vote is compared with: the same change to a question's
 // counts and a caller's marks, kept in SQLite instead of the two record files
-// and made as one transaction (WAL journal, synchronous=NORMAL). The schema is
-// the one SQLite does best with: counters as columns changed in place by the
-// statement, one row per caller, statements prepared once, the connection
-// kept open for the whole run.
+// and made as one transaction (WAL journal, synchronous=OFF: no more durable
+// than the door, which leaves writing back to the system). The schema is the
+// one SQLite does best with: one row per question, its counters as columns
+// changed in place by one statement; one row per caller; statements prepared
+// once, the connection kept open for the whole run.
 #pragma once
 
 #include <cstdint>
