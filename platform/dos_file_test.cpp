@@ -162,16 +162,17 @@ TEST(DosOpenLock, ThroughASymbolicLinkTheLinkedFileIsLockedAndAReplacedLinkOpene
     dos_close(file);
     EXPECT_EQ(dir.read("real/BOOTHS.DAT"), "OLD");
   }
-  DosOpenSeam previous = dos_set_open_seam(swap_file);
+  // The link replaced by a new file between the open and the lock: what is
+  // written lands in the new file, the one linked to is left alone.
+  const DosOpenSeam previous = dos_set_open_seam(swap_file);
   swaps_left = 1;
   DosFile file;
   ASSERT_EQ(dos_open(dir / "TALLYBOX.QST", "r+b", file), DosStatus::ok);
-  char got[8] = {};
-  EXPECT_EQ(dos_read(file, got, sizeof got), 3u);
-  EXPECT_STREQ(got, "new");
-  EXPECT_EQ(try_open(dir / "real/BOOTHS.DAT", "r+b"), DosStatus::ok);
-  dos_close(file);
   dos_set_open_seam(previous);
+  EXPECT_EQ(dos_write_at(file, 0, "NEW", 3), 3u);
+  dos_close(file);
+  EXPECT_EQ(dir.read("TALLYBOX.QST"), "NEW");
+  EXPECT_EQ(dir.read("real/BOOTHS.DAT"), "OLD");
 }
 
 TEST(DosOpenModes, CreateTruncateAppendAndRefuse) {
