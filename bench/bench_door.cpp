@@ -349,21 +349,28 @@ std::int64_t own_cpu_ns() {
   _exit(0);
 }
 
-// Lock calls and refusals so far, from the counter files the preloaded
-// library keeps (three 64-bit counts each: calls, refusals, waits).
-void lock_counts(const std::string& dir, long long& calls, long long& refusals) {
-  calls = refusals = 0;
+// Lock calls, refusals and sleeps so far, from the counter files the
+// preloaded library keeps (four 64-bit counts each: calls, refusals,
+// blocking waits, sleeps).
+struct LockCounts {
+  long long calls = 0, refusals = 0, sleeps = 0;
+};
+
+LockCounts lock_counts(const std::string& dir) {
+  LockCounts total;
   DIR* listing = opendir(dir.c_str());
-  if (!listing) return;
+  if (!listing) return total;
   while (dirent* entry = readdir(listing)) {
     if (entry->d_name[0] == '.') continue;
-    long long counts[3] = {};
+    long long counts[4] = {};
     std::ifstream in(dir + "/" + entry->d_name, std::ios::binary);
     in.read(reinterpret_cast<char*>(counts), sizeof counts);
-    calls += counts[0];
-    refusals += counts[1];
+    total.calls += counts[0];
+    total.refusals += counts[1];
+    total.sleeps += counts[3];
   }
   closedir(listing);
+  return total;
 }
 
 double percentile(std::vector<double> values, double p) {
@@ -384,7 +391,7 @@ int nodes_benchmark(const std::string& door, int nodes, int rounds, int repetiti
     env = {"LD_PRELOAD=" + lock_counter, "TALLY_LOCK_COUNTS=" + counts_dir};
   }
   std::vector<double> rates, per_node, latencies, driver_busy;
-  long long calls = 0, refusals = 0;
+  LockCounts locks;
   long cast = 0;
   bool counted = true;
   for (int rep = 0; rep < repetitions; ++rep) {
@@ -413,8 +420,7 @@ int nodes_benchmark(const std::string& door, int nodes, int rounds, int repetiti
       char byte;
       ok = ok && read(ready[0], &byte, 1) == 1;
     }
-    long long calls_before = 0, refusals_before = 0;
-    lock_counts(counts_dir, calls_before, refusals_before);
+    const LockCounts before = lock_counts(counts_dir);
     const std::int64_t start = monotonic_ns();
     const std::string go_bytes(drivers.size(), 'g');
     ok = ok && write(go[1], go_bytes.data(), go_bytes.size()) ==
@@ -436,10 +442,10 @@ int nodes_benchmark(const std::string& door, int nodes, int rounds, int repetiti
       std::fprintf(stderr, "bench_door: a driver or a door failed\n");
       return 1;
     }
-    long long calls_after = 0, refusals_after = 0;
-    lock_counts(counts_dir, calls_after, refusals_after);
-    calls += calls_after - calls_before;
-    refusals += refusals_after - refusals_before;
+    const LockCounts after = lock_counts(counts_dir);
+    locks.calls += after.calls - before.calls;
+    locks.refusals += after.refusals - before.refusals;
+    locks.sleeps += after.sleeps - before.sleeps;
 
     std::istringstream in(text);
     std::string kind;
@@ -481,11 +487,13 @@ int nodes_benchmark(const std::string& door, int nodes, int rounds, int repetiti
       " \"votes_per_second\": %s,\n \"per_node_votes_per_second\": %s,\n"
       " \"latency_us\": {\"p50\": %.1f, \"p90\": %.1f, \"p99\": %.1f, \"max\": %.1f},\n"
       " \"lock_calls\": %lld, \"lock_refusals\": %lld, \"refusals_per_vote\": %.3f,\n"
+      " \"sleeps\": %lld, \"sleeps_per_vote\": %.3f,\n"
       " \"driver_processes\": %zu, \"driver_busy\": %s}\n",
       nodes, rounds, cast, counted ? "true" : "false", json_list(rates).c_str(),
       json_list(per_node).c_str(), percentile(latencies, 0.5), percentile(latencies, 0.9),
-      percentile(latencies, 0.99), percentile(latencies, 1.0), calls, refusals,
-      cast ? static_cast<double>(refusals) / static_cast<double>(cast) : 0.0,
+      percentile(latencies, 0.99), percentile(latencies, 1.0), locks.calls, locks.refusals,
+      cast ? static_cast<double>(locks.refusals) / static_cast<double>(cast) : 0.0, locks.sleeps,
+      cast ? static_cast<double>(locks.sleeps) / static_cast<double>(cast) : 0.0,
       driver_busy.size() / static_cast<std::size_t>(std::max(repetitions, 1)),
       json_list(driver_busy).c_str());
   return counted ? 0 : 1;
