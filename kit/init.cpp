@@ -15,6 +15,7 @@
 #include "platform/dos_dir.h"
 #include "platform/dos_env.h"
 #include "platform/dos_file.h"
+#include "platform/heap.h"
 
 namespace {
 
@@ -196,6 +197,7 @@ void start_status_line(KitState& k) {
 void kit_init() {
   KitState& k = kit_state();
   if (k.started) return;
+  heap_keep_freed_memory();
   k.settings = KitSettings{};
   k.drop = DropInfo{};
   if (door_control.use_config_file) read_configuration(k);
