@@ -12,9 +12,13 @@
 #include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "bench/bench_size.h"
@@ -105,6 +109,21 @@ void BM_Pack(benchmark::State& state) {
 }
 BENCHMARK(BM_Pack)->Unit(benchmark::kMillisecond);
 
+// Reads a terminal's master side as fast as the terminal delivers, until
+// the program on it has ended; keeps the bytes when `kept` is given.
+void drain(int master, std::string* kept) {
+  static char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(master, buffer, sizeof buffer);
+    if (got > 0) {
+      if (kept) kept->append(buffer, static_cast<std::size_t>(got));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    break;  // EIO once the program has ended
+  }
+}
+
 // The built tallymaint beside this program.
 std::string tallymaint() {
   char self[PATH_MAX];
@@ -114,8 +133,12 @@ std::string tallymaint() {
   return path.substr(0, path.rfind('/') + 1) + "tallymaint";
 }
 
+// What the last PACK run wrote to its terminal and to its file.
+std::string terminal_output, file_output;
+
 // Runs "tallymaint PACK" in the data directory with its output on a new
-// pseudo-terminal (drained as fast as it comes) or in `output_file`.
+// pseudo-terminal (drained as fast as it comes, and kept) or in
+// `output_file`.
 bool run_pack(const std::string& dir, const std::string& output_file) {
   const std::string program = tallymaint();
   int master = -1;
@@ -140,13 +163,8 @@ bool run_pack(const std::string& dir, const std::string& output_file) {
     ::_exit(127);
   }
   if (master >= 0) {
-    static char buffer[1 << 16];
-    for (;;) {
-      const ssize_t got = ::read(master, buffer, sizeof buffer);
-      if (got > 0) continue;
-      if (got < 0 && errno == EINTR) continue;
-      break;  // EIO once the program has ended
-    }
+    terminal_output.clear();
+    drain(master, &terminal_output);
     ::close(master);
   }
   int status = 0;
@@ -163,7 +181,13 @@ void pack_program(benchmark::State& state, bool on_terminal) {
     state.ResumeTiming();
     if (!run_pack(f.dir, output)) state.SkipWithError("tallymaint PACK failed");
   }
-  if (!output.empty()) ::unlink(output.c_str());
+  if (!output.empty()) {
+    std::ifstream in(output, std::ios::binary);
+    file_output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ::unlink(output.c_str());
+  }
+  state.counters["output_bytes"] = static_cast<double>(
+      on_terminal ? terminal_output.size() : file_output.size());
 }
 
 void BM_PackOnTerminal(benchmark::State& state) {
@@ -179,3 +203,58 @@ BENCHMARK(BM_PackToFile)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();
+
+// The limits PACK's progress output sets on its own: the same bytes that
+// PACK wrote, written in 64 KiB blocks to a pseudo-terminal drained as fast
+// as it delivers, and to a new file. Runs after the PACKs above.
+bool write_in_blocks(int fd, const std::string& bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    const ssize_t put = ::write(fd, bytes.data() + at, std::min<std::size_t>(bytes.size() - at,
+                                                                           1 << 16));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    at += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+void BM_PackOutputAloneOnTerminal(benchmark::State& state) {
+  if (terminal_output.empty()) state.SkipWithError("no PACK output to write");
+  for (auto _ : state) {
+    int master = -1;
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+    if (pid < 0) state.SkipWithError("no pseudo-terminal");
+    if (pid == 0) {
+      termios raw{};
+      ::tcgetattr(1, &raw);
+      ::cfmakeraw(&raw);
+      ::tcsetattr(1, TCSANOW, &raw);
+      ::_exit(write_in_blocks(1, terminal_output) ? 0 : 1);
+    }
+    drain(master, nullptr);
+    ::close(master);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("write failed");
+  }
+}
+BENCHMARK(BM_PackOutputAloneOnTerminal)->Unit(benchmark::kMillisecond);
+
+void BM_PackOutputAloneToFile(benchmark::State& state) {
+  PackFixture& f = fixture();
+  const std::string path = f.dir + "/OUTPUT.TXT";
+  if (file_output.empty()) state.SkipWithError("no PACK output to write");
+  for (auto _ : state) {
+    state.PauseTiming();
+    ::unlink(path.c_str());
+    state.ResumeTiming();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || !write_in_blocks(fd, file_output)) state.SkipWithError("write failed");
+    if (fd >= 0) ::close(fd);
+  }
+  ::unlink(path.c_str());
+}
+BENCHMARK(BM_PackOutputAloneToFile)->Unit(benchmark::kMillisecond);
