@@ -349,11 +349,11 @@ std::int64_t own_cpu_ns() {
   _exit(0);
 }
 
-// Lock calls, refusals and sleeps so far, from the counter files the
-// preloaded library keeps (four 64-bit counts each: calls, refusals,
-// blocking waits, sleeps).
+// Lock calls, refusals, sleeps and exclusive holding so far, from the
+// counter files the preloaded library keeps (five 64-bit counts each: calls,
+// refusals, blocking waits, sleeps, ns held).
 struct LockCounts {
-  long long calls = 0, refusals = 0, sleeps = 0;
+  long long calls = 0, refusals = 0, sleeps = 0, held_ns = 0;
 };
 
 LockCounts lock_counts(const std::string& dir) {
@@ -362,12 +362,13 @@ LockCounts lock_counts(const std::string& dir) {
   if (!listing) return total;
   while (dirent* entry = readdir(listing)) {
     if (entry->d_name[0] == '.') continue;
-    long long counts[4] = {};
+    long long counts[5] = {};
     std::ifstream in(dir + "/" + entry->d_name, std::ios::binary);
     in.read(reinterpret_cast<char*>(counts), sizeof counts);
     total.calls += counts[0];
     total.refusals += counts[1];
     total.sleeps += counts[3];
+    total.held_ns += counts[4];
   }
   closedir(listing);
   return total;
@@ -446,6 +447,7 @@ int nodes_benchmark(const std::string& door, int nodes, int rounds, int repetiti
     locks.calls += after.calls - before.calls;
     locks.refusals += after.refusals - before.refusals;
     locks.sleeps += after.sleeps - before.sleeps;
+    locks.held_ns += after.held_ns - before.held_ns;
 
     std::istringstream in(text);
     std::string kind;
@@ -487,13 +489,14 @@ int nodes_benchmark(const std::string& door, int nodes, int rounds, int repetiti
       " \"votes_per_second\": %s,\n \"per_node_votes_per_second\": %s,\n"
       " \"latency_us\": {\"p50\": %.1f, \"p90\": %.1f, \"p99\": %.1f, \"max\": %.1f},\n"
       " \"lock_calls\": %lld, \"lock_refusals\": %lld, \"refusals_per_vote\": %.3f,\n"
-      " \"sleeps\": %lld, \"sleeps_per_vote\": %.3f,\n"
+      " \"sleeps\": %lld, \"sleeps_per_vote\": %.3f, \"held_us_per_vote\": %.1f,\n"
       " \"driver_processes\": %zu, \"driver_busy\": %s}\n",
       nodes, rounds, cast, counted ? "true" : "false", json_list(rates).c_str(),
       json_list(per_node).c_str(), percentile(latencies, 0.5), percentile(latencies, 0.9),
       percentile(latencies, 0.99), percentile(latencies, 1.0), locks.calls, locks.refusals,
       cast ? static_cast<double>(locks.refusals) / static_cast<double>(cast) : 0.0, locks.sleeps,
       cast ? static_cast<double>(locks.sleeps) / static_cast<double>(cast) : 0.0,
+      cast ? static_cast<double>(locks.held_ns) / 1e3 / static_cast<double>(cast) : 0.0,
       driver_busy.size() / static_cast<std::size_t>(std::max(repetitions, 1)),
       json_list(driver_busy).c_str());
   return counted ? 0 : 1;

@@ -60,9 +60,11 @@ void choose_database(const CommandLine& line) {
 }
 
 void show_logon_screen() {
+  // The default database's own screen is the fallback: looked for once.
+  const bool default_screen = door_state.logon_pattern == "TALLYBOX.A*";
   if (!dos_find_files(door_state.logon_pattern).empty()) {
     kit_send_screen_file(door_state.database_name.c_str());
-  } else if (!dos_find_files("TALLYBOX.A*").empty()) {
+  } else if (!default_screen && !dos_find_files("TALLYBOX.A*").empty()) {
     kit_send_screen_file("TALLYBOX");
   } else {
     kit_log_write("Unable to located TALLYBOX logon screen file.");
