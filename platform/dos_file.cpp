@@ -65,8 +65,12 @@ std::int64_t monotonic_ns() {
 // vote, a list), so a refused lock is tried again at once for a short while,
 // giving the processor to the holder in between, before the open reports the
 // file held and its caller falls back on sleeping. Bounded, so that a file
-// held for long still gives a prompt refusal.
+// held for long still gives a prompt refusal; and only while the refusals
+// have lasted a short time, so that the retries of a file held for long (by
+// PACK, by the sysop's editor) cost no more processor time than a sleep.
 constexpr std::int64_t LockSpinNs = 150000;
+constexpr std::int64_t SpinningStreakNs = 20000000;
+thread_local std::int64_t refused_since = 0;  // 0: the last lock was taken
 
 LockResult take_lock(int fd, bool exclusive) {
   struct flock lock;
@@ -80,10 +84,15 @@ LockResult take_lock(int fd, bool exclusive) {
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EACCES) return LockResult::failed;
     const std::int64_t now = monotonic_ns();
-    if (give_up == 0) give_up = now + LockSpinNs;
+    if (give_up == 0) {
+      if (refused_since == 0) refused_since = now;
+      if (now - refused_since >= SpinningStreakNs) return LockResult::held;
+      give_up = now + LockSpinNs;
+    }
     if (now >= give_up) return LockResult::held;
     sched_yield();
   }
+  refused_since = 0;
   return LockResult::taken;
 }
 
