@@ -57,16 +57,24 @@ CommandLine read_command_line(const std::vector<std::string>& args,
       line.local_name = cut_text(ask_local_name ? ask_local_name() : std::string(), MaxLocalName);
     } else if (arg.size() >= 2) {
       const std::string rest = arg.substr(2);
+      // Only ASCII letters change case, so the typed text lines up.
+      const std::string typed = original.substr(2);
       switch (arg[1]) {
         case 'S':
-          if (!rest.empty()) line.drop_file_dir = cut_text(rest, MaxDropFileDir);
+          if (!rest.empty()) {
+            line.drop_file_dir = cut_text(rest, MaxDropFileDir);
+            line.drop_file_dir_as_typed = cut_text(typed, MaxDropFileDir);
+          }
           break;
         case 'P':
           line.secondary_database = true;
           line.database_name = cut_text(rest.substr(0, rest.find('.')), MaxDatabaseName);
           break;
         case 'D':
-          if (!rest.empty()) line.data_dir = cut_text(rest, MaxDataDir);
+          if (!rest.empty()) {
+            line.data_dir = cut_text(rest, MaxDataDir);
+            line.data_dir_as_typed = cut_text(typed, MaxDataDir);
+          }
           break;
         case 'C':
           if (auto level = read_level(rest)) line.manager_level = level;

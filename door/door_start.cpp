@@ -137,8 +137,13 @@ void run_door(const std::vector<std::string>& args, int open_limit_seconds) {
   door_state.no_add = line.no_add;
   door_state.delete_locked = line.delete_locked;
 
-  door_state.data_dir = line.data_dir.empty() ? data_dir_from_environment() : line.data_dir;
-  std::string drop_file_dir = line.drop_file_dir;
+  // The directories are used as the sysop typed them: the name resolver
+  // then finds each part as spelled, searching a directory without regard to
+  // case only for a part spelled otherwise on the disk (the capitals of the
+  // command line would have it search every directory on the way).
+  door_state.data_dir =
+      line.data_dir.empty() ? data_dir_from_environment() : line.data_dir_as_typed;
+  std::string drop_file_dir = line.drop_file_dir_as_typed;
   // A start directory too long for the field is left out rather than cut to
   // a wrong path; the kit then looks in the data directory.
   if (drop_file_dir.empty() && door_state.start_dir.size() <= MaxDropFileDir) {
