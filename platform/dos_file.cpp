@@ -70,7 +70,9 @@ std::int64_t monotonic_ns() {
 // PACK, by the sysop's editor) cost no more processor time than a sleep.
 constexpr std::int64_t LockSpinNs = 150000;
 constexpr std::int64_t SpinningStreakNs = 20000000;
-thread_local std::int64_t refused_since = 0;  // 0: the last lock was taken
+// The refusals since the last lock taken: since when, and the latest. A
+// refusal long after the latest starts a new streak.
+thread_local std::int64_t refused_since = 0, last_refused = 0;
 
 LockResult take_lock(int fd, bool exclusive) {
   struct flock lock;
@@ -85,7 +87,8 @@ LockResult take_lock(int fd, bool exclusive) {
     if (errno != EAGAIN && errno != EACCES) return LockResult::failed;
     const std::int64_t now = monotonic_ns();
     if (give_up == 0) {
-      if (refused_since == 0) refused_since = now;
+      if (refused_since == 0 || now - last_refused >= SpinningStreakNs) refused_since = now;
+      last_refused = now;
       if (now - refused_since >= SpinningStreakNs) return LockResult::held;
       give_up = now + LockSpinNs;
     }
