@@ -213,12 +213,14 @@ int pack_database(Console& console, const MaintNames& names) {
     return failed(console, "write to", names.booth_file);
   }
 
-  // The commit. A copy that cannot be deleted keeps the old pair.
-  dos_close(source.file);
+  // The commit. A copy that cannot be deleted keeps the old pair. It is
+  // deleted while still held, so that a program waiting for its lock finds
+  // it without a name and opens the name again.
   if (dos_remove(names.temp_file) != DosStatus::ok) {
     put_back(paths, product, true, renumbered);
     return failed(console, "delete", names.temp_file);
   }
+  dos_close(source.file);
   pack_step_done();
   // Durable before the voter file is replaced: a deletion that a crash
   // undid would have the next run move the marks a second time. Unsure of
