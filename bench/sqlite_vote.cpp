@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -23,28 +24,25 @@ bool step_done(sqlite3_stmt* stmt) {
 
 bool populate(sqlite3* db, int booths, int voters) {
   if (!exec(db,
-            "CREATE TABLE booths(booth INTEGER PRIMARY KEY, question TEXT, total_votes INTEGER);"
-            "CREATE TABLE answers(booth INTEGER, answer INTEGER, text TEXT, votes INTEGER,"
-            " PRIMARY KEY(booth, answer)) WITHOUT ROWID;"
+            "CREATE TABLE booths(booth INTEGER PRIMARY KEY, question TEXT, total_votes INTEGER,"
+            " v0 INTEGER, v1 INTEGER, v2 INTEGER, v3 INTEGER, v4 INTEGER, v5 INTEGER,"
+            " v6 INTEGER, v7 INTEGER, v8 INTEGER, v9 INTEGER, v10 INTEGER, v11 INTEGER,"
+            " v12 INTEGER, v13 INTEGER, v14 INTEGER);"
             "CREATE TABLE voters(voter INTEGER PRIMARY KEY, name TEXT UNIQUE, marks BLOB);"
             "BEGIN;")) {
     return false;
   }
   sqlite3_stmt* booth = nullptr;
-  sqlite3_stmt* answer = nullptr;
   sqlite3_stmt* voter = nullptr;
-  bool ok = prepare(db, "INSERT INTO booths VALUES(?1, 'A question', 0)", &booth) &&
-            prepare(db, "INSERT INTO answers VALUES(?1, ?2, 'An answer', 0)", &answer) &&
+  bool ok = prepare(db,
+                    "INSERT INTO booths VALUES(?1, 'A question', 0,"
+                    " 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)",
+                    &booth) &&
             prepare(db, "INSERT INTO voters VALUES(?1, ?2, ?3)", &voter);
   const std::vector<std::uint8_t> no_marks(200, 0);
   for (int n = 0; ok && n < booths; ++n) {
     sqlite3_bind_int(booth, 1, n);
     ok = step_done(booth);
-    for (int k = 0; ok && k < 15; ++k) {
-      sqlite3_bind_int(answer, 1, n);
-      sqlite3_bind_int(answer, 2, k);
-      ok = step_done(answer);
-    }
   }
   for (int i = 0; ok && i < voters; ++i) {
     char name[24];
@@ -55,19 +53,26 @@ bool populate(sqlite3* db, int booths, int voters) {
     ok = step_done(voter);
   }
   sqlite3_finalize(booth);
-  sqlite3_finalize(answer);
   sqlite3_finalize(voter);
   return ok && exec(db, "COMMIT;");
 }
 
+// The door keeps nothing on the disk before the system writes it back, so
+// the reference does not either: no fsync at commits or checkpoints.
+constexpr const char* Durability = "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;";
+
 bool prepare_vote(SqliteVoteDb& db) {
-  return prepare(db.db, "BEGIN IMMEDIATE", &db.begin) &&
-         prepare(db.db, "UPDATE answers SET votes = votes + 1 WHERE booth = ?1 AND answer = ?2",
-                 &db.count_answer) &&
-         prepare(db.db, "UPDATE booths SET total_votes = total_votes + 1 WHERE booth = ?1",
-                 &db.count_total) &&
-         prepare(db.db, "UPDATE voters SET marks = ?2 WHERE voter = ?1", &db.save_marks) &&
-         prepare(db.db, "COMMIT", &db.commit);
+  bool ok = prepare(db.db, "BEGIN IMMEDIATE", &db.begin) &&
+            prepare(db.db, "UPDATE voters SET marks = ?2 WHERE voter = ?1", &db.save_marks) &&
+            prepare(db.db, "COMMIT", &db.commit);
+  // One statement per answer, since a column cannot be a parameter.
+  for (int k = 0; ok && k < 15; ++k) {
+    const std::string sql = "UPDATE booths SET total_votes = total_votes + 1, v" +
+                            std::to_string(k) + " = v" + std::to_string(k) +
+                            " + 1 WHERE booth = ?1";
+    ok = prepare(db.db, sql.c_str(), &db.count_answer[k]);
+  }
+  return ok;
 }
 
 }  // namespace
@@ -78,7 +83,7 @@ bool sqlite_vote_open(const std::string& path, int booths, int voters, SqliteVot
   std::remove((path + "-shm").c_str());
   db = SqliteVoteDb{};
   const bool ok = sqlite3_open(path.c_str(), &db.db) == SQLITE_OK &&
-                  exec(db.db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") &&
+                  exec(db.db, Durability) &&
                   populate(db.db, booths, voters) && prepare_vote(db);
   if (!ok) sqlite_vote_close(db);
   return ok;
@@ -88,21 +93,19 @@ bool sqlite_vote_connect(const std::string& path, SqliteVoteDb& db) {
   db = SqliteVoteDb{};
   const bool ok =
       sqlite3_open_v2(path.c_str(), &db.db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-      exec(db.db, "PRAGMA synchronous=NORMAL;") && prepare_vote(db);
+      exec(db.db, Durability) && prepare_vote(db);
   if (!ok) sqlite_vote_close(db);
   return ok;
 }
 
 bool sqlite_vote(SqliteVoteDb& db, int booth, int answer, int voter,
                  const std::uint8_t marks[200]) {
-  if (!step_done(db.begin)) return false;
-  sqlite3_bind_int(db.count_answer, 1, booth);
-  sqlite3_bind_int(db.count_answer, 2, answer);
-  sqlite3_bind_int(db.count_total, 1, booth);
+  if (answer < 0 || answer >= 15 || !step_done(db.begin)) return false;
+  sqlite3_stmt* count = db.count_answer[answer];
+  sqlite3_bind_int(count, 1, booth);
   sqlite3_bind_int(db.save_marks, 1, voter);
   sqlite3_bind_blob(db.save_marks, 2, marks, 200, SQLITE_STATIC);
-  const bool ok = step_done(db.count_answer) && step_done(db.count_total) &&
-                  step_done(db.save_marks) && step_done(db.commit);
+  const bool ok = step_done(count) && step_done(db.save_marks) && step_done(db.commit);
   if (!ok) exec(db.db, "ROLLBACK;");
   return ok;
 }
@@ -117,9 +120,8 @@ std::int64_t sqlite_total_votes(SqliteVoteDb& db, int booth) {
 }
 
 void sqlite_vote_close(SqliteVoteDb& db) {
-  for (sqlite3_stmt* stmt : {db.begin, db.count_answer, db.count_total, db.save_marks, db.commit}) {
-    sqlite3_finalize(stmt);
-  }
+  for (sqlite3_stmt* stmt : {db.begin, db.save_marks, db.commit}) sqlite3_finalize(stmt);
+  for (sqlite3_stmt* stmt : db.count_answer) sqlite3_finalize(stmt);
   if (db.db) sqlite3_close(db.db);
   db = SqliteVoteDb{};
 }

@@ -1,9 +1,10 @@
 // The alternative a vote is compared with: the same change to a question's
 // counts and a caller's marks, kept in SQLite instead of the two record files
-// and made as one transaction (WAL journal, synchronous=NORMAL). The schema is
-// the one SQLite does best with: counters as columns changed in place by the
-// statement, one row per caller, statements prepared once, the connection
-// kept open for the whole run.
+// and made as one transaction (WAL journal, synchronous=OFF: no more durable
+// than the door, which leaves writing back to the system). The schema is the
+// one SQLite does best with: one row per question, its counters as columns
+// changed in place by one statement; one row per caller; statements prepared
+// once, the connection kept open for the whole run.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +16,7 @@ struct sqlite3_stmt;
 struct SqliteVoteDb {
   sqlite3* db = nullptr;
   sqlite3_stmt* begin = nullptr;
-  sqlite3_stmt* count_answer = nullptr;
-  sqlite3_stmt* count_total = nullptr;
+  sqlite3_stmt* count_answer[15] = {};  // answer k's count and the total
   sqlite3_stmt* save_marks = nullptr;
   sqlite3_stmt* commit = nullptr;
 };
@@ -31,7 +31,7 @@ bool sqlite_vote_open(const std::string& path, int booths, int voters, SqliteVot
 bool sqlite_vote(SqliteVoteDb& db, int booth, int answer, int voter, const std::uint8_t marks[200]);
 
 /// Opens the existing database at `path` as a new connection (synchronous=
-/// NORMAL; the WAL journal is kept in the file) and prepares the vote.
+/// OFF; the WAL journal is kept in the file) and prepares the vote.
 bool sqlite_vote_connect(const std::string& path, SqliteVoteDb& db);
 
 /// The question's total of votes, or -1.

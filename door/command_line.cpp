@@ -59,16 +59,24 @@ CommandLine read_command_line(const std::vector<std::string>& args,
       if (auto choice = line_choice_from_word(arg.substr(5))) line.line = *choice;
     } else if (arg.size() >= 2) {
       const std::string rest = arg.substr(2);
+      // Only ASCII letters change case, so the typed text lines up.
+      const std::string typed = original.substr(2);
       switch (arg[1]) {
         case 'S':
-          if (!rest.empty()) line.drop_file_dir = rest;
+          if (!rest.empty()) {
+            line.drop_file_dir = rest;
+            line.drop_file_dir_as_typed = typed;
+          }
           break;
         case 'P':
           line.secondary_database = true;
           line.database_name = cut_text(rest.substr(0, rest.find('.')), MaxDatabaseName);
           break;
         case 'D':
-          if (!rest.empty()) line.data_dir = rest;
+          if (!rest.empty()) {
+            line.data_dir = rest;
+            line.data_dir_as_typed = typed;
+          }
           break;
         case 'C':
           if (auto level = read_level(rest)) line.manager_level = level;

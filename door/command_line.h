@@ -22,11 +22,13 @@ constexpr std::size_t MaxLocalName = 30;
 
 struct CommandLine {
   std::string drop_file_dir;                // -S
+  std::string drop_file_dir_as_typed;       // -S in the sysop's letter case
   bool force_local = false;                 // -LOCAL
   std::string local_name;                   // typed at the local prompt
   bool secondary_database = false;          // -P given
   std::string database_name;                // -P, up to its first "."
   std::string data_dir;                     // -D
+  std::string data_dir_as_typed;            // -D in the sysop's letter case
   std::optional<long> manager_level;        // -C
   LineChoice line = LineChoice::automatic;  // -LINESTDIO, -LINESOCKET, -LINEAUTO
   bool no_page = false;

@@ -52,6 +52,17 @@ TEST(CommandLineTest, LetterOptionsTakeTheRestOfTheArgument) {
   }
 }
 
+TEST(CommandLineTest, DirectoriesAreAlsoKeptAsTyped) {
+  const CommandLine line = read({"-d/srv/bbs/Vote", "-s../Node1", "-P" + std::string(9, 'p')});
+  EXPECT_EQ(line.data_dir, "/SRV/BBS/VOTE");
+  EXPECT_EQ(line.data_dir_as_typed, "/srv/bbs/Vote");
+  EXPECT_EQ(line.drop_file_dir, "../NODE1");
+  EXPECT_EQ(line.drop_file_dir_as_typed, "../Node1");
+  const CommandLine cut = read({"-D" + std::string(100, 'd'), "-S" + std::string(100, 's')});
+  EXPECT_EQ(cut.data_dir_as_typed, std::string(79, 'd'));
+  EXPECT_EQ(cut.drop_file_dir_as_typed, std::string(59, 's'));
+}
+
 TEST(CommandLineTest, ManagerLevelNeedsADigitAndNeverWraps) {
   struct Case {
     const char* arg;

@@ -89,9 +89,11 @@ void choose_database(const CommandLine& line) {
 // for ENTER, as every other screen of the door does.
 void show_logon_screen() {
   int sent = 0;
+  // The default database's own screen is the fallback: looked for once.
+  const bool default_screen = door_state.logon_pattern == "TALLYBOX.A*";
   if (!dos_find_files(door_state.logon_pattern).empty()) {
     sent = kit_send_screen_file(door_state.database_name.c_str());
-  } else if (!dos_find_files("TALLYBOX.A*").empty()) {
+  } else if (!default_screen && !dos_find_files("TALLYBOX.A*").empty()) {
     sent = kit_send_screen_file("TALLYBOX");
   } else {
     kit_log_write("Unable to located TALLYBOX logon screen file.");
@@ -165,11 +167,16 @@ void run_door(const std::vector<std::string>& args, int open_limit_seconds) {
   door_state.no_add = line.no_add;
   door_state.delete_locked = line.delete_locked;
 
-  const DataDirChoice data_dir =
-      line.data_dir.empty() ? data_dir_from_environment() : DataDirChoice{line.data_dir, "-D"};
+  // The directories are used as the sysop typed them: the name resolver
+  // then finds each part as spelled, searching a directory without regard to
+  // case only for a part spelled otherwise on the disk (the capitals of the
+  // command line would have it search every directory on the way).
+  const DataDirChoice data_dir = line.data_dir.empty()
+                                     ? data_dir_from_environment()
+                                     : DataDirChoice{line.data_dir_as_typed, "-D"};
   door_state.data_dir = data_dir.dir;
   const std::string drop_file_dir =
-      line.drop_file_dir.empty() ? door_state.start_dir : line.drop_file_dir;
+      line.drop_file_dir.empty() ? door_state.start_dir : line.drop_file_dir_as_typed;
   // The drive letter of a DOS-style directory is dropped by the name
   // resolver. The note is shown now (the configuration file is read from
   // this directory) and logged once the node's log is open.

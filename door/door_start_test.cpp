@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "door/door_call_support.h"
 
 namespace {
@@ -25,6 +27,17 @@ TEST_F(DoorStartTest, AQuickQuitLogsTheCallAndRegistersTheCaller) {
                    "Unable to located TALLYBOX logon screen file.",
                    "User has voted on 0 question(s)", "Exiting door with errorlevel 0"}));
   EXPECT_EQ(read_bytes(voter_file()), voter_bytes(make_voter("Ann Caller")));
+}
+
+// Of two data directories whose names differ only in letter case, the one
+// the sysop typed is used.
+TEST_F(DoorStartTest, TheDataDirectoryIsTheOneSpelledAsTyped) {
+  ASSERT_TRUE(std::filesystem::create_directory(dir.file("data")));
+  ASSERT_TRUE(std::filesystem::create_directory(dir.file("DATA")));
+  CallResult call = play_args("\rQ", {"-LOCAL", "-D" + dir.file("data")}, "Ann Caller\r");
+  EXPECT_EQ(call.errorlevel, 0);
+  EXPECT_TRUE(file_exists(dir.file("data/TALLYBOX.USR")));
+  EXPECT_FALSE(file_exists(dir.file("DATA/TALLYBOX.USR")));
 }
 
 TEST_F(DoorStartTest, HangUpOnlyAfterYes) {

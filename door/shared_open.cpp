@@ -1,5 +1,6 @@
 #include "door/shared_open.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -33,7 +34,7 @@ DosStatus shared_open(const std::string& name, const char* mode, DosFile& file,
     if (now() - start >= policy.limit_seconds) return status;
     if (retries < SharedOpenShortWaits) {
       pause(wait);
-      wait *= 2;
+      wait = std::min(wait * 2, SharedOpenLongestWait);
     } else if (policy.idle) {
       policy.idle();
     }

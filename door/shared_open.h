@@ -17,11 +17,14 @@
 constexpr int SharedOpenLimitSeconds = 20;
 
 /// The waits before the first retries: another node holds a file for some
-/// microseconds, so the first retries come soon (100 us doubling to 6.4 ms,
-/// about 13 ms in all); only a file still held after them is waited for with
-/// the service step, which keeps the caller's line served.
-constexpr int SharedOpenShortWaits = 7;
-constexpr std::chrono::microseconds SharedOpenFirstWait{100};
+/// microseconds (and each open already tries again for a moment before it
+/// reports the file held), so the first retries come soon: 50 us doubling to
+/// at most 800 us, about 5.5 ms in all. A longer wait would only leave the
+/// file free while every node sleeps. Only a file still held after them is
+/// waited for with the service step, which keeps the caller's line served.
+constexpr int SharedOpenShortWaits = 10;
+constexpr std::chrono::microseconds SharedOpenFirstWait{50};
+constexpr std::chrono::microseconds SharedOpenLongestWait{800};
 
 /// How the door opens shared files: the retry limit, the service step run
 /// between two later attempts, the clock that times the retries (the kit's in

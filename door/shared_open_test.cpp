@@ -32,7 +32,7 @@ SharedOpenPolicy stepped_policy(SteppedClock& clock, std::function<void()> on_wa
   return policy;
 }
 
-const std::vector<long> ShortWaits = {100, 200, 400, 800, 1600, 3200, 6400};
+const std::vector<long> ShortWaits = {50, 100, 200, 400, 800, 800, 800, 800, 800, 800};
 
 TEST(SharedOpenTest, MissingFileFailsAtOnceForReadingAndIsCreatedForAppending) {
   ScratchDir dir;

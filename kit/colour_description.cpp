@@ -2,13 +2,11 @@
 #include "kit/colour_description.h"
 
 #include <array>
-#include <cctype>
-#include <string>
 
 namespace {
 
 struct ColourWord {
-  const char* word;
+  std::string_view word;
   int colour;  // 0-7 in PC order
 };
 
@@ -26,12 +24,22 @@ constexpr std::array<ColourWord, 10> colour_words{{
     {"GREY", 7},   // and white without it as light grey
 }};
 
-// Longer words are compared by their first 39 characters only.
-constexpr std::size_t compared_length = 39;
+// Letter case does not matter. Only ASCII letters are folded: every word
+// known is ASCII, so no other byte can make a word match. (A word longer than
+// any known word never matches, however much of it is compared.)
+bool same_word(std::string_view word, std::string_view upper) {
+  if (word.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    char c = word[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != upper[i]) return false;
+  }
+  return true;
+}
 
-int colour_of(const std::string& upper_word) {
+int colour_of(std::string_view word) {
   for (const ColourWord& row : colour_words) {
-    if (upper_word == row.word) return row.colour;
+    if (same_word(word, row.word)) return row.colour;
   }
   return -1;
 }
@@ -47,15 +55,12 @@ std::uint8_t colour_description_attribute(std::string_view description) {
     std::size_t end = at;
     while (end < description.size() && description[end] != ' ' && description[end] != '\t') ++end;
     if (end == at) break;
-    std::string word;
-    for (std::size_t i = at; i < end && word.size() < compared_length; ++i) {
-      word += static_cast<char>(std::toupper(static_cast<unsigned char>(description[i])));
-    }
+    const std::string_view word = description.substr(at, end - at);
     at = end;
 
-    if (word == "BRIGHT") {
+    if (same_word(word, "BRIGHT")) {
       attribute |= 0x08;
-    } else if (word == "FLASHING") {
+    } else if (same_word(word, "FLASHING")) {
       attribute |= 0x80;
     } else if (int colour = colour_of(word); colour >= 0) {
       if (!colour_seen) {

@@ -2,7 +2,6 @@
 // bit 0, the PC blue-green-red, hence the table.
 #include "kit/colour_encoding.h"
 
-#include <vector>
 
 namespace {
 
@@ -18,23 +17,33 @@ Parts parts_of(std::uint8_t attribute) {
           (attribute & 0x80) != 0};
 }
 
-std::string sgr(const std::vector<int>& codes) {
-  std::string out = "\x1b[";
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    if (i) out += ';';
-    out += std::to_string(codes[i]);
+// An SGR sequence built in place: every code is one or two digits, and there
+// are at most five, so it never outgrows the array (nor a short string).
+class Sgr {
+ public:
+  void add(int code) {
+    if (codes_++ > 0) text_[size_++] = ';';
+    if (code >= 10) text_[size_++] = static_cast<char>('0' + code / 10);
+    text_[size_++] = static_cast<char>('0' + code % 10);
   }
-  return out + "m";
-}
+  std::size_t size() const { return size_ + 1; }  // with the final "m"
+  std::string str() const { return std::string(text_, size_) + 'm'; }
+
+ private:
+  char text_[16] = {'\x1b', '['};
+  std::size_t size_ = 2;
+  int codes_ = 0;
+};
 
 // Reset, then everything in `to` that differs from the reset state
 // (grey on black, not bright, not flashing).
-std::vector<int> reset_codes(const Parts& to) {
-  std::vector<int> codes{0};
-  if (to.bright) codes.push_back(1);
-  if (to.flashing) codes.push_back(5);
-  if (to.fg != 7) codes.push_back(30 + ansi_of_pc[to.fg]);
-  if (to.bg != 0) codes.push_back(40 + ansi_of_pc[to.bg]);
+Sgr by_reset(const Parts& to) {
+  Sgr codes;
+  codes.add(0);
+  if (to.bright) codes.add(1);
+  if (to.flashing) codes.add(5);
+  if (to.fg != 7) codes.add(30 + ansi_of_pc[to.fg]);
+  if (to.bg != 0) codes.add(40 + ansi_of_pc[to.bg]);
   return codes;
 }
 
@@ -43,21 +52,20 @@ std::vector<int> reset_codes(const Parts& to) {
 std::string ansi_colour_sequence(std::optional<std::uint8_t> from, std::uint8_t to) {
   if (from && *from == to) return "";
   const Parts target = parts_of(to);
-  std::string by_reset = sgr(reset_codes(target));
-  if (!from) return by_reset;
+  const Sgr reset = by_reset(target);
+  if (!from) return reset.str();
 
   // Bright and flashing can only be turned off by a reset.
   const Parts current = parts_of(*from);
   if ((current.bright && !target.bright) || (current.flashing && !target.flashing)) {
-    return by_reset;
+    return reset.str();
   }
-  std::vector<int> codes;
-  if (target.bright && !current.bright) codes.push_back(1);
-  if (target.flashing && !current.flashing) codes.push_back(5);
-  if (target.fg != current.fg) codes.push_back(30 + ansi_of_pc[target.fg]);
-  if (target.bg != current.bg) codes.push_back(40 + ansi_of_pc[target.bg]);
-  std::string by_change = sgr(codes);
-  return by_reset.size() < by_change.size() ? by_reset : by_change;
+  Sgr change;
+  if (target.bright && !current.bright) change.add(1);
+  if (target.flashing && !current.flashing) change.add(5);
+  if (target.fg != current.fg) change.add(30 + ansi_of_pc[target.fg]);
+  if (target.bg != current.bg) change.add(40 + ansi_of_pc[target.bg]);
+  return reset.size() < change.size() ? reset.str() : change.str();
 }
 
 std::string avatar_colour_sequence(std::uint8_t to) {

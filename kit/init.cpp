@@ -19,6 +19,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/dos_reason.h"
+#include "platform/heap.h"
 
 namespace {
 
@@ -252,6 +253,7 @@ void start_status_line(KitState& k) {
 void kit_init() {
   KitState& k = kit_state();
   if (k.started) return;
+  heap_keep_freed_memory();
   k.settings = KitSettings{};
   k.drop = DropInfo{};
   if (door_control.use_config_file) read_configuration(k);

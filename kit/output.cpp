@@ -20,6 +20,31 @@ bool colour_capable() {
   return door_control.caller_avatar || door_control.caller_ansi;
 }
 
+// The door's texts use a few dozen colour descriptions over and over, so
+// each is parsed once and then looked up by its text.
+struct KnownDescription {
+  char text[23];
+  std::uint8_t length = 0xFF;  // none kept here yet
+  std::uint8_t attribute = 0;
+};
+constexpr std::size_t known_slots = 64;
+
+std::uint8_t described_attribute(std::string_view description) {
+  static KnownDescription known[known_slots];
+  if (description.size() > sizeof known[0].text) return colour_description_attribute(description);
+  std::size_t hash = description.size();
+  for (char c : description) hash = hash * 31 + static_cast<unsigned char>(c);
+  KnownDescription& slot = known[hash % known_slots];
+  if (slot.length == description.size() &&
+      std::memcmp(slot.text, description.data(), description.size()) == 0) {
+    return slot.attribute;
+  }
+  slot.attribute = colour_description_attribute(description);
+  slot.length = static_cast<std::uint8_t>(description.size());
+  std::memcpy(slot.text, description.data(), description.size());
+  return slot.attribute;
+}
+
 }  // namespace
 
 void kit_send_raw(std::string_view bytes) {
@@ -51,9 +76,17 @@ void kit_send_text(std::string_view cp437) {
 void kit_flush() {
   KitState& k = kit_state();
   if (!k.line || k.pending.empty()) return;
+  // The bytes leave `pending` before the write, since a lost carrier's
+  // handling may send more; the buffer is handed back afterwards, so that
+  // its room is kept from screen to screen.
   std::string bytes;
   bytes.swap(k.pending);
-  if (!k.line->write(bytes.data(), bytes.size()) && !k.exiting) kit_carrier_lost();
+  const bool written = k.line->write(bytes.data(), bytes.size());
+  if (k.pending.empty()) {
+    bytes.clear();
+    k.pending.swap(bytes);
+  }
+  if (!written && !k.exiting) kit_carrier_lost();
 }
 
 void kit_forget_attribute() {
@@ -82,7 +115,7 @@ void kit_printf(const char* format, ...) {
     const char* start = quote + 1;
     const char* end = std::strchr(start, '`');
     std::size_t length = end ? static_cast<std::size_t>(end - start) : std::strlen(start);
-    kit_set_colour(colour_description_attribute(std::string_view(start, length)));
+    kit_set_colour(described_attribute(std::string_view(start, length)));
     at = end ? end + 1 : start + length;
   }
 }

@@ -1,14 +1,17 @@
 #include "platform/dos_file.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/dos_file_seam.h"
 #include "platform/dos_path.h"
@@ -53,6 +56,25 @@ bool parse_mode(const char* mode, OpenMode& out) {
 
 enum class LockResult { taken, held, failed };
 
+std::int64_t monotonic_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Another program holds a shared file for some microseconds at a time (a
+// vote, a list), so a refused lock is tried again at once for a short while,
+// giving the processor to the holder in between, before the open reports the
+// file held and its caller falls back on sleeping. Bounded, so that a file
+// held for long still gives a prompt refusal; and only while the refusals
+// have lasted a short time, so that the retries of a file held for long (by
+// PACK, by the sysop's editor) cost no more processor time than a sleep.
+constexpr std::int64_t LockSpinNs = 150000;
+constexpr std::int64_t SpinningStreakNs = 20000000;
+// The refusals since the last lock taken: since when, and the latest. A
+// refusal long after the latest starts a new streak.
+thread_local std::int64_t refused_since = 0, last_refused = 0;
+
 LockResult take_lock(int fd, bool exclusive) {
   struct flock lock;
   std::memset(&lock, 0, sizeof lock);
@@ -60,24 +82,42 @@ LockResult take_lock(int fd, bool exclusive) {
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
   lock.l_len = 0;  // to the end, however long the file grows
+  std::int64_t give_up = 0;
   while (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
     if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EACCES) return LockResult::held;
-    return LockResult::failed;
+    if (errno != EAGAIN && errno != EACCES) return LockResult::failed;
+    const std::int64_t now = monotonic_ns();
+    if (give_up == 0) {
+      if (refused_since == 0 || now - last_refused >= SpinningStreakNs) refused_since = now;
+      last_refused = now;
+      if (now - refused_since >= SpinningStreakNs) return LockResult::held;
+      give_up = now + LockSpinNs;
+    }
+    if (now >= give_up) return LockResult::held;
+    sched_yield();
   }
+  refused_since = 0;
   return LockResult::taken;
 }
 
 enum class OpenedFile { usable, directory, replaced, failed };
 
+// How a locked file is known to be still the one its name stands for.
+enum class NameCheck { none, links, by_name };
+
 // Looks at what was opened: a directory is no file for these programs, and
 // a name that no longer stands for the open file (see MaxReopens) must be
-// opened again. `check_name` is false when there is no lock to protect.
-OpenedFile examine_open_file(int fd, const std::string& path, bool check_name) {
+// opened again. A file replaced by the programs is always renamed over,
+// which leaves the old file without a name: a link count of 0 tells it
+// without looking the name up. A symbolic link's target keeps its name when
+// the link is replaced, so through a link the name is looked up again.
+OpenedFile examine_open_file(int fd, const std::string& path, NameCheck check) {
   struct stat open_info;
   if (fstat(fd, &open_info) != 0) return OpenedFile::failed;
   if (S_ISDIR(open_info.st_mode)) return OpenedFile::directory;
-  if (!check_name) return OpenedFile::usable;
+  if (check == NameCheck::none) return OpenedFile::usable;
+  if (open_info.st_nlink == 0) return OpenedFile::replaced;
+  if (check == NameCheck::links) return OpenedFile::usable;
   struct stat name_info;
   if (stat(path.c_str(), &name_info) != 0) return OpenedFile::replaced;
   bool same = open_info.st_dev == name_info.st_dev && open_info.st_ino == name_info.st_ino;
@@ -110,15 +150,26 @@ int open_retrying(const std::string& path, int flags) {
   return fd;
 }
 
+// Opens `path`, telling whether its last component is a symbolic link: the
+// first try does not follow one, which costs nothing when there is none.
+int open_noting_link(const std::string& path, int flags, bool& through_link) {
+  through_link = false;
+  const int fd = open_retrying(path, flags | O_NOFOLLOW);
+  if (fd >= 0 || errno != ELOOP) return fd;
+  through_link = true;
+  return open_retrying(path, flags);
+}
+
 // Opens the file a DOS name stands for. The name as spelled is tried first,
 // without creating anything; only when that finds nothing is the name
 // resolved without regard to case (one directory search per component), and
 // only then may the file be created. So a case variant on disk is found
 // before a new file would be made, and the common case costs one open.
-int open_dos_name(const std::string& dos_name, int flags, std::string& path) {
+int open_dos_name(const std::string& dos_name, int flags, std::string& path,
+                  bool& through_link) {
   path = literal_path(dos_name);
   if (!path.empty()) {
-    int fd = open_retrying(path, flags & ~O_CREAT);
+    int fd = open_noting_link(path, flags & ~O_CREAT, through_link);
     if (fd >= 0 || errno != ENOENT) return fd;
   }
   path = dos_resolve_path(dos_name);
@@ -126,7 +177,7 @@ int open_dos_name(const std::string& dos_name, int flags, std::string& path) {
     errno = ENOENT;
     return -1;
   }
-  return open_retrying(path, flags);
+  return open_noting_link(path, flags, through_link);
 }
 
 void close_quietly(int fd) {
@@ -153,7 +204,8 @@ DosStatus dos_open(const std::string& dos_name, const char* mode, DosFile& file,
 
   for (int attempt = 0; attempt < MaxReopens; ++attempt) {
     std::string path;
-    int fd = open_dos_name(dos_name, how.flags, path);
+    bool through_link = false;
+    int fd = open_dos_name(dos_name, how.flags, path, through_link);
     if (fd < 0) return dos_status_from_errno(errno);
 
     if (lock) {
@@ -164,7 +216,9 @@ DosStatus dos_open(const std::string& dos_name, const char* mode, DosFile& file,
         return result == LockResult::held ? DosStatus::access_denied : DosStatus::io_error;
       }
     }
-    OpenedFile opened = examine_open_file(fd, path, lock);
+    const NameCheck check =
+        !lock ? NameCheck::none : through_link ? NameCheck::by_name : NameCheck::links;
+    OpenedFile opened = examine_open_file(fd, path, check);
     if (opened != OpenedFile::usable) {
       close_quietly(fd);
       if (opened == OpenedFile::replaced) continue;

@@ -5,8 +5,9 @@
 // does not. Every open made here with `lock` set takes an open-file-description
 // lock over the whole file (F_OFD_SETLK; exclusive for the modes that write,
 // shared for "rb" and "r") and keeps it until dos_close. An open that finds the
-// lock taken fails at once with DosStatus::access_denied; retrying is the
-// caller's business. OFD locks belong to the open, not to the process, so two
+// lock taken tries again for a moment (up to 150 us, as long as its refusals
+// have lasted less than 20 ms) and then fails with DosStatus::access_denied;
+// waiting longer is the caller's business. OFD locks belong to the open, not to the process, so two
 // opens inside one process exclude each other too, as two nodes would.
 //
 // Modes, as the C library spells them:
@@ -19,7 +20,9 @@
 //
 // A file that is renamed or replaced between the open and the lock would be
 // the old file; the open notices and opens the name again, so the lock always
-// covers the file that the name now stands for.
+// covers the file that the name now stands for. The programs replace a file
+// by renaming another over it, which leaves the old one with no name: that is
+// what is looked for (a name that is a symbolic link is looked up again).
 #pragma once
 
 #include <cstddef>

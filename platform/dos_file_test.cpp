@@ -110,15 +110,17 @@ TEST(DosOpenLock, TwoOpensInOneProcessExcludeEachOther) {
   EXPECT_EQ(try_open(name, "a+b"), DosStatus::ok);
 }
 
-// The seam stands in for a program that swaps the file while we open it.
+// The seam stands in for a program that swaps the file while we open it, as
+// the programs replace a file: a new one written beside it and renamed over
+// it.
 int swaps_left = 0;
 void swap_file(const std::string& path) {
   if (swaps_left == 0) return;
   --swaps_left;
-  std::filesystem::rename(path, path + ".TMP");
-  std::FILE* fresh = std::fopen(path.c_str(), "wb");
+  std::FILE* fresh = std::fopen((path + ".NEW").c_str(), "wb");
   std::fputs("new", fresh);
   std::fclose(fresh);
+  std::filesystem::rename(path + ".NEW", path);
 }
 
 TEST(DosOpenLock, FileReplacedBeforeTheLockIsOpenedAgain) {
@@ -134,7 +136,6 @@ TEST(DosOpenLock, FileReplacedBeforeTheLockIsOpenedAgain) {
   EXPECT_STREQ(got, "new");
   // The lock is on the file the name stands for, not on the one moved away.
   EXPECT_EQ(try_open(dir / "TALLYBOX.QST", "rb"), DosStatus::access_denied);
-  EXPECT_EQ(try_open(dir / "TALLYBOX.QST.TMP", "r+b"), DosStatus::ok);
   dos_close(file);
 
   // A name that never holds still is treated as held.
@@ -142,6 +143,36 @@ TEST(DosOpenLock, FileReplacedBeforeTheLockIsOpenedAgain) {
   EXPECT_EQ(try_open(dir / "TALLYBOX.QST", "r+b"), DosStatus::access_denied);
   swaps_left = 0;
   dos_set_open_seam(previous);
+}
+
+// A sysop may keep the booth file elsewhere and leave a symbolic link in the
+// data directory. The lock is then on the file linked to; and when the link
+// itself is replaced, the file linked to keeps its name, so only looking the
+// name up again shows that the name now stands for another file.
+TEST(DosOpenLock, ThroughASymbolicLinkTheLinkedFileIsLockedAndAReplacedLinkOpenedAgain) {
+  TestTempDir dir;
+  std::filesystem::create_directory(dir / "real");
+  dir.write("real/BOOTHS.DAT", "old");
+  std::filesystem::create_symlink("real/BOOTHS.DAT", dir / "TALLYBOX.QST");
+  {
+    DosFile file;
+    ASSERT_EQ(dos_open(dir / "TALLYBOX.QST", "r+b", file), DosStatus::ok);
+    EXPECT_EQ(try_open(dir / "real/BOOTHS.DAT", "rb"), DosStatus::access_denied);
+    EXPECT_EQ(dos_write_at(file, 0, "OLD", 3), 3u);
+    dos_close(file);
+    EXPECT_EQ(dir.read("real/BOOTHS.DAT"), "OLD");
+  }
+  // The link replaced by a new file between the open and the lock: what is
+  // written lands in the new file, the one linked to is left alone.
+  const DosOpenSeam previous = dos_set_open_seam(swap_file);
+  swaps_left = 1;
+  DosFile file;
+  ASSERT_EQ(dos_open(dir / "TALLYBOX.QST", "r+b", file), DosStatus::ok);
+  dos_set_open_seam(previous);
+  EXPECT_EQ(dos_write_at(file, 0, "NEW", 3), 3u);
+  dos_close(file);
+  EXPECT_EQ(dir.read("TALLYBOX.QST"), "NEW");
+  EXPECT_EQ(dir.read("real/BOOTHS.DAT"), "OLD");
 }
 
 TEST(DosOpenModes, CreateTruncateAppendAndRefuse) {

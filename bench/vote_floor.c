@@ -1,0 +1,166 @@
+/* The floor a vote round is measured against: the same file operations as
+ * the door's round and the same bytes to the caller, with the fewest system
+ * calls and no C++ run-time. It writes the screens the door wrote (read from
+ * SCREENS, recorded by the benchmark), so only the work differs.
+ *
+ *   vote_floor DATA NAME SCREENS
+ *
+ * SCREENS holds length-prefixed pieces: the banner, the menu, the first
+ * list, then for each round the voting screen, the results and the list. Per
+ * round: one read of the key; the vote (the booth file locked, the record
+ * read and written, the voter file locked inside it and the caller's record
+ * written); the list (both files locked for reading, the booth file read in
+ * one call, the caller's marks in another); one write per screen. */
+#define _GNU_SOURCE
+#include <fcntl.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+enum { booth_size = 613, voter_size = 236, booths = 200, name_size = 36, voted_answer = 2 };
+
+static char booth_path[4096], voter_path[4096];
+static unsigned char booth_file[booths * booth_size];
+static unsigned char voter[voter_size];
+static long voter_index = -1;
+static int chosen = -1;
+
+static int lock(int fd, short type) {
+  struct flock l;
+  memset(&l, 0, sizeof l);
+  l.l_type = type;
+  l.l_whence = SEEK_SET;
+  while (fcntl(fd, F_OFD_SETLK, &l) != 0) {
+    struct timespec pause = {0, 100000};
+    nanosleep(&pause, NULL);
+  }
+  return 1;
+}
+
+static int open_locked(const char* path, int flags, short type) {
+  int fd = open(path, flags | O_CLOEXEC);
+  if (fd >= 0) lock(fd, type);
+  return fd;
+}
+
+static int find_voter(const char* name) {
+  static unsigned char block[voter_size * 4444];
+  int fd = open(voter_path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  long index = 0;
+  ssize_t got;
+  while ((got = read(fd, block, sizeof block)) >= voter_size) {
+    for (ssize_t at = 0; at + voter_size <= got; at += voter_size, ++index) {
+      if (strncmp((const char*)block + at, name, name_size) == 0) {
+        voter_index = index;
+        close(fd);
+        return 1;
+      }
+    }
+  }
+  close(fd);
+  return 0;
+}
+
+/* The list: the first question not deleted that the caller has not voted on. */
+static void scan(void) {
+  int booth = open_locked(booth_path, O_RDONLY, F_RDLCK);
+  ssize_t got = pread(booth, booth_file, sizeof booth_file, 0);
+  int fd = open_locked(voter_path, O_RDONLY, F_RDLCK);
+  if (pread(fd, voter, voter_size, voter_index * voter_size) != voter_size) exit(1);
+  close(fd);
+  close(booth);
+  chosen = -1;
+  for (int n = 0; n < booths && (n + 1) * booth_size <= got; ++n) {
+    if (booth_file[n * booth_size + 572] == 0 && voter[name_size + n] == 0) {
+      chosen = n;
+      break;
+    }
+  }
+}
+
+static void add(unsigned char* at) {
+  unsigned value = (unsigned)(at[0] | at[1] << 8) + 1;
+  at[0] = (unsigned char)value;
+  at[1] = (unsigned char)(value >> 8);
+}
+
+static void vote(void) {
+  unsigned char record[booth_size];
+  int booth = open_locked(booth_path, O_RDWR, F_WRLCK);
+  if (pread(booth, record, booth_size, (off_t)chosen * booth_size) != booth_size) exit(1);
+  add(record + 538 + 2 * voted_answer);
+  add(record + 568);
+  if (pwrite(booth, record, booth_size, (off_t)chosen * booth_size) != booth_size) exit(1);
+  int fd = open_locked(voter_path, O_RDWR, F_WRLCK);
+  voter[name_size + chosen] = 1;
+  if (pwrite(fd, voter, voter_size, voter_index * voter_size) != voter_size) exit(1);
+  close(fd);
+  close(booth);
+}
+
+static const unsigned char* screens;
+static size_t screens_size, screens_at;
+
+static void show_next(void) {
+  uint32_t length;
+  if (screens_at + sizeof length > screens_size) {
+    pause(); /* every round shown: wait to be stopped */
+  }
+  memcpy(&length, screens + screens_at, sizeof length);
+  screens_at += sizeof length;
+  if (write(1, screens + screens_at, length) != (ssize_t)length) exit(1);
+  screens_at += length;
+}
+
+static void key(int until_enter) {
+  char keys[64];
+  for (;;) {
+    ssize_t got = read(0, keys, sizeof keys);
+    if (got <= 0) exit(0);
+    if (!until_enter || memchr(keys, '\r', (size_t)got)) return;
+  }
+}
+
+int main(int argc, char** argv) {
+  if (argc != 4) return 2;
+  strcpy(booth_path, argv[1]);
+  strcat(booth_path, "/TALLYBOX.QST");
+  strcpy(voter_path, argv[1]);
+  strcat(voter_path, "/TALLYBOX.USR");
+  int fd = open(argv[3], O_RDONLY | O_CLOEXEC);
+  struct stat info;
+  if (fd < 0 || fstat(fd, &info) != 0) return 1;
+  unsigned char* bytes = malloc((size_t)info.st_size);
+  if (!bytes || read(fd, bytes, (size_t)info.st_size) != info.st_size) return 1;
+  close(fd);
+  screens = bytes;
+  screens_size = (size_t)info.st_size;
+  if (!find_voter(argv[2])) return 1;
+
+  struct termios raw;
+  if (tcgetattr(0, &raw) == 0) {
+    cfmakeraw(&raw);
+    tcsetattr(0, TCSANOW, &raw);
+  }
+  show_next(); /* banner */
+  key(0);
+  show_next(); /* menu */
+  key(0);
+  scan();
+  show_next(); /* list */
+  for (;;) {
+    key(0); /* the question */
+    show_next();
+    key(1); /* the answer */
+    vote();
+    show_next();
+    key(0); /* ENTER after the results */
+    scan();
+    show_next();
+  }
+}
