@@ -58,9 +58,10 @@ TEST(CommandLineTest, DirectoriesAreAlsoKeptAsTyped) {
   EXPECT_EQ(line.data_dir_as_typed, "/srv/bbs/Vote");
   EXPECT_EQ(line.drop_file_dir, "../NODE1");
   EXPECT_EQ(line.drop_file_dir_as_typed, "../Node1");
-  const CommandLine cut = read({"-D" + std::string(100, 'd'), "-S" + std::string(100, 's')});
-  EXPECT_EQ(cut.data_dir_as_typed, std::string(79, 'd'));
-  EXPECT_EQ(cut.drop_file_dir_as_typed, std::string(59, 's'));
+  // Paths are never cut, whatever their length.
+  const CommandLine whole = read({"-D" + std::string(100, 'd'), "-S" + std::string(100, 's')});
+  EXPECT_EQ(whole.data_dir_as_typed, std::string(100, 'd'));
+  EXPECT_EQ(whole.drop_file_dir_as_typed, std::string(100, 's'));
 }
 
 TEST(CommandLineTest, ManagerLevelNeedsADigitAndNeverWraps) {

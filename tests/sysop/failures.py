@@ -106,7 +106,7 @@ def door_cases():
     d = scratch()
     missing = os.path.join(d, "drop", "node1")
     check("tallybox: drop-file directory missing",
-          run("tallybox", ["-D" + d, "-S" + missing], d), 10, missing.upper(),
+          run("tallybox", ["-D" + d, "-S" + missing], d), 10, missing,
           "does not exist")
     # A drop file nobody may read.
     d = scratch()
@@ -131,7 +131,7 @@ def door_cases():
     door32(d)
     gone = os.path.join(d, "no-such-data")
     check("tallybox: data directory missing",
-          run("tallybox", ["-D" + gone, "-S" + d], d, stdin=b"\rQ"), CALL_ENDS, gone.upper(),
+          run("tallybox", ["-D" + gone, "-S" + d], d, stdin=b"\rQ"), CALL_ENDS, gone,
           "No such file or directory", "using the start directory")
     check("tallybox: TALLY names a missing directory",
           run("tallybox", ["-S" + d], d, env={"TALLY": gone}, stdin=b"\rQ"), CALL_ENDS, gone,
