@@ -74,6 +74,9 @@ TEST(Maint, UsageTextForAnInvalidOrMissingParameter) {
               "\n\r \u25a0 Usage: C:\\TALLYMNT.EXE [parameter] [filename]"
               "\n\r\n\r \u25a0 parameter:   PACK   -  Pack the Voting Booth and User Database"
               "\n\r               RESET   -  Reset the voting counter in the Database\n\r"
+              "               CHECK   -  Check the Database, changing nothing\n\r"
+              "             RESTORE   -  RESTORE [n] [filename]: put back backup n (1 the\n\r"
+              "                          newest) that PACK or RESET made\n\r"
               "\n\r");
     EXPECT_NE(out.find("\n\r \u25a0 No Environment found, use default directory"),
               std::string::npos);
