@@ -28,6 +28,15 @@ int first_free_number(const std::string& booth, int keep) {
   return keep;
 }
 
+bool newest_holds_pair(const BoardFiles& files, HeldPair& pair) {
+  OpenFile newest;
+  if (dos_open(backup_name(files.booth, 1), "rb", newest.file) != DosStatus::ok) return false;
+  BackupHeader header;
+  return check_backup(newest.file, header) == BackupCheck::whole &&
+         backup_holds(newest.file, header, pair.booths.file,
+                      pair.voters.is_open() ? &pair.voters.file : nullptr);
+}
+
 }  // namespace
 
 int keep_backup(Console& console, const MaintNames& names, const BoardFiles& files,
@@ -42,6 +51,9 @@ int keep_backup(Console& console, const MaintNames& names, const BoardFiles& fil
     const int code = hold_voters(console, names, files, pair);
     if (code != maint_exit_completed) return code;
   }
+  // A run repeated after it stopped (or a PACK after a RESTORE) would
+  // otherwise push an older backup out for a second copy of the newest.
+  if (newest_holds_pair(files, pair)) return maint_exit_completed;
   const std::string temp = backup_name(files.booth, 0);
   // A backup that is made says nothing: PACK's and RESET's lines stay as
   // sysops and their scripts know them. Only a failure speaks.

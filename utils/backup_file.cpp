@@ -121,6 +121,29 @@ BackupCheck check_backup(DosFile& backup, BackupHeader& header) {
   return BackupCheck::whole;
 }
 
+bool backup_holds(DosFile& backup, const BackupHeader& header, DosFile& booths, DosFile* voters) {
+  if (header.has_voters != (voters != nullptr)) return false;
+  if (dos_file_length(booths) != header.booth_length) return false;
+  if (voters != nullptr && dos_file_length(*voters) != header.voter_length) return false;
+  std::vector<std::uint8_t> kept(Chunk);
+  std::vector<std::uint8_t> now(Chunk);
+  auto same = [&](DosFile& file, std::int64_t at, std::int64_t length) {
+    for (std::int64_t done = 0; done < length;) {
+      const std::size_t want =
+          static_cast<std::size_t>(std::min<std::int64_t>(length - done, Chunk));
+      if (dos_read_at(backup, at + done, kept.data(), want) != want ||
+          dos_read_at(file, done, now.data(), want) != want ||
+          std::memcmp(kept.data(), now.data(), want) != 0) {
+        return false;
+      }
+      done += static_cast<std::int64_t>(want);
+    }
+    return true;
+  };
+  return same(booths, backup_booth_offset(), header.booth_length) &&
+         (voters == nullptr || same(*voters, backup_voter_offset(header), header.voter_length));
+}
+
 bool copy_bytes_at(DosFile& source, std::int64_t offset, std::int64_t length, DosFile& target) {
   std::uint32_t unused = 0;
   return pass_bytes(source, offset, length, &target, unused) == BackupWrite::ok;

@@ -57,6 +57,10 @@ inline std::int64_t backup_voter_offset(const BackupHeader& header) {
   return BackupHeaderSize + static_cast<std::int64_t>(header.booth_length);
 }
 
+/// True when the checked `backup` holds exactly the bytes of `booths` and
+/// `voters` (nullptr: no voter file).
+bool backup_holds(DosFile& backup, const BackupHeader& header, DosFile& booths, DosFile* voters);
+
 /// Copies `length` bytes of `source` from `offset` to the end of `target`.
 /// False when a read came back short or a write failed.
 bool copy_bytes_at(DosFile& source, std::int64_t offset, std::int64_t length, DosFile& target);

@@ -186,12 +186,17 @@ TEST(Backup, ANumberAStoppedRunLeftFreeIsFilledAndNoBackupFallsOff) {
   EXPECT_FALSE(dos_file_exists(board.dir / "VOTE.BTM"));
 }
 
-TEST(Backup, APackThatChangesNothingPushesNoBackupOut) {
+TEST(Backup, NoOlderBackupIsPushedOutForNothing) {
   Board board;
   const std::string voters = voter_file_bytes(2);
   board.write(booth_file_bytes(3, {1}), &voters);
   run(pack_database, board);
   run(pack_database, board);  // nothing left to drop
+  EXPECT_EQ(board.backup(1), pair_of(booth_file_bytes(3, {1}), &voters));
+  EXPECT_FALSE(board.has_backup(2));
+  // Restored, then packed again: the newest backup already holds the pair.
+  EXPECT_EQ(restore(board, 1), maint_exit_completed);
+  run(pack_database, board);
   EXPECT_EQ(board.backup(1), pair_of(booth_file_bytes(3, {1}), &voters));
   EXPECT_FALSE(board.has_backup(2));
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/dos_file.h"
+#include "platform/test_temp_dir.h"
 #include "utils/backup_file.h"
 
 struct KeptPair {
@@ -36,6 +37,21 @@ inline KeptPair kept_pair(const std::string& path) {
 
 inline KeptPair pair_of(const std::string& booths, const std::string* voters) {
   return KeptPair{true, voters != nullptr, booths, voters ? *voters : std::string()};
+}
+
+// Makes `path` a backup holding `kept`, as PACK would have made it.
+inline bool plant_backup(const std::string& path, const KeptPair& kept) {
+  TestTempDir scratch;
+  scratch.write("B", kept.booths);
+  scratch.write("V", kept.voters);
+  DosFile booths, voters, target;
+  bool done = dos_open(scratch / "B", "rb", booths) == DosStatus::ok &&
+              dos_open(scratch / "V", "rb", voters) == DosStatus::ok &&
+              dos_open(path, "wb", target) == DosStatus::ok &&
+              write_backup(booths, kept.has_voters ? &voters : nullptr, target) == BackupWrite::ok;
+  dos_close(booths);
+  dos_close(voters);
+  return dos_close(target) == DosStatus::ok && done;
 }
 
 // TALLY_BACKUPS for one test; unset at its end.
