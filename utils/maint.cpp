@@ -14,6 +14,7 @@
 #include "utils/maint_names.h"
 #include "utils/pack.h"
 #include "utils/reset.h"
+#include "utils/restore.h"
 
 namespace {
 
@@ -27,6 +28,10 @@ void write_usage(Console& console, const std::string& program) {
                 "\n\r\n\r \376 parameter:   PACK   -  Pack the Voting Booth and User Database");
   console_write(console,
                 "\n\r               RESET   -  Reset the voting counter in the Database\n\r");
+  console_write(console,
+                "               CHECK   -  Check the Database, changing nothing\n\r"
+                "             RESTORE   -  RESTORE [n] [filename]: put back backup n (1 the\n\r"
+                "                          newest) that PACK or RESET made\n\r");
 }
 
 // The data directory from TALLY, else tally; without either the current one.
@@ -59,6 +64,17 @@ bool enter_data_directory(Console& console) {
   return false;
 }
 
+int run_restore(Console& console, const std::vector<std::string>& args) {
+  const RestoreArguments restore = restore_arguments(args);
+  if (restore.number == 0) {
+    console_printf(console,
+                   "\n\r \376 No backup \"%s\": backups are numbered from 1 (the newest) to 99",
+                   args[2].c_str());
+    return maint_exit_invalid_command;
+  }
+  return restore_database(console, maint_names(restore.file_name), restore.number);
+}
+
 }  // namespace
 
 int run_tallymaint(Console& console, const std::vector<std::string>& args) {
@@ -89,6 +105,9 @@ int run_tallymaint(Console& console, const std::vector<std::string>& args) {
       break;
     case MaintCommand::check:
       exit_code = check_database(console, names);
+      break;
+    case MaintCommand::restore:
+      exit_code = run_restore(console, args);
       break;
     case MaintCommand::invalid:
       write_usage(console, args.empty() ? std::string("tallymaint") : args[0]);

@@ -20,6 +20,7 @@ MaintCommand parse_maint_command(const std::string& parameter) {
   if (equal_ignoring_case(parameter, "Pack")) return MaintCommand::pack;
   if (equal_ignoring_case(parameter, "RESET")) return MaintCommand::reset;
   if (equal_ignoring_case(parameter, "CHECK")) return MaintCommand::check;
+  if (equal_ignoring_case(parameter, "RESTORE")) return MaintCommand::restore;
   return MaintCommand::invalid;
 }
 
@@ -29,4 +30,18 @@ MaintNames maint_names(const std::string& file_name_argument) {
     base = file_name_argument.substr(0, file_name_argument.find('.')).substr(0, 8);
   }
   return MaintNames{base + ".QST", base + ".USR", base + ".TMP", base + ".UTM"};
+}
+
+RestoreArguments restore_arguments(const std::vector<std::string>& args) {
+  RestoreArguments restore;
+  std::size_t next = 2;
+  if (args.size() > next && !args[next].empty() &&
+      args[next].find_first_not_of("0123456789") == std::string::npos) {
+    const std::string& digits = args[next++];
+    const std::size_t first = digits.find_first_not_of('0');
+    const bool small = first != std::string::npos && digits.size() - first <= 2;
+    restore.number = small ? std::stoi(digits.substr(first)) : 0;
+  }
+  if (args.size() > next) restore.file_name = args[next];
+  return restore;
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-enum class MaintCommand { invalid, pack, reset, check };
+enum class MaintCommand { invalid, pack, reset, check, restore };
 
 /// The files of one database, relative to the data directory.
 struct MaintNames {
@@ -14,12 +14,24 @@ struct MaintNames {
   std::string voter_temp_file;  // base + ".UTM": PACK's renumbered voter file
 };
 
-/// "PACK", "RESET" or "CHECK" in any letter case; anything else is invalid.
+/// "PACK", "RESET", "CHECK" or "RESTORE" in any letter case; anything else
+/// is invalid.
 MaintCommand parse_maint_command(const std::string& parameter);
 
 /// The names for an optional file-name argument: its leading characters up to
 /// the first "." (or its end), at most 8. Empty gives the TALLYBOX files.
 MaintNames maint_names(const std::string& file_name_argument);
+
+/// RESTORE's command line: RESTORE [n] [filename], where n, digits only,
+/// numbers the backup (1 the newest, the default) and anything else is the
+/// file name. `number` is 0 when the digits name no backup (0, or above 99).
+struct RestoreArguments {
+  int number = 1;
+  std::string file_name;
+};
+
+/// `args` as run_tallymaint receives them (args[1] is "RESTORE").
+RestoreArguments restore_arguments(const std::vector<std::string>& args);
 
 /// Exit codes of tallymaint. 0 is a completed run; the others keep the
 /// numbers by which the outcomes have always been known where there is one.
@@ -29,6 +41,7 @@ enum MaintExit {
   maint_exit_voter_not_openable = 2,     // see pack.h for what was changed
   maint_exit_temp_file_left = 3,         // a leftover name that is no ordinary file
   maint_exit_file_operation_failed = 4,  // a write, rename, create or delete failed
+  maint_exit_backup_not_usable = 5,      // RESTORE: no such backup, or not whole; nothing changed
   maint_exit_voter_not_removable = 9,    // RESET: counters reset, votes still recorded
   maint_exit_invalid_command = 11,
   maint_exit_no_data_directory = 12,     // TALLY names no usable directory: nothing was touched

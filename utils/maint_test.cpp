@@ -39,6 +39,33 @@ TEST(MaintCommandLine, FileNameGivesTheBaseOfAllThreeFiles) {
   }
 }
 
+TEST(MaintCommandLine, RestoreTakesABackupNumberBeforeTheFileName) {
+  struct Case {
+    std::vector<std::string> args;
+    int number;
+    const char* file_name;
+  };
+  const Case cases[] = {
+      {{"tallymaint", "RESTORE"}, 1, ""},
+      {{"tallymaint", "restore", "2"}, 2, ""},
+      {{"tallymaint", "Restore", "3", "VOTE2.QST"}, 3, "VOTE2.QST"},
+      {{"tallymaint", "RESTORE", "VOTE2"}, 1, "VOTE2"},
+      {{"tallymaint", "RESTORE", "02", "VOTE2"}, 2, "VOTE2"},
+      {{"tallymaint", "RESTORE", "99"}, 99, ""},
+      {{"tallymaint", "RESTORE", "0"}, 0, ""},
+      {{"tallymaint", "RESTORE", "100"}, 0, ""},
+      {{"tallymaint", "RESTORE", "99999999999999999999"}, 0, ""},
+      {{"tallymaint", "RESTORE", "2x"}, 1, "2x"},
+  };
+  for (const Case& c : cases) {
+    const RestoreArguments restore = restore_arguments(c.args);
+    EXPECT_EQ(restore.number, c.number) << c.args.back();
+    EXPECT_EQ(restore.file_name, c.file_name) << c.args.back();
+  }
+  EXPECT_EQ(parse_maint_command("RESTORE"), MaintCommand::restore);
+  EXPECT_EQ(parse_maint_command("RESTORER"), MaintCommand::invalid);
+}
+
 // Runs tallymaint in-process with TALLY set to `data_dir` (unset when
 // empty), from the directory `start`.
 std::string run_in(const std::string& start, const std::string& data_dir,
@@ -74,6 +101,9 @@ TEST(Maint, UsageTextForAnInvalidOrMissingParameter) {
               "\n\r \u25a0 Usage: C:\\TALLYMNT.EXE [parameter] [filename]"
               "\n\r\n\r \u25a0 parameter:   PACK   -  Pack the Voting Booth and User Database"
               "\n\r               RESET   -  Reset the voting counter in the Database\n\r"
+              "               CHECK   -  Check the Database, changing nothing\n\r"
+              "             RESTORE   -  RESTORE [n] [filename]: put back backup n (1 the\n\r"
+              "                          newest) that PACK or RESET made\n\r"
               "\n\r");
     EXPECT_NE(out.find("\n\r \u25a0 No Environment found, use default directory"),
               std::string::npos);

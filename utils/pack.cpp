@@ -7,8 +7,10 @@
 #include <cstring>
 
 #include "common/board_files.h"
+#include "common/booth_record.h"
 #include "common/voter_record.h"
 #include "platform/dos_file.h"
+#include "utils/backup.h"
 #include "utils/kept_name.h"
 #include "utils/pack_booths.h"
 #include "utils/pack_seam.h"
@@ -19,39 +21,11 @@ namespace {
 
 const char* const VoterHeading = "\n\r \376 Pack Tallybox User Database file \"%s\"";
 
-int failed(Console& console, const char* what, const std::string& name) {
-  const int error = errno;
-  console_printf(console, "\n\r \376 Unable to %s \"%s\", Program Terminated", what, name.c_str());
-  if (error != 0) console_printf(console, "\n\r \376 Reason: %s", std::strerror(error));
-  return maint_exit_file_operation_failed;
-}
-
 bool sync_step(const std::string& name) {
   const bool synced = dos_sync_directory(name) == DosStatus::ok;
   pack_step_done();
   return synced;
 }
-
-// The new files made so far, thrown away when the run stops before its
-// commit. The old pair was never touched, so nothing else needs undoing.
-struct NewFiles {
-  const BoardFiles& files;
-  OpenFile booths;
-  OpenFile voters;
-  bool committed = false;
-  explicit NewFiles(const BoardFiles& f) : files(f) {}
-  ~NewFiles() {
-    if (committed) return;
-    if (voters.is_open()) {
-      dos_close(voters.file);
-      dos_remove(files.voter_temp);
-    }
-    if (booths.is_open()) {
-      dos_close(booths.file);
-      dos_remove(files.booth_temp);
-    }
-  }
-};
 
 }  // namespace
 
@@ -68,15 +42,22 @@ int pack_database(Console& console, const MaintNames& names) {
     refused = hold_voters(console, names, files, pair, VoterHeading);
     if (refused != maint_exit_completed) return refused;
   }
-  NewFiles made(files);
+  // A PACK that drops nothing and cuts no partial record writes the same
+  // booths back: nothing to keep, and no older backup pushed out for it.
+  if (!scan.dropped.empty() ||
+      dos_file_length(pair.booths.file) != scan.records * std::int64_t{BoothRecordSize}) {
+    refused = keep_backup(console, names, files, pair);
+    if (refused != maint_exit_completed) return refused;
+  }
+  NewPair made(files);
   console_printf(console, "\n\r \376 Open \"%s\" for read", names.booth_file.c_str());
   if (dos_create_new(files.booth_temp, made.booths.file) != DosStatus::ok) {
-    return failed(console, "create", names.temp_file);
+    return replacement_failed(console, "create", names.temp_file);
   }
   pack_step_done();
   console_write(console, "\n\r");
   if (!copy_kept_booths(pair.booths.file, made.booths.file) || !dos_flush(made.booths.file)) {
-    return failed(console, "write to", names.temp_file);
+    return replacement_failed(console, "write to", names.temp_file);
   }
   pack_step_done();
   console_printf(console, "\n\r \376 Total %d of %d Voting Booth(s) Deleted",
@@ -99,35 +80,36 @@ int pack_database(Console& console, const MaintNames& names) {
     console_printf(console, "\n\r \376 Total %d User Record(s) Detected",
                    static_cast<int>(voter_records));
     if (dos_create_new(files.voter_temp, made.voters.file) != DosStatus::ok) {
-      return failed(console, "create", names.voter_temp_file);
+      return replacement_failed(console, "create", names.voter_temp_file);
     }
     pack_step_done();
     VoterPass pass = write_renumbered_voters(console, pair.voters.file, made.voters.file,
                                              scan.dropped, voter_records);
     if (pass == VoterPass::ok && !dos_flush(made.voters.file)) pass = VoterPass::write_failed;
     if (pass != VoterPass::ok) {
-      return pass == VoterPass::read_failed ? failed(console, "read from", names.voter_file)
-                                            : failed(console, "write to", names.voter_temp_file);
+      return pass == VoterPass::read_failed
+                 ? replacement_failed(console, "read from", names.voter_file)
+                 : replacement_failed(console, "write to", names.voter_temp_file);
     }
     pack_step_done();
   }
   // Both new files and their names are on the disk before either counts.
-  if (!sync_step(files.booth_temp)) return failed(console, "write to", names.temp_file);
+  if (!sync_step(files.booth_temp)) return replacement_failed(console, "write to", names.temp_file);
 
   // The commit: from here on the new booth file is the booth file.
   if (dos_replace(files.booth_temp, files.booth) != DosStatus::ok) {
-    return failed(console, "rename", names.temp_file);
+    return replacement_failed(console, "rename", names.temp_file);
   }
   made.committed = true;
   pack_step_done();
   // Durable before the voter file is replaced, so that a crash cannot bring
   // back the .TMP (and with it an old pair) beside a new voter file.
-  if (!sync_step(files.booth)) return failed(console, "write to", names.booth_file);
+  if (!sync_step(files.booth)) return replacement_failed(console, "write to", names.booth_file);
   if (renumber) {
     // A failed rename leaves the .UTM: the next program to hold the booth
     // file puts it in place.
     if (dos_replace(files.voter_temp, files.voter) != DosStatus::ok) {
-      return failed(console, "rename", names.voter_temp_file);
+      return replacement_failed(console, "rename", names.voter_temp_file);
     }
     pack_step_done();
     sync_step(files.voter);

@@ -1,6 +1,7 @@
 #include "utils/pair_open.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "utils/held_open.h"
 #include "utils/pack_seam.h"
@@ -67,4 +68,23 @@ int hold_voters(Console& console, const MaintNames& names, const BoardFiles& fil
   if (status == DosStatus::ok || status == DosStatus::not_found) return maint_exit_completed;
   if (heading != nullptr) console_printf(console, heading, names.voter_file.c_str());
   return error_opening(console, names.voter_file, status, errno, maint_exit_voter_not_openable);
+}
+
+NewPair::~NewPair() {
+  if (committed) return;
+  if (voters.is_open()) {
+    dos_close(voters.file);
+    dos_remove(files.voter_temp);
+  }
+  if (booths.is_open()) {
+    dos_close(booths.file);
+    dos_remove(files.booth_temp);
+  }
+}
+
+int replacement_failed(Console& console, const char* what, const std::string& name) {
+  const int error = errno;
+  console_printf(console, "\n\r \376 Unable to %s \"%s\", Program Terminated", what, name.c_str());
+  if (error != 0) console_printf(console, "\n\r \376 Reason: %s", std::strerror(error));
+  return maint_exit_file_operation_failed;
 }

@@ -18,6 +18,24 @@ struct OpenFile {
   bool is_open() const { return file.fd >= 0; }
 };
 
+/// The new files of a replacement made so far (.TMP, .UTM), thrown away
+/// when the run stops before its commit. The old pair was never touched, so
+/// nothing else needs undoing.
+struct NewPair {
+  const BoardFiles& files;
+  OpenFile booths;
+  OpenFile voters;
+  bool committed = false;
+  explicit NewPair(const BoardFiles& f) : files(f) {}
+  NewPair(const NewPair&) = delete;
+  NewPair& operator=(const NewPair&) = delete;
+  ~NewPair();
+};
+
+/// "Unable to `what` `name`, Program Terminated", with errno's reason when
+/// there is one. Returns maint_exit_file_operation_failed.
+int replacement_failed(Console& console, const char* what, const std::string& name);
+
 struct HeldPair {
   OpenFile booths;  // always open once hold_booths succeeded
   OpenFile voters;  // open when there is a voter file

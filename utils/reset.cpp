@@ -6,19 +6,13 @@
 #include <vector>
 
 #include "platform/dos_file.h"
+#include "utils/backup.h"
 #include "utils/booth_bytes.h"
 #include "utils/kept_name.h"
 #include "utils/pack_seam.h"
 #include "utils/pair_open.h"
 
 namespace {
-
-int failed(Console& console, const char* what, const std::string& name) {
-  const int error = errno;
-  console_printf(console, "\n\r \376 Unable to %s \"%s\", Program Terminated", what, name.c_str());
-  if (error != 0) console_printf(console, "\n\r \376 Reason: %s", std::strerror(error));
-  return maint_exit_file_operation_failed;
-}
 
 // Copies the booth file with the counters of every whole record zeroed; a
 // partial record at the end is copied as it is. Returns false when a read or
@@ -45,6 +39,7 @@ int reset_database(Console& console, const MaintNames& names) {
   HeldPair pair;
   int refused = hold_booths(console, names, files, pair);
   if (refused == maint_exit_completed) refused = hold_voters(console, names, files, pair);
+  if (refused == maint_exit_completed) refused = keep_backup(console, names, files, pair);
   if (refused != maint_exit_completed) return refused;
   console_printf(console, "\n\r \376 Open \"%s\" for read", names.booth_file.c_str());
   console_write(console, "\n\r");
@@ -66,27 +61,27 @@ int reset_database(Console& console, const MaintNames& names) {
     return code;
   };
   if (dos_create_new(files.booth_temp, reset_booths.file) != DosStatus::ok) {
-    return discard(failed(console, "create", names.temp_file));
+    return discard(replacement_failed(console, "create", names.temp_file));
   }
   pack_step_done();
   int count = 0;
   if (!write_reset_copy(pair.booths.file, reset_booths.file, count)) {
-    return discard(failed(console, "write to", names.temp_file));
+    return discard(replacement_failed(console, "write to", names.temp_file));
   }
   pack_step_done();
   console_printf(console, "\n\r \376 Total %d Voting Booth(s) Reset", count);
   if (pair.voters.is_open()) {
     if (dos_create_new(files.voter_temp, no_voters.file) != DosStatus::ok) {
-      return discard(failed(console, "create", names.voter_temp_file));
+      return discard(replacement_failed(console, "create", names.voter_temp_file));
     }
     pack_step_done();
   }
   if (dos_sync_directory(files.booth_temp) != DosStatus::ok) {
-    return discard(failed(console, "write to", names.temp_file));
+    return discard(replacement_failed(console, "write to", names.temp_file));
   }
   pack_step_done();
   if (dos_replace(files.booth_temp, files.booth) != DosStatus::ok) {
-    return discard(failed(console, "rename", names.temp_file));
+    return discard(replacement_failed(console, "rename", names.temp_file));
   }
   committed = true;
   pack_step_done();

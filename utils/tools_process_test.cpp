@@ -40,6 +40,16 @@ TEST(Processes, TallymaintExitCodes) {
   EXPECT_EQ(lower.exit_code, 0) << "booths packed, no voter file to renumber: " << lower.output;
   EXPECT_EQ(data.read("VOTE2.QST").size(), 2 * BoothRecordSize);
 
+  // RESTORE: the backups PACK and RESET made, newest first; a number no
+  // backup has.
+  ProcessResult restored = run_program("tallymaint", {"RESTORE", "2"}, start.path, {tally});
+  EXPECT_EQ(restored.exit_code, 0) << restored.output;
+  EXPECT_EQ(data.read("TALLYBOX.QST"), booth_file_bytes(6, {2, 4}));
+  EXPECT_EQ(data.read("TALLYBOX.USR"), voter_file_bytes(2));
+  EXPECT_EQ(run_program("tallymaint", {"RESTORE", "3"}, start.path, {tally}).exit_code, 5);
+  EXPECT_EQ(run_program("tallymaint", {"RESTORE", "0"}, start.path, {tally}).exit_code, 11);
+  EXPECT_EQ(run_program("tallymaint", {"RESTORE", "NOSUCH"}, start.path, {tally}).exit_code, 1);
+
   ProcessResult usage = run_program("tallymaint", {}, start.path);
   EXPECT_EQ(usage.exit_code, 11);
   EXPECT_NE(usage.output.find("No Environment found"), std::string::npos);
@@ -139,7 +149,9 @@ TEST(Processes, AFullDiskLosesNothing) {
     std::string booths = booth_file_bytes(6, {});
     data.write("TALLYBOX.QST", booths);
     data.write("TALLYBOX.USR", voter_file_bytes(2));
-    ProcessResult pack = run_program("tallymaint", {"PACK"}, data.path, {}, limit);
+    // The backup is larger than the booth file: PACK's own copy first.
+    ProcessResult pack =
+        run_program("tallymaint", {"PACK"}, data.path, {"TALLY_BACKUPS=0"}, limit);
     EXPECT_EQ(pack.exit_code, 4) << pack.output;
     EXPECT_NE(pack.output.find("Unable to write to \"TALLYBOX.TMP\""), std::string::npos)
         << pack.output;
@@ -148,9 +160,29 @@ TEST(Processes, AFullDiskLosesNothing) {
 
     // A reset copy that cannot be written keeps the callers' votes
     // recorded, so that nobody votes twice on counts that stayed.
-    ProcessResult reset = run_program("tallymaint", {"RESET"}, data.path, {}, limit);
+    ProcessResult reset =
+        run_program("tallymaint", {"RESET"}, data.path, {"TALLY_BACKUPS=0"}, limit);
     EXPECT_EQ(reset.exit_code, 4) << reset.output;
     EXPECT_TRUE(std::filesystem::exists(data / "TALLYBOX.USR"));
+  }
+  {
+    // No room for the backup: nothing changes, and no piece of one is left.
+    TestTempDir data;
+    const std::string booths = booth_file_bytes(3, {1});
+    const std::string voters = voter_file_bytes(2);
+    data.write("TALLYBOX.QST", booths);
+    data.write("TALLYBOX.USR", voters);
+    for (const char* command : {"PACK", "RESET"}) {
+      ProcessResult run = run_program("tallymaint", {command}, data.path, {}, limit);
+      EXPECT_EQ(run.exit_code, 4) << run.output;
+      EXPECT_NE(run.output.find("Unable to write to \"TALLYBOX.BTM\""), std::string::npos)
+          << run.output;
+      EXPECT_EQ(data.read("TALLYBOX.QST"), booths) << command;
+      EXPECT_EQ(data.read("TALLYBOX.USR"), voters) << command;
+      EXPECT_FALSE(std::filesystem::exists(data / "TALLYBOX.BTM")) << command;
+      EXPECT_FALSE(std::filesystem::exists(data / "TALLYBOX.B01")) << command;
+      EXPECT_FALSE(std::filesystem::exists(data / "TALLYBOX.TMP")) << command;
+    }
   }
   {
     TestTempDir dir;

@@ -1,6 +1,6 @@
 // tallymaint with its step seam wired to the command line, for tests that let
-// other programs act while a PACK or RESET is stopped after one of its steps,
-// or that kill it there:
+// other programs act while a PACK, RESET or RESTORE is stopped after one of
+// its steps, or that kill it there (RESTORE takes its [n] as usual):
 //   tallymaint-seamed stop K PACK|RESET [filename]   SIGSTOP after step K
 //   tallymaint-seamed kill K PACK|RESET [filename]   SIGKILL after step K
 //   tallymaint-seamed count 0 PACK|RESET [filename]  runs whole
