@@ -44,46 +44,31 @@ int reset_database(Console& console, const MaintNames& names) {
   console_printf(console, "\n\r \376 Open \"%s\" for read", names.booth_file.c_str());
   console_write(console, "\n\r");
 
-  OpenFile reset_booths;
-  OpenFile no_voters;
-  bool committed = false;
-  // Until the commit, only the new files go when the run stops.
-  auto discard = [&](int code) {
-    if (committed) return code;
-    if (no_voters.is_open()) {
-      dos_close(no_voters.file);
-      dos_remove(files.voter_temp);
-    }
-    if (reset_booths.is_open()) {
-      dos_close(reset_booths.file);
-      dos_remove(files.booth_temp);
-    }
-    return code;
-  };
-  if (dos_create_new(files.booth_temp, reset_booths.file) != DosStatus::ok) {
-    return discard(replacement_failed(console, "create", names.temp_file));
+  NewPair made(files);  // until the commit, only the new files go when the run stops
+  if (dos_create_new(files.booth_temp, made.booths.file) != DosStatus::ok) {
+    return replacement_failed(console, "create", names.temp_file);
   }
   pack_step_done();
   int count = 0;
-  if (!write_reset_copy(pair.booths.file, reset_booths.file, count)) {
-    return discard(replacement_failed(console, "write to", names.temp_file));
+  if (!write_reset_copy(pair.booths.file, made.booths.file, count)) {
+    return replacement_failed(console, "write to", names.temp_file);
   }
   pack_step_done();
   console_printf(console, "\n\r \376 Total %d Voting Booth(s) Reset", count);
   if (pair.voters.is_open()) {
-    if (dos_create_new(files.voter_temp, no_voters.file) != DosStatus::ok) {
-      return discard(replacement_failed(console, "create", names.voter_temp_file));
+    if (dos_create_new(files.voter_temp, made.voters.file) != DosStatus::ok) {
+      return replacement_failed(console, "create", names.voter_temp_file);
     }
     pack_step_done();
   }
   if (dos_sync_directory(files.booth_temp) != DosStatus::ok) {
-    return discard(replacement_failed(console, "write to", names.temp_file));
+    return replacement_failed(console, "write to", names.temp_file);
   }
   pack_step_done();
   if (dos_replace(files.booth_temp, files.booth) != DosStatus::ok) {
-    return discard(replacement_failed(console, "rename", names.temp_file));
+    return replacement_failed(console, "rename", names.temp_file);
   }
-  committed = true;
+  made.committed = true;
   pack_step_done();
   dos_sync_directory(files.booth);
   pack_step_done();
