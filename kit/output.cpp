@@ -99,12 +99,17 @@ void kit_display_string(const char* text) {
 
 void kit_printf(const char* format, ...) {
   char text[printf_limit + 1];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-
   const char* at = text;
+  if (std::strchr(format, '%') == nullptr && std::strlen(format) <= printf_limit) {
+    // Most texts have nothing to format: they are their own output.
+    at = format;
+  } else {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+  }
+
   while (*at) {
     const char* quote = std::strchr(at, '`');
     if (!quote) {

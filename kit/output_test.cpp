@@ -1,6 +1,10 @@
 // Output through a whole call on the in-memory line: the exact bytes.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "kit/colour_description.h"
 #include "kit/kit_test_call.h"
 
 using namespace std::string_literals;
@@ -85,6 +89,40 @@ TEST(Output, ColourDescriptionsInsideTexts) {
             "x\x1b[1;31m"
             "\x1b[0;31m"
             "name\x1b[36mx!");
+}
+
+// More different descriptions than the kit keeps parsed, each used twice
+// over in turn: every one still gives the colour its words describe.
+TEST(Output, ManyDescriptionsInTurnEachGiveTheirOwnColour) {
+  const char* colours[] = {"black", "Blue", "GREEN", "cyan", "red", "magenta", "Yellow",
+                           "white", "brown", "grey"};
+  std::vector<std::string> descriptions;
+  for (const char* bright : {"", "bright "}) {
+    for (const char* fg : colours) {
+      for (const char* bg : {"", " on blue", " on RED", " on a very long background word"}) {
+        descriptions.push_back(std::string(bright) + fg + bg);
+      }
+    }
+  }
+  TestCall by_text;
+  door32_caller(by_text, 1);
+  const std::string through_printf = received(by_text, [&] {
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const std::string& d : descriptions) kit_printf(("`" + d + "`x").c_str());
+    }
+  });
+  TestCall by_attribute;
+  door32_caller(by_attribute, 1);
+  const std::string through_attribute = received(by_attribute, [&] {
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const std::string& d : descriptions) {
+        kit_set_colour(colour_description_attribute(d));
+        kit_display_string("x");
+      }
+    }
+  });
+  EXPECT_EQ(through_printf, through_attribute);
+  EXPECT_GT(through_printf.size(), 4 * descriptions.size());
 }
 
 TEST(Output, PrintfStopsAt511Characters) {
