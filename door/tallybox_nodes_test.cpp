@@ -155,24 +155,25 @@ TEST_F(TallyboxNodesTest, TheBoothFileStaysHeldUntilTheVotersMarkIsWritten) {
   open_voting_screen();
   const std::string voter_file = dir.file("TALLYBOX.USR");
   DosFile voters;
-  // Held for reading: the door can see the caller's mark is clear, but not
-  // write it.
-  ASSERT_EQ(dos_open(voter_file, "rb", voters), DosStatus::ok);
+  ASSERT_EQ(dos_open(voter_file, "r+b", voters), DosStatus::ok);
   door.send("1\r");
-  // The vote is counted, and the door waits for the voter file with the
-  // booth file still locked: a PACK now would find it held.
-  BoothRecord counted = lunch;
-  counted.votes[0] = 1;
-  counted.total_votes = 1;
-  for (int i = 0; i < 500 && read_bytes(booth_file()) != booth_bytes(counted); ++i) {
+  // The door waits for the voter file with the booth file locked: a PACK
+  // now would find it held, and nothing is counted yet.
+  bool held = false;
+  for (int i = 0; i < 500 && !held; ++i) {
     door.read_some(10);
+    held = !can_open(booth_file());
   }
-  ASSERT_EQ(read_bytes(booth_file()), booth_bytes(counted));
-  EXPECT_FALSE(can_open(booth_file()));
+  ASSERT_TRUE(held) << "the booth file was never held while the door waited";
+  EXPECT_EQ(read_bytes(booth_file()), booth_bytes(lunch));
   dos_close(voters);
   step("TOTAL: 1", "\r");
   step("You have voted on all the questions.", "\r");
   leave();
+  BoothRecord counted = lunch;
+  counted.votes[0] = 1;
+  counted.total_votes = 1;
+  EXPECT_EQ(read_bytes(booth_file()), booth_bytes(counted));
   EXPECT_EQ(voter_at(read_bytes(voter_file), 0).voted[0], 1);
 }
 

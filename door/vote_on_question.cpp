@@ -89,10 +89,14 @@ enum class Counted { yes, failed, list_again };
 Counted count_vote(int n, const Choice& choice, BoothRecord& record) {
   bool answers_full = false;
   bool voted_already = false;
+  // The voter file is opened once, inside the booth file's hold: its mark
+  // is looked at before the count and set after it.
+  CallerInVoters voters;
+  VoterStatus voters_open = VoterStatus::open_failed;
   auto change = [&](BoothRecord& fresh) {
-    load_voter_record(door_state.voter_file_name, door_state.voter, door_state.voter_index,
-                      door_state.open_policy);
-    if (door_state.voter.voted[n] != 0) {
+    voters_open = open_caller_record(door_state.voter_file_name, door_state.voter,
+                                     door_state.voter_index, door_state.open_policy, voters);
+    if (voters_open == VoterStatus::ok && voters.at >= 0 && voters.fresh.voted[n] != 0) {
       voted_already = true;
       return false;
     }
@@ -113,11 +117,16 @@ Counted count_vote(int n, const Choice& choice, BoothRecord& record) {
   VoterStatus marked = VoterStatus::ok;
   auto mark = [&](DosFile& held) {
     door_state.held_booth_file = &held;
-    marked = save_voter(n);
+    marked = voters_open == VoterStatus::ok
+                 ? set_caller_mark(voters, n, door_state.voter, door_state.voter_index)
+                 : voters_open;
     door_state.held_booth_file = nullptr;
   };
   const BoothStatus status = update_booth_record(door_state.booth_file_name, n, record, change,
                                                  door_state.open_policy, mark, &door_board());
+  dos_close(voters.file);  // when the vote did not go ahead
+  // Not marked in the file: at least not offered again in this call.
+  if (status == BoothStatus::ok && marked != VoterStatus::ok) door_state.voter.voted[n] = 1;
   switch (status) {
     case BoothStatus::ok:
       // Counted: the vote belongs to this call even when the caller hangs

@@ -122,36 +122,54 @@ VoterStatus load_voter_record(const std::string& file_name, VoterRecord& record,
   return VoterStatus::ok;
 }
 
-VoterStatus save_voter_mark(const std::string& file_name, int n, VoterRecord& record,
-                            std::int16_t& voter_index, const SharedOpenPolicy& policy) {
-  if (n < 0 || n >= MaxBoothRecords) return VoterStatus::write_short;
-  DosFile file;
-  if (shared_open(file_name, "r+b", file, policy) != DosStatus::ok) {
+VoterStatus open_caller_record(const std::string& file_name, const VoterRecord& record,
+                               std::int16_t voter_index, const SharedOpenPolicy& policy,
+                               CallerInVoters& held) {
+  held = CallerInVoters{};
+  if (shared_open(file_name, "r+b", held.file, policy) != DosStatus::ok) {
     return VoterStatus::open_failed;
   }
-  VoterRecord fresh;
-  std::int64_t count = 0;
-  std::int64_t at = locate_caller(file, record, voter_index, fresh, count);
+  held.at = locate_caller(held.file, record, voter_index, held.fresh, held.count);
+  return VoterStatus::ok;
+}
+
+VoterStatus set_caller_mark(CallerInVoters& held, int n, VoterRecord& record,
+                            std::int16_t& voter_index) {
+  if (n < 0 || n >= MaxBoothRecords) {
+    dos_close(held.file);
+    return VoterStatus::write_short;
+  }
+  VoterRecord fresh = held.fresh;
+  std::int64_t at = held.at;
   if (at < 0) {
     // The sysop's RESET removed the file and other callers made a new one:
     // the caller gets a new record with this vote's mark, as a new caller
     // would, so that the vote just counted is not offered again. It lands
     // over a partial record at the end, if any.
-    if (count >= MaxVoterRecords) {
-      dos_close(file);
+    if (held.count >= MaxVoterRecords) {
+      dos_close(held.file);
       return VoterStatus::full;
     }
     fresh = VoterRecord{};
     set_field_text(fresh.voter_name, field_text(record.voter_name));
-    at = count;
+    at = held.count;
   }
   fresh.voted[n] = 1;
   std::uint8_t bytes[VoterRecordSize];
   encode_voter(fresh, bytes);
-  bool written = dos_write_at(file, record_offset(at), bytes, sizeof bytes) == sizeof bytes;
-  if (dos_close(file) != DosStatus::ok) written = false;
+  bool written = dos_write_at(held.file, record_offset(at), bytes, sizeof bytes) == sizeof bytes;
+  if (dos_close(held.file) != DosStatus::ok) written = false;
   if (!written) return VoterStatus::write_short;
   record = fresh;
   voter_index = static_cast<std::int16_t>(at);
   return VoterStatus::ok;
+}
+
+VoterStatus save_voter_mark(const std::string& file_name, int n, VoterRecord& record,
+                            std::int16_t& voter_index, const SharedOpenPolicy& policy) {
+  if (n < 0 || n >= MaxBoothRecords) return VoterStatus::write_short;
+  CallerInVoters held;
+  const VoterStatus opened = open_caller_record(file_name, record, voter_index, policy, held);
+  if (opened != VoterStatus::ok) return opened;
+  return set_caller_mark(held, n, record, voter_index);
 }

@@ -39,6 +39,27 @@ VoterStatus register_voter_record(const std::string& file_name, const std::strin
 VoterStatus save_voter_mark(const std::string& file_name, int n, VoterRecord& record,
                             std::int16_t& voter_index, const SharedOpenPolicy& policy);
 
+/// The voter file held open ("r+b") at the caller's record, between the look
+/// at a mark and the setting of it, so that a vote costs one open.
+struct CallerInVoters {
+  DosFile file;
+  std::int64_t at = -1;    // the caller's record, or -1: not in the file
+  std::int64_t count = 0;  // whole records, when the caller is not in the file
+  VoterRecord fresh;       // the caller's record as the file holds it
+};
+
+/// Opens the voter file "r+b" and finds the caller's record (as
+/// save_voter_mark finds it) into `held`, which stays open on ok.
+VoterStatus open_caller_record(const std::string& file_name, const VoterRecord& record,
+                               std::int16_t voter_index, const SharedOpenPolicy& policy,
+                               CallerInVoters& held);
+
+/// Sets mark `n` in the record found by open_caller_record (a caller no
+/// longer in the file gets a new record at its end), writes it and closes
+/// the file. `record` and `voter_index` as with save_voter_mark.
+VoterStatus set_caller_mark(CallerInVoters& held, int n, VoterRecord& record,
+                            std::int16_t& voter_index);
+
 /// Reads the caller's record as the file holds it now ("rb"; found as
 /// save_voter_mark finds it) into `record` and `voter_index`; unchanged when
 /// it cannot be read.
