@@ -70,4 +70,41 @@ TEST(SocketLine, CallerHangingUpIsCarrierLoss) {
   close(fds[0]);
 }
 
+// A BBS that runs the door on standard I/O but leaves its socket open and
+// named in DOOR32.SYS: with the line set to standard I/O the socket is never
+// touched, by keyword or by the door's choice.
+TEST(SocketLine, StandardIoChosenLeavesANamedSocketAlone) {
+  for (bool by_keyword : {true, false}) {
+    TestCall call;
+    kit_use_memory_line(nullptr);
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    call.dir.write("door32.sys",
+                   "2\n" + std::to_string(fds[0]) + "\n38400\nTest BBS\n1\nJoe\nJ\n10\n30\n1\n1\n");
+    if (by_keyword) {
+      call.config("CallerLine stdio\n");
+    } else {
+      door_control.line_choice = LineChoice::standard_io;
+      call.config("CallerLine socket\n");  // the door's choice wins
+    }
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const int saved_stdout = dup(STDOUT_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    kit_run_call([] {
+      kit_init();
+      kit_display_string("on stdout");
+      kit_exit(0, false);
+    });
+    dup2(saved_stdout, STDOUT_FILENO);
+    close(saved_stdout);
+    close(out[1]);
+    EXPECT_EQ(read_all(out[0]), "on stdout") << by_keyword;
+    EXPECT_EQ(read_all(fds[1]), "") << "no telnet offer, no output on the socket";
+    close(out[0]);
+    close(fds[0]);
+    close(fds[1]);
+  }
+}
+
 }  // namespace

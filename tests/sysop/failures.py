@@ -133,6 +133,13 @@ def door_cases():
     check("tallybox: data directory missing",
           run("tallybox", ["-D" + gone, "-S" + d], d, stdin=b"\rQ"), CALL_ENDS, gone.upper(),
           "No such file or directory", "using the start directory")
+    # A configuration file that is there but cannot be read.
+    d2 = scratch()
+    door32(d2)
+    write(os.path.join(d2, "Tallybox.CFG"), b"SysopName Sam\r\n", mode=0)
+    check("tallybox: configuration file unreadable",
+          run("tallybox", ["-D" + d2, "-S" + d2], d2, stdin=b"\rQ"), CALL_ENDS, "Tallybox.CFG",
+          "Permission denied", "default settings")
     check("tallybox: TALLY names a missing directory",
           run("tallybox", ["-S" + d], d, env={"TALLY": gone}, stdin=b"\rQ"), CALL_ENDS, gone,
           "from TALLY")
