@@ -183,6 +183,16 @@ def upgrade_cases():
     check("tallyupgrade: read-only directory", run("tallyupgrade", [], d), 2, "TALLYBOX.QST",
           "Permission denied")
     os.chmod(d, 0o777)
+    # A path past the old limits, directories with points in them included.
+    deep = os.path.join(d, "v1.data-of-the-old-bbs-with-a-long-name", "polls" + "p" * 90)
+    os.makedirs(deep)
+    os.chmod(os.path.dirname(deep), 0o777)
+    os.chmod(deep, 0o777)
+    write(os.path.join(deep, "VOTES.BBS"), bytes(39204))
+    check("tallyupgrade: path of %d characters" % len(deep),
+          run("tallyupgrade", [os.path.join(deep, "VOTES")], d), 0)
+    if not os.path.exists(os.path.join(deep, "VOTES.QST")):
+        failures.append("tallyupgrade: no VOTES.QST beside the long path's VOTES.BBS")
     # (Replacing an existing booth file is refused elsewhere; a held one is
     # not creatable.)
     held = write(os.path.join(d, "TALLYBOX.QST"), mode=0o666)
