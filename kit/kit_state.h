@@ -17,6 +17,7 @@
 #include "kit/kit.h"
 #include "kit/kit_settings.h"
 #include "platform/dos_file.h"
+#include "platform/spawned_program.h"
 
 struct KitState {
   bool started = false;  // kit_init finished
@@ -43,6 +44,9 @@ struct KitState {
   std::time_t last_input = 0;
   int time_warned_minute = 0;
   bool inactivity_warned = false;
+
+  // A page command still running (the call may end while it runs).
+  SpawnedProgram page_program;
 
   // Log.
   DosFile log;
