@@ -7,6 +7,7 @@ and --version of all five programs leave the directory untouched.
 As root (where permissions stop nothing) the programs run as "nobody"."""
 import os
 import pty
+import stat
 import subprocess
 import sys
 import tempfile
@@ -22,8 +23,26 @@ NOBODY = 65534
 failures = []
 
 
+def others_may_run(path):
+    """True when a user other than the owner can reach and run `path`."""
+    path = os.path.abspath(path)
+    while True:
+        if not os.stat(path).st_mode & stat.S_IXOTH:
+            return False
+        parent = os.path.dirname(path)
+        if parent == path:
+            return True
+        path = parent
+
+
+# As root (where permissions stop nothing) the programs run as "nobody",
+# when nobody can reach them; otherwise the permission cases are skipped.
+DEMOTE = os.geteuid() == 0 and others_may_run(program("tallybox"))
+PERMISSIONS_COUNT = os.geteuid() != 0 or DEMOTE
+
+
 def as_user():
-    if os.geteuid() == 0:
+    if DEMOTE:
         os.setgid(NOBODY)
         os.setuid(NOBODY)
 
@@ -78,6 +97,9 @@ def run(name, args, cwd, env=None, stdin=b"", on_pty=False, keys=b"x"):
 
 
 def check(case, result, code, *words):
+    if "Permission denied" in words and not PERMISSIONS_COUNT:
+        print("skip %s: root, and nobody cannot reach the programs" % case)
+        return
     got_code, _, err = result
     text = err.decode("utf-8", "replace")
     problems = []
