@@ -51,6 +51,7 @@ struct KitState {
   // Log.
   DosFile log;
   bool log_open = false;
+  bool log_failure_told = false;  // the console has heard the log cannot be written
 
   // Local terminal.
   int personality = 0;
