@@ -24,6 +24,25 @@ TEST(CommandLineTest, SwitchesInEitherFormAndCase) {
   EXPECT_EQ(none.data_dir, "");
 }
 
+TEST(CommandLineTest, LineChoiceByWordInAnyCaseAndTheLastCounts) {
+  struct Case {
+    std::vector<std::string> args;
+    LineChoice line;
+  } cases[] = {
+      {{}, LineChoice::automatic},
+      {{"-LINESTDIO"}, LineChoice::standard_io},
+      {{"/linesocket"}, LineChoice::socket},
+      {{"-LineStdio", "-LINEAUTO"}, LineChoice::automatic},
+      {{"-LINEMODEM"}, LineChoice::automatic},  // no such kind: ignored
+      {{"-LINE"}, LineChoice::automatic},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(read(c.args).line, c.line) << (c.args.empty() ? "(none)" : c.args[0]);
+  }
+  // -LOCAL is a switch of its own, not a kind of line.
+  EXPECT_TRUE(read({"-LOCAL"}).force_local);
+}
+
 TEST(CommandLineTest, LetterOptionsTakeTheRestOfTheArgument) {
   struct Case {
     std::vector<std::string> args;

@@ -223,7 +223,10 @@ class RefusingWrites : public BoothStore {
   bool read_record(std::int64_t index, BoothRecord& record) override {
     return file_->read_record(index, record);
   }
-  bool write_record(std::int64_t, const BoothRecord&) override { return false; }
+  bool write_record(std::int64_t, const BoothRecord&) override {
+    errno = ENOSPC;  // as a full disk refuses
+    return false;
+  }
 
  private:
   std::unique_ptr<BoothStore> file_;
@@ -250,6 +253,10 @@ TEST(RecordEdit, AFailedWriteIsReportedAndTheBrowseScreenShowsTheFile) {
     const TextScreen& boxed = s.snapshots[s.snapshots.size() - 1];
     EXPECT_NE(body_row(boxed, 10).find("Unable To Save Record"), std::string::npos);
     EXPECT_EQ(body_attr(boxed, 30, 10), attr(pc_black, pc_light_red) | pc_blink);
+    // Standard error gets the record, the file and the reason at the end.
+    EXPECT_EQ(s.editor.sysop_note, std::string("cannot save record ") + (new_record ? "2" : "1") +
+                                       " to \"" + path +
+                                       "\": No space left on device; free some disk space");
     Session again;
     again.editor.database_path = path;
     screen_set_window(again.editor.screen(), body_window);

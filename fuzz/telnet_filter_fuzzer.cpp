@@ -14,17 +14,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t* bytes = data + 1;
   const std::size_t count = size - 1;
 
+  // The first byte's top bit: the door's own socket, which answers.
+  const bool negotiate = (data[0] & 0x80) != 0;
   TelnetFilter whole;
+  whole.negotiate = negotiate;
   std::string at_once;
   telnet_filter_input(whole, bytes, count, at_once);
 
   TelnetFilter parts;
+  parts.negotiate = negotiate;
   std::string in_two;
   const std::size_t first = split < count ? split : count;
   telnet_filter_input(parts, bytes, first, in_two);
   telnet_filter_input(parts, bytes + first, count - first, in_two);
   if (at_once != in_two || whole.state != parts.state) std::abort();
+  if (whole.replies != parts.replies) std::abort();
   if (at_once.size() > count) std::abort();
+  // Each option is answered at most once per verb pair: at most two replies
+  // of three bytes for every option number.
+  if (whole.replies.size() > 256 * 2 * 3 || whole.replies.size() % 3 != 0) std::abort();
+  if (!negotiate && !whole.replies.empty()) std::abort();
 
   // Whatever the door sends, escaped, reads back as itself.
   const std::string escaped = telnet_escape_output(reinterpret_cast<const char*>(bytes), count);

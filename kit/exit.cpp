@@ -42,6 +42,7 @@ void kit_end_call(int errorlevel, bool hang_up, const std::string& exit_line) {
   // The kit's own directory change ("DoorDir") is undone first, so that the
   // door's hook has the last word on the current directory.
   if (!k.settings.remembered_dir.empty()) dos_change_directory(k.settings.remembered_dir);
+  stop_program(k.page_program);  // a page command outlives no call
   if (door_control.before_exit_hook) door_control.before_exit_hook();
   if (k.started) kit_log_write(exit_line.c_str());
   kit_log_close();

@@ -137,7 +137,16 @@ void read_configuration(KitState& k) {
   reading.open_custom = open_custom_file;
   const std::string name =
       door_control.config_file_name[0] ? door_control.config_file_name : "door.cfg";
-  config_read_file(name, reading);  // a missing file leaves every default
+  // A missing file leaves every default; one that is there but cannot be
+  // read would silently do the same, so the sysop is told.
+  if (!config_read_file(name, reading)) {
+    const int error = errno;
+    if (dos_file_exists(name)) {
+      kit_sysop_note(dos_failure_text("read the configuration file", name,
+                                      dos_status_from_errno(error), error) +
+                     "; the door runs with the default settings");
+    }
+  }
   if (reading.custom.used) k.drop = reading.custom.info;
 }
 

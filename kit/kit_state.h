@@ -17,6 +17,7 @@
 #include "kit/kit.h"
 #include "kit/kit_settings.h"
 #include "platform/dos_file.h"
+#include "platform/spawned_program.h"
 
 struct KitState {
   bool started = false;  // kit_init finished
@@ -44,9 +45,13 @@ struct KitState {
   int time_warned_minute = 0;
   bool inactivity_warned = false;
 
+  // A page command still running (the call may end while it runs).
+  SpawnedProgram page_program;
+
   // Log.
   DosFile log;
   bool log_open = false;
+  bool log_failure_told = false;  // the console has heard the log cannot be written
 
   // Local terminal.
   int personality = 0;

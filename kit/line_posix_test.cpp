@@ -22,13 +22,19 @@ std::string read_all(int fd) {
   return got;
 }
 
-TEST(SocketLine, TelnetNegotiationFilteredAndIacDoubled) {
-  TestCall call;
-  kit_use_memory_line(nullptr);  // the real line this time
-  int fds[2];
+// A socket pair: the kit's end named on line 2 of the call's DOOR32.SYS, the
+// caller's end returned in fds[1]. The real line, not the memory one.
+void socket_call(TestCall& call, int (&fds)[2]) {
+  kit_use_memory_line(nullptr);
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
   call.dir.write("door32.sys",
                  "2\n" + std::to_string(fds[0]) + "\n38400\nTest BBS\n1\nJoe\nJ\n10\n30\n1\n1\n");
+}
+
+TEST(SocketLine, TelnetNegotiationFilteredAndIacDoubled) {
+  TestCall call;
+  int fds[2];
+  ASSERT_NO_FATAL_FAILURE(socket_call(call, fds));
   // The client's negotiation, then a key, then CR NUL (telnet's ENTER).
   const std::string from_caller("\xff\xfd\x01\xff\xfb\x03y\xff\xfa\x18\x00xterm\xff\xf0\r\0", 19);
   ASSERT_EQ(write(fds[1], from_caller.data(), from_caller.size()),
@@ -54,11 +60,8 @@ TEST(SocketLine, TelnetNegotiationFilteredAndIacDoubled) {
 
 TEST(SocketLine, CallerHangingUpIsCarrierLoss) {
   TestCall call;
-  kit_use_memory_line(nullptr);
   int fds[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-  call.dir.write("door32.sys",
-                 "2\n" + std::to_string(fds[0]) + "\n38400\nTest BBS\n1\nJoe\nJ\n10\n30\n1\n1\n");
+  ASSERT_NO_FATAL_FAILURE(socket_call(call, fds));
   call.log_to("TALLY001.LOG");
   close(fds[1]);
   int level = kit_run_call([] {
@@ -68,6 +71,40 @@ TEST(SocketLine, CallerHangingUpIsCarrierLoss) {
   EXPECT_EQ(level, 1);
   EXPECT_NE(call.dir.read("TALLY001.LOG").find("Carrier lost, exiting door"), std::string::npos);
   close(fds[0]);
+}
+
+// A BBS that runs the door on standard I/O but leaves its socket open and
+// named in DOOR32.SYS: with the line set to standard I/O the socket is never
+// touched, by keyword or by the door's choice.
+TEST(SocketLine, StandardIoChosenLeavesANamedSocketAlone) {
+  for (bool by_keyword : {true, false}) {
+    TestCall call;
+    int fds[2];
+    ASSERT_NO_FATAL_FAILURE(socket_call(call, fds));
+    if (by_keyword) {
+      call.config("CallerLine stdio\n");
+    } else {
+      door_control.line_choice = LineChoice::standard_io;
+      call.config("CallerLine socket\n");  // the door's choice wins
+    }
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const int saved_stdout = dup(STDOUT_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    kit_run_call([] {
+      kit_init();
+      kit_display_string("on stdout");
+      kit_exit(0, false);
+    });
+    dup2(saved_stdout, STDOUT_FILENO);
+    close(saved_stdout);
+    close(out[1]);
+    EXPECT_EQ(read_all(out[0]), "on stdout") << by_keyword;
+    EXPECT_EQ(read_all(fds[1]), "") << "no telnet offer, no output on the socket";
+    close(out[0]);
+    close(fds[0]);
+    close(fds[1]);
+  }
 }
 
 }  // namespace

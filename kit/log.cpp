@@ -2,8 +2,11 @@
 // line per event, retried at every line while it cannot be opened. Nothing
 // a caller or a drop file supplies other than the door's own texts is
 // written here (no passwords, no drop-file contents).
+#include <cerrno>
+
 #include "kit/kit_state.h"
 #include "kit/log_format.h"
+#include "platform/dos_reason.h"
 
 namespace {
 
@@ -17,7 +20,17 @@ bool append(const std::string& text) {
   KitState& k = kit_state();
   if (dos_write(k.log, text.data(), text.size()) == text.size()) return true;
   // A log that cannot be written is dropped; the next line opens it again.
+  // The sysop hears of it once per call, on the console only (the log is
+  // what failed).
+  const int error = errno;
   kit_log_close();
+  if (!k.log_failure_told) {
+    k.log_failure_told = true;
+    kit_console_write(("\n" + std::string(program_invocation_short_name) + ": " +
+                       dos_failure_text("write the log", log_name(), DosStatus::io_error, error) +
+                       "\n")
+                          .c_str());
+  }
   return false;
 }
 

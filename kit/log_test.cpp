@@ -92,3 +92,25 @@ TEST(Log, LogFileNameLineIsOnlyADefault) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Log, ALogThatCannotBeWrittenIsToldOnTheConsoleOncePerCall) {
+  TestCall call;
+  call.dir.write("door32.sys", "0\n-1\n38400\nTest BBS\n1\nJoe Caller\nJ\n10\n30\n0\n1\n");
+  call.log_to("/dev/full");  // every write fails with ENOSPC
+  call.line.carrier_lost_at_end = false;
+  kit_run_call([] {
+    kit_init();
+    kit_log_write("first");
+    kit_log_write("second");
+    kit_exit(0, false);
+  });
+  const std::string told =
+      "cannot write the log \"/dev/full\": No space left on device; free some disk space";
+  const std::size_t at = call.line.console.find(told);
+  EXPECT_NE(at, std::string::npos) << call.line.console;
+  EXPECT_EQ(call.line.console.find(told, at + 1), std::string::npos) << "once";
+}
+
+}  // namespace

@@ -17,7 +17,7 @@ bool page_through_command(KitState& k, const char* reason) {
   const std::vector<std::string> argv = {k.settings.page_command,
                                          std::to_string(door_control.node_number),
                                          door_control.caller_name, reason};
-  SpawnedProgram program;
+  SpawnedProgram& program = k.page_program;
   const long socket = k.drop.door32_handle;
   if (!spawn_program(argv, kit_stderr_reaches_caller(),
                      socket > 2 && socket < 65536 ? static_cast<int>(socket) : -1, program)) {

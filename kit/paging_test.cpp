@@ -1,6 +1,9 @@
 // kit_page_sysop through a whole call with a scripted clock.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 
 #include "kit/kit_test_call.h"
 
@@ -125,6 +128,30 @@ TEST(Paging, APageCommandThatCannotRunOrDoesNotAnswerMeansNotAvailable) {
     EXPECT_NE(sent.find("does not appear to be available"), std::string::npos) << sent;
     EXPECT_TRUE(logged(call, "Page command did not answer in time"));
   }
+}
+
+TEST(Paging, ACallThatEndsDuringThePageStopsThePageCommand) {
+  TestCall call;
+  call.line.keys = "help\r";  // then the caller hangs up
+  // The real clock: a memory line tells a hang-up to the service step only then.
+  call.line.scripted_clock = false;
+  const std::string command = page_script(call, "sleep 30");
+  call.dir.write("door32.sys", "0\n-1\n38400\nTest BBS\n1\nJoe Caller\nJ\n10\n30\n0\n1\n");
+  std::string config = "PageDuration 60\nPageCommand " + command + "\n";
+  for (const char* day :
+       {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"}) {
+    config += std::string(day) + "PagingHours 0:00 0:00\n";  // equal times: all day
+  }
+  call.config(config);
+  const int level = kit_run_call([] {
+    kit_init();
+    kit_page_sysop();
+    kit_exit(0, false);
+  });
+  EXPECT_EQ(level, 1) << "carrier lost";
+  // No child of the test is left running (0 would mean one still runs).
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "the page command was stopped and collected";
+  EXPECT_EQ(errno, ECHILD);
 }
 
 }  // namespace

@@ -36,7 +36,12 @@ int write_failed(Console& console, const std::string& target) {
 
 UpgradeNames upgrade_names(const std::string& argument) {
   std::string base = "TALLYBOX";
-  if (!argument.empty()) base = argument.substr(0, argument.find('.')).substr(0, 8);
+  // A path is kept whole (names are no longer DOS names of eight letters);
+  // only the last name's extension is dropped.
+  if (!argument.empty()) {
+    const std::size_t name = argument.find_last_of("/\\");
+    base = argument.substr(0, argument.find('.', name == std::string::npos ? 0 : name + 1));
+  }
   return UpgradeNames{base + ".BBS", base + ".QST"};
 }
 

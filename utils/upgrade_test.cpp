@@ -48,12 +48,14 @@ int upgrade_in(const TestTempDir& dir, const std::vector<std::string>& args, std
   return exit_code;
 }
 
-TEST(UpgradeNames, BaseIsCutAtTheFirstPointAndAtEightCharacters) {
+TEST(UpgradeNames, BaseEndsAtTheFirstPointOfTheLastNameAndIsNeverCut) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "TALLYBOX"},
       {"VOTES.OLD", "VOTES"},
-      {"LONGERNAME", "LONGERNA"},
-      {"C:\\OLD\\VOTES", "C:\\OLD\\V"},  // taken literally
+      {"LONGERNAME", "LONGERNAME"},
+      {"C:\\OLD\\VOTES", "C:\\OLD\\VOTES"},
+      {"/home/bbs/v1.data/VOTES.OLD", "/home/bbs/v1.data/VOTES"},
+      {"old.dir\\VOTES", "old.dir\\VOTES"},
   };
   for (const auto& [argument, base] : cases) {
     UpgradeNames names = upgrade_names(argument);

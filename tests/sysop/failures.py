@@ -7,6 +7,7 @@ and --version of all five programs leave the directory untouched.
 As root (where permissions stop nothing) the programs run as "nobody"."""
 import os
 import pty
+import stat
 import subprocess
 import sys
 import tempfile
@@ -22,8 +23,26 @@ NOBODY = 65534
 failures = []
 
 
+def others_may_run(path):
+    """True when a user other than the owner can reach and run `path`."""
+    path = os.path.abspath(path)
+    while True:
+        if not os.stat(path).st_mode & stat.S_IXOTH:
+            return False
+        parent = os.path.dirname(path)
+        if parent == path:
+            return True
+        path = parent
+
+
+# As root (where permissions stop nothing) the programs run as "nobody",
+# when nobody can reach them; otherwise the permission cases are skipped.
+DEMOTE = os.geteuid() == 0 and others_may_run(program("tallybox"))
+PERMISSIONS_COUNT = os.geteuid() != 0 or DEMOTE
+
+
 def as_user():
-    if os.geteuid() == 0:
+    if DEMOTE:
         os.setgid(NOBODY)
         os.setuid(NOBODY)
 
@@ -78,6 +97,9 @@ def run(name, args, cwd, env=None, stdin=b"", on_pty=False, keys=b"x"):
 
 
 def check(case, result, code, *words):
+    if "Permission denied" in words and not PERMISSIONS_COUNT:
+        print("skip %s: root, and nobody cannot reach the programs" % case)
+        return
     got_code, _, err = result
     text = err.decode("utf-8", "replace")
     problems = []
@@ -133,6 +155,13 @@ def door_cases():
     check("tallybox: data directory missing",
           run("tallybox", ["-D" + gone, "-S" + d], d, stdin=b"\rQ"), CALL_ENDS, gone,
           "No such file or directory", "using the start directory")
+    # A configuration file that is there but cannot be read.
+    d2 = scratch()
+    door32(d2)
+    write(os.path.join(d2, "Tallybox.CFG"), b"SysopName Sam\r\n", mode=0)
+    check("tallybox: configuration file unreadable",
+          run("tallybox", ["-D" + d2, "-S" + d2], d2, stdin=b"\rQ"), CALL_ENDS, "Tallybox.CFG",
+          "Permission denied", "default settings")
     check("tallybox: TALLY names a missing directory",
           run("tallybox", ["-S" + d], d, env={"TALLY": gone}, stdin=b"\rQ"), CALL_ENDS, gone,
           "from TALLY")
@@ -176,6 +205,16 @@ def upgrade_cases():
     check("tallyupgrade: read-only directory", run("tallyupgrade", [], d), 2, "TALLYBOX.UPG",
           "Permission denied")
     os.chmod(d, 0o777)
+    # A path past the old limits, directories with points in them included.
+    deep = os.path.join(d, "v1.data-of-the-old-bbs-with-a-long-name", "polls" + "p" * 90)
+    os.makedirs(deep)
+    os.chmod(os.path.dirname(deep), 0o777)
+    os.chmod(deep, 0o777)
+    write(os.path.join(deep, "VOTES.BBS"), bytes(39204))
+    check("tallyupgrade: path of %d characters" % len(deep),
+          run("tallyupgrade", [os.path.join(deep, "VOTES")], d), 0)
+    if not os.path.exists(os.path.join(deep, "VOTES.QST")):
+        failures.append("tallyupgrade: no VOTES.QST beside the long path's VOTES.BBS")
     # An existing booth file, held or not, is never replaced.
     held = write(os.path.join(d, "TALLYBOX.QST"), mode=0o666)
     holder = Holder(held)
