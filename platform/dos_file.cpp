@@ -281,6 +281,10 @@ bool dos_truncate(DosFile& file, std::int64_t length) {
   return result == 0;
 }
 
+void dos_start_write_back(DosFile& file) {
+  if (file.fd >= 0) sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 bool dos_flush(DosFile& file) {
   if (file.fd < 0) return false;
   return fsync(file.fd) == 0;

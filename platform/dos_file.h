@@ -83,6 +83,11 @@ bool dos_truncate(DosFile& file, std::int64_t length);
 /// Flushes written data to the disk (fsync).
 bool dos_flush(DosFile& file);
 
+/// Asks the system to start writing the file's written data to the disk now,
+/// without waiting for it, so that a later dos_flush has less left to wait
+/// for. A hint: nothing is reported.
+void dos_start_write_back(DosFile& file);
+
 /// Reads up to `size` bytes at `offset` without moving the file position
 /// (binary modes only; one system call in the common case). Returns the
 /// count read; fewer than `size` means end of file or an error.

@@ -111,8 +111,9 @@ int pack_database(Console& console, const MaintNames& names) {
     if (dos_replace(files.voter_temp, files.voter) != DosStatus::ok) {
       return replacement_failed(console, "rename", names.voter_temp_file);
     }
+    // Not synced: should a crash undo this rename, the .UTM is back alone
+    // beside the new booth file, and the next program puts it in place.
     pack_step_done();
-    sync_step(files.voter);
     console_printf(console, "\n\r \376 Total %d User Record processed",
                    static_cast<int>(voter_records));
   }

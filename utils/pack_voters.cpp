@@ -90,6 +90,8 @@ VoterPass write_renumbered_voters(Console& console, DosFile& voters, DosFile& ta
       move_marks(kept, record_marks, record_marks);
     }
     if (dos_write(target, block.data(), bytes) != bytes) return VoterPass::write_failed;
+    // The disk writes while the next block is made, not all at the end.
+    dos_start_write_back(target);
     pack_step_done();
     done += static_cast<std::int64_t>(count);
   }
