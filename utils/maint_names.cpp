@@ -26,8 +26,12 @@ MaintCommand parse_maint_command(const std::string& parameter) {
 
 MaintNames maint_names(const std::string& file_name_argument) {
   std::string base = "TALLYBOX";
+  // A path is kept whole (names are no longer DOS names of eight letters);
+  // only the last name's extension is dropped.
   if (!file_name_argument.empty()) {
-    base = file_name_argument.substr(0, file_name_argument.find('.')).substr(0, 8);
+    const std::size_t name = file_name_argument.find_last_of("/\\");
+    base = file_name_argument.substr(
+        0, file_name_argument.find('.', name == std::string::npos ? 0 : name + 1));
   }
   return MaintNames{base + ".QST", base + ".USR", base + ".TMP", base + ".UTM"};
 }

@@ -18,8 +18,9 @@ struct MaintNames {
 /// is invalid.
 MaintCommand parse_maint_command(const std::string& parameter);
 
-/// The names for an optional file-name argument: its leading characters up to
-/// the first "." (or its end), at most 8. Empty gives the TALLYBOX files.
+/// The names for an optional file-name argument: the argument without the
+/// extension of its last name (from its first "."), directories kept whole,
+/// never cut. Empty gives the TALLYBOX files.
 MaintNames maint_names(const std::string& file_name_argument);
 
 /// RESTORE's command line: RESTORE [n] [filename], where n, digits only,

@@ -28,7 +28,9 @@ TEST(MaintCommandLine, ParameterIsPackOrResetInAnyCase) {
 TEST(MaintCommandLine, FileNameGivesTheBaseOfAllThreeFiles) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "TALLYBOX"},   {"VOTE2", "VOTE2"},         {"VOTE2.DAT", "VOTE2"},
-      {"vote2", "vote2"}, {"LONGERNAME", "LONGERNA"}, {"A.B.C", "A"},
+      {"vote2", "vote2"}, {"LONGERNAME", "LONGERNAME"}, {"A.B.C", "A"},
+      // Paths are kept whole, points in directory names included.
+      {"/srv/bbs.d/polls/VOTE2.QST", "/srv/bbs.d/polls/VOTE2"},
   };
   for (const auto& [argument, base] : cases) {
     MaintNames names = maint_names(argument);
