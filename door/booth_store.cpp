@@ -122,11 +122,13 @@ BoothStatus update_booth_record(const std::string& file_name, int n, BoothRecord
   } else if (record = fresh; !change(record)) {
     status = BoothStatus::cancelled;
   } else if (!write_record_at(file, n, record)) {
+    note_data_file_failure(file_name, "write to");
     status = BoothStatus::write_short;
   } else if (while_held) {
     while_held(file);
   }
   if (dos_close(file) != DosStatus::ok && status == BoothStatus::ok) {
+    note_data_file_failure(file_name, "write to");
     status = BoothStatus::write_short;
   }
   return status;
@@ -157,5 +159,6 @@ BoothStatus append_booth_record(const std::string& file_name, const BoothRecord&
   if (length != record_offset(position)) written = dos_truncate(file, record_offset(position));
   if (written) written = dos_write(file, bytes, sizeof bytes) == sizeof bytes;
   if (dos_close(file) != DosStatus::ok) written = false;
+  if (!written) note_data_file_failure(file_name, "write to");
   return written ? BoothStatus::ok : BoothStatus::write_short;
 }

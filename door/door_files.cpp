@@ -7,6 +7,7 @@
 #include "door/door_screen.h"
 #include "door/door_state.h"
 #include "kit/kit.h"
+#include "platform/dos_reason.h"
 
 namespace {
 
@@ -37,6 +38,17 @@ void log_pair_problem() {
 
 }  // namespace
 
+void note_failure() {
+  const DataFileFailure& failure = last_data_file_failure();
+  if (failure.name.empty()) return;
+  // The door works in its data directory: the sysop reads the whole path.
+  std::string path = failure.name;
+  if (path.front() != '/' && !door_state.data_dir.empty()) {
+    path = door_state.data_dir + (door_state.data_dir.back() == '/' ? "" : "/") + path;
+  }
+  kit_sysop_note(dos_failure_text(failure.operation, path, failure.status, failure.error));
+}
+
 const BoardFiles& door_board() {
   static BoardCache cache;
   if (cache.booth_file_name != door_state.booth_file_name ||
@@ -57,6 +69,7 @@ std::int16_t report_booth_failure(BoothStatus status) {
       show_refusal("Unable to access the question file.\n\r");
       return 0;
     case BoothStatus::open_failed:
+      note_failure();
       show_refusal("Unable to access the question file.\n\r");
       return 0;
     case BoothStatus::read_short:
@@ -64,6 +77,7 @@ std::int16_t report_booth_failure(BoothStatus status) {
       show_refusal("Unable to read from question file.\n\r");
       return 0;
     default:
+      note_failure();
       show_refusal("Unable to write question to file.\n\r");
       return 0;
   }
@@ -107,9 +121,16 @@ std::int16_t report_voter_save(VoterStatus status) {
     case VoterStatus::ok:
       return 1;
     case VoterStatus::open_failed:
+      note_failure();
       show_refusal("Unable to access the user file.\n\r");
       return 0;
+    case VoterStatus::full:
+      kit_sysop_note("\"" + door_state.voter_file_name +
+                     "\" holds the most callers it can (30000); run RESET to start afresh");
+      show_refusal("Unable to write to user file.\n\r");
+      return 0;
     default:
+      note_failure();
       show_refusal("Unable to write to user file.\n\r");
       return 0;
   }

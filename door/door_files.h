@@ -14,6 +14,10 @@
 /// leftovers beside them, as found when first asked for.
 const BoardFiles& door_board();
 
+/// The sysop's note (standard error and the log) for the data-file failure
+/// the caller was just told of: which file, what was done, and why.
+void note_failure();
+
 /// The caller's message (and the log line) for a failed booth-file step:
 /// "Unable to access the question file." for an open that failed,
 /// "Unable to read from question file." for a short read or a moved record,

@@ -100,6 +100,9 @@ std::int16_t choose_question(int mode, const char* title, int& screen_offset,
     return -1;
   }
   if (built != BoothStatus::ok) {
+    // A booth file that is not there is a board without questions yet; any
+    // other failure is the sysop's to hear of.
+    if (last_data_file_failure().status != DosStatus::not_found) note_failure();
     kit_printf("\n\r`bright red`No questions have been created so far.\n\r");
     press_enter();
     return -1;

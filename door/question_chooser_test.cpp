@@ -149,4 +149,19 @@ TEST_F(ChooserTest, ABoothFileHeldForAMomentIsUsedOnceItIsFree) {
   EXPECT_NE(call.sent.find("1. Question 1?\n\r"), std::string::npos);
 }
 
+TEST_F(ChooserTest, ABoothFileHeldTooLongIsNamedWithItsReasonForTheSysop) {
+  // The caller's texts stay as they are; the sysop reads which file and why.
+  write_questions(1);
+  Holder holder(booth_file());
+  ASSERT_TRUE(holder.held());
+  scripted_clock = false;
+  const CallResult call = play("\rV\rQ", {}, 1);
+  EXPECT_NE(call.sent.find("No questions have been created so far."), std::string::npos);
+  const auto log = log_texts();
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+    return line.find(booth_file()) != std::string::npos &&
+           line.find("held by another program") != std::string::npos;
+  })) << testing::PrintToString(log);
+}
+
 }  // namespace

@@ -1,10 +1,18 @@
 #include "door/shared_open.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
 namespace {
+
+DataFileFailure last_failure;
+
+DosStatus failed(const std::string& name, const char* operation, DosStatus status) {
+  last_failure = DataFileFailure{name, operation, status, errno};
+  return status;
+}
 
 std::time_t monotonic_seconds() {
   // A clock that setting the system's time cannot stretch or cut short.
@@ -30,8 +38,9 @@ DosStatus shared_open(const std::string& name, const char* mode, DosFile& file,
   std::chrono::microseconds wait = SharedOpenFirstWait;
   for (int retries = 0;; ++retries) {
     const DosStatus status = dos_open(name, mode, file);
-    if (status != DosStatus::access_denied) return status;
-    if (now() - start >= policy.limit_seconds) return status;
+    if (status == DosStatus::ok) return status;
+    if (status != DosStatus::access_denied) return failed(name, "open", status);
+    if (now() - start >= policy.limit_seconds) return failed(name, "open", status);
     if (retries < SharedOpenShortWaits) {
       pause(wait);
       wait = std::min(wait * 2, SharedOpenLongestWait);
@@ -39,4 +48,12 @@ DosStatus shared_open(const std::string& name, const char* mode, DosFile& file,
       policy.idle();
     }
   }
+}
+
+void note_data_file_failure(const std::string& name, const char* operation) {
+  failed(name, operation, DosStatus::io_error);
+}
+
+const DataFileFailure& last_data_file_failure() {
+  return last_failure;
 }

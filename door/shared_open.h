@@ -45,3 +45,17 @@ struct SharedOpenPolicy {
 /// with `file` open, or the status of the last attempt.
 DosStatus shared_open(const std::string& name, const char* mode, DosFile& file,
                       const SharedOpenPolicy& policy);
+
+/// The last failure met with a shared data file, for the sysop's note: the
+/// file, the operation ("open", "read", "write to"), and why.
+struct DataFileFailure {
+  std::string name;
+  const char* operation = "";
+  DosStatus status = DosStatus::ok;
+  int error = 0;  // errno at the failure
+};
+
+/// shared_open records its failures; the door's file operations record the
+/// reads and writes that fail, with errno as the failure left it.
+void note_data_file_failure(const std::string& name, const char* operation);
+const DataFileFailure& last_data_file_failure();

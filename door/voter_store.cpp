@@ -100,7 +100,10 @@ VoterStatus register_voter_record(const std::string& file_name, const std::strin
   encode_voter(fresh, bytes);
   if (written) written = dos_write(file, bytes, sizeof bytes) == sizeof bytes;
   if (dos_close(file) != DosStatus::ok) written = false;
-  if (!written) return VoterStatus::write_short;
+  if (!written) {
+    note_data_file_failure(file_name, "write to");
+    return VoterStatus::write_short;
+  }
   record = fresh;
   voter_index = static_cast<std::int16_t>(count);
   return VoterStatus::ok;
@@ -126,6 +129,7 @@ VoterStatus open_caller_record(const std::string& file_name, const VoterRecord& 
                                std::int16_t voter_index, const SharedOpenPolicy& policy,
                                CallerInVoters& held) {
   held = CallerInVoters{};
+  held.name = file_name;
   if (shared_open(file_name, "r+b", held.file, policy) != DosStatus::ok) {
     return VoterStatus::open_failed;
   }
@@ -159,7 +163,10 @@ VoterStatus set_caller_mark(CallerInVoters& held, int n, VoterRecord& record,
   encode_voter(fresh, bytes);
   bool written = dos_write_at(held.file, record_offset(at), bytes, sizeof bytes) == sizeof bytes;
   if (dos_close(held.file) != DosStatus::ok) written = false;
-  if (!written) return VoterStatus::write_short;
+  if (!written) {
+    note_data_file_failure(held.name, "write to");
+    return VoterStatus::write_short;
+  }
   record = fresh;
   voter_index = static_cast<std::int16_t>(at);
   return VoterStatus::ok;

@@ -42,6 +42,7 @@ VoterStatus save_voter_mark(const std::string& file_name, int n, VoterRecord& re
 /// The voter file held open ("r+b") at the caller's record, between the look
 /// at a mark and the setting of it, so that a vote costs one open.
 struct CallerInVoters {
+  std::string name;  // the voter file's
   DosFile file;
   std::int64_t at = -1;    // the caller's record, or -1: not in the file
   std::int64_t count = 0;  // whole records, when the caller is not in the file
