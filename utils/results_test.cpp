@@ -192,7 +192,7 @@ TEST(ResultsCommandLine, FileNamesOptionsAndMistakes) {
       {{}, true, "TALLYBOX", "", ".", results_all_formats},
       {{"VOTE2"}, true, "VOTE2", "", ".", results_all_formats},
       {{"vote2.qst"}, true, "vote2", "", ".", results_all_formats},
-      {{"LONGERNAME.QST"}, true, "LONGERNA", "", ".", results_all_formats},
+      {{"LONGERNAME.QST"}, true, "LONGERNAME", "", ".", results_all_formats},
       {{"/bbs/data.d/vote2.qst"}, true, "vote2", "/bbs/data.d/", ".", results_all_formats},
       {{"C:\\VOTE\\VOTE2"}, true, "VOTE2", "C:\\VOTE\\", ".", results_all_formats},
       {{"--data=/d", "--out", "/w", "--formats=json,html"},
