@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/dos_file.h"
+#include "platform/dos_path.h"
 
 namespace {
 
@@ -22,17 +23,19 @@ std::string sibling_name(const std::string& name, const char* ext) {
 }
 
 BoardFiles board_files(const std::string& booth_name, const std::string& voter_name) {
+  // Spelled as on the disk, so that every program finds the temporary names
+  // with one look, without a search of the directory for another case.
   BoardFiles files;
-  files.booth = dos_link_target(booth_name);
-  files.voter = dos_link_target(voter_name);
+  files.booth = dos_link_target(dos_resolve_path(booth_name));
+  files.voter = dos_link_target(dos_resolve_path(voter_name));
   files.booth_temp = sibling_name(files.booth, ".TMP");
   files.voter_temp = sibling_name(files.voter, ".UTM");
   return files;
 }
 
 PairState pair_state(const BoardFiles& files) {
-  const DosNameKind booth_temp = dos_name_kind(files.booth_temp);
-  const DosNameKind voter_temp = dos_name_kind(files.voter_temp);
+  const DosNameKind booth_temp = dos_path_kind(files.booth_temp);
+  const DosNameKind voter_temp = dos_path_kind(files.voter_temp);
   if (booth_temp == DosNameKind::other || voter_temp == DosNameKind::other) {
     return PairState::foreign;
   }
@@ -48,7 +51,7 @@ SettleResult settle_pair(const BoardFiles& files, std::string& problem) {
       return SettleResult::ok;
     case PairState::foreign:
       for (const std::string* name : {&files.booth_temp, &files.voter_temp}) {
-        if (dos_name_kind(*name) == DosNameKind::other) {
+        if (dos_path_kind(*name) == DosNameKind::other) {
           problem = reason(*name, "is not an ordinary file (a link or a directory?): "
                                   "left alone; remove it once you know what it is");
         }

@@ -420,6 +420,15 @@ DosNameKind dos_name_kind(const std::string& dos_name) {
   return S_ISREG(info.st_mode) ? DosNameKind::file : DosNameKind::other;
 }
 
+DosNameKind dos_path_kind(const std::string& path) {
+  struct stat info;
+  if (path.empty() || lstat(path.c_str(), &info) != 0) {
+    return errno == ENOENT || errno == ENOTDIR || path.empty() ? DosNameKind::missing
+                                                                : DosNameKind::other;
+  }
+  return S_ISREG(info.st_mode) ? DosNameKind::file : DosNameKind::other;
+}
+
 std::string dos_link_target(const std::string& dos_name) {
   const std::string path = dos_resolve_path(dos_name);
   struct stat info;

@@ -129,6 +129,10 @@ enum class DosNameKind {
 /// What the name itself is, without following a link at it.
 DosNameKind dos_name_kind(const std::string& dos_name);
 
+/// The same for a path spelled exactly as on the disk: one lstat, no search
+/// of a directory for another letter case.
+DosNameKind dos_path_kind(const std::string& path);
+
 /// When `dos_name` is a symbolic link to an existing file: that file's full
 /// path. Otherwise `dos_name` unchanged.
 std::string dos_link_target(const std::string& dos_name);
