@@ -94,6 +94,7 @@ void BM_Pack(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     if (!f.write()) state.SkipWithError("cannot write the data files");
+    ::unlink((f.dir + "/TALLYBOX.B01").c_str());
     state.ResumeTiming();
     const int result = pack_database(console, names);
     state.PauseTiming();
@@ -139,7 +140,7 @@ std::string terminal_output, file_output;
 // Runs "tallymaint PACK" in the data directory with its output on a new
 // pseudo-terminal (drained as fast as it comes, and kept) or in
 // `output_file`.
-bool run_pack(const std::string& dir, const std::string& output_file) {
+bool run_pack(const std::string& dir, const std::string& output_file, bool backup = true) {
   const std::string program = tallymaint();
   int master = -1;
   pid_t pid;
@@ -159,6 +160,8 @@ bool run_pack(const std::string& dir, const std::string& output_file) {
       if (out < 0 || ::dup2(out, 1) < 0) ::_exit(126);
     }
     ::setenv("TERM", "ansi", 1);
+    // A backup is a durable copy of both files of its own.
+    if (!backup) ::setenv("TALLY_BACKUPS", "0", 1);
     ::execl(program.c_str(), program.c_str(), "PACK", static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -172,14 +175,17 @@ bool run_pack(const std::string& dir, const std::string& output_file) {
   return WIFEXITED(status) && WEXITSTATUS(status) == maint_exit_completed;
 }
 
-void pack_program(benchmark::State& state, bool on_terminal) {
+void pack_program(benchmark::State& state, bool on_terminal, bool backup = true) {
   PackFixture& f = fixture();
   const std::string output = on_terminal ? "" : f.dir + "/PACKLOG.TXT";
   for (auto _ : state) {
     state.PauseTiming();
     if (!f.write()) state.SkipWithError("cannot write the data files");
+    // Each run keeps a backup of a pair it has not seen before, as a nightly
+    // PACK does.
+    ::unlink((f.dir + "/TALLYBOX.B01").c_str());
     state.ResumeTiming();
-    if (!run_pack(f.dir, output)) state.SkipWithError("tallymaint PACK failed");
+    if (!run_pack(f.dir, output, backup)) state.SkipWithError("tallymaint PACK failed");
   }
   if (!output.empty()) {
     std::ifstream in(output, std::ios::binary);
@@ -199,6 +205,11 @@ void BM_PackToFile(benchmark::State& state) {
   pack_program(state, false);
 }
 BENCHMARK(BM_PackToFile)->Unit(benchmark::kMillisecond);
+
+void BM_PackToFileWithoutBackup(benchmark::State& state) {
+  pack_program(state, false, false);
+}
+BENCHMARK(BM_PackToFileWithoutBackup)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 // run_door starts every call from a fresh one.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,6 +44,11 @@ struct DoorState {
   // voter file's open may run the kit's service step, which may end the
   // call): the before-exit step closes it.
   DosFile* held_booth_file = nullptr;
+
+  // Whether the base has a network side file, and when that was looked at
+  // (door/network_poll.cpp).
+  bool networked = false;
+  std::chrono::steady_clock::time_point networked_checked{};
 
   // How shared data files are opened (the retry limit is a setting so that
   // tests need not hold a file for the full time).
