@@ -35,7 +35,10 @@ BoothStatus open_booths_for_marks(const std::string& file_name, const char* mode
                                   const SharedOpenPolicy& policy, const BoardFiles& pair) {
   if (shared_open(file_name, mode, file, policy) != DosStatus::ok) return BoothStatus::open_failed;
   // Held, no replacement of the pair can be under way: what is left beside
-  // it is an interrupted one's.
+  // it is an interrupted one's. Without a .UTM the pair is whole, or an
+  // uncommitted run's leftovers wait beside it for the next PACK: either
+  // way the marks are the booth file's. One look in the common case.
+  if (dos_path_kind(pair.voter_temp) == DosNameKind::missing) return BoothStatus::ok;
   switch (pair_state(pair)) {
     case PairState::whole:
     case PairState::uncommitted:
