@@ -74,11 +74,11 @@ BoothStatus read_booth_record(const std::string& file_name, int n, BoothRecord& 
   return read ? BoothStatus::ok : BoothStatus::read_short;
 }
 
-BoothStatus scan_booths(const std::string& file_name, std::vector<ScannedBooth>& records,
-                        const SharedOpenPolicy& policy, int max_records,
-                        const std::function<void(DosFile& held)>& while_held,
-                        const BoardFiles* pair) {
-  records.clear();
+BoothStatus scan_booth_bytes(const std::string& file_name, std::vector<std::uint8_t>& bytes,
+                             const SharedOpenPolicy& policy, int max_records,
+                             const std::function<void(DosFile& held)>& while_held,
+                             const BoardFiles* pair) {
+  bytes.clear();
   DosFile file;
   if (const BoothStatus opened = open_booths(file_name, "rb", file, policy, pair);
       opened != BoothStatus::ok) {
@@ -86,14 +86,26 @@ BoothStatus scan_booths(const std::string& file_name, std::vector<ScannedBooth>&
   }
   // All the records the list can hold in one read (at most 200 x 613 bytes).
   const int wanted = max_records < 0 ? 0 : max_records;
-  // Kept for the whole run: a block this size would come from the system
-  // (and go back to it) at every list.
-  static std::vector<std::uint8_t> bytes;
   bytes.resize(static_cast<std::size_t>(wanted) * BoothRecordSize);
   const std::size_t got = bytes.empty() ? 0 : dos_read_at(file, 0, bytes.data(), bytes.size());
   if (while_held) while_held(file);
   dos_close(file);
-  const int whole = static_cast<int>(got / BoothRecordSize);
+  bytes.resize(got - got % BoothRecordSize);
+  return BoothStatus::ok;
+}
+
+BoothStatus scan_booths(const std::string& file_name, std::vector<ScannedBooth>& records,
+                        const SharedOpenPolicy& policy, int max_records,
+                        const std::function<void(DosFile& held)>& while_held,
+                        const BoardFiles* pair) {
+  records.clear();
+  // Kept for the whole run: a block this size would come from the system
+  // (and go back to it) at every scan.
+  static std::vector<std::uint8_t> bytes;
+  const BoothStatus status =
+      scan_booth_bytes(file_name, bytes, policy, max_records, while_held, pair);
+  if (status != BoothStatus::ok) return status;
+  const int whole = static_cast<int>(bytes.size() / BoothRecordSize);
   records.reserve(static_cast<std::size_t>(whole));
   for (int position = 0; position < whole; ++position) {
     records.push_back({position, decode_booth(bytes.data() + record_offset(position))});

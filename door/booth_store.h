@@ -52,6 +52,13 @@ BoothStatus scan_booths(const std::string& file_name, std::vector<ScannedBooth>&
                         const std::function<void(DosFile& held)>& while_held = nullptr,
                         const BoardFiles* pair = nullptr);
 
+/// scan_booths without decoding: `bytes` receives the whole records read, as
+/// they are on disk (common/booth_bytes.h reads them).
+BoothStatus scan_booth_bytes(const std::string& file_name, std::vector<std::uint8_t>& bytes,
+                             const SharedOpenPolicy& policy, int max_records = MaxBoothRecords,
+                             const std::function<void(DosFile& held)>& while_held = nullptr,
+                             const BoardFiles* pair = nullptr);
+
 /// Opens the booth file in `mode` for a step that reads or writes voter marks
 /// while holding it. A PACK interrupted after its commit left the voter file
 /// still to be replaced by its .UTM; that is done now, under the exclusive

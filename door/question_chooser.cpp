@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/booth_bytes.h"
 #include "door/booth_store.h"
 #include "door/door_files.h"
 #include "door/door_screen.h"
@@ -13,12 +14,16 @@
 
 namespace {
 
-// The records of the last scan and the positions in it that are listed.
+// The records of the last scan, as they are on disk, and the positions of
+// those listed. Only the records shown are looked into, and only the one
+// picked is decoded.
 struct List {
-  std::vector<ScannedBooth> records;
-  std::vector<int> shown;  // indices into records
+  std::vector<std::uint8_t> bytes;
+  std::vector<int> shown;  // record positions
   int size() const { return static_cast<int>(shown.size()); }
-  const ScannedBooth& entry(int k) const { return records[static_cast<std::size_t>(shown[k])]; }
+  const std::uint8_t* record(int k) const {
+    return bytes.data() + static_cast<std::size_t>(shown[k]) * BoothRecordSize;
+  }
 };
 
 // Positions from MaxBoothRecords on are never read: the caller's marks and the
@@ -33,16 +38,17 @@ BoothStatus build_list(int mode, List& list) {
                       door_state.open_policy);
     door_state.held_booth_file = nullptr;
   };
-  const BoothStatus status = scan_booths(door_state.booth_file_name, list.records,
-                                         door_state.open_policy, MaxBoothRecords, refresh_marks,
-                                         &door_board());
+  const BoothStatus status = scan_booth_bytes(door_state.booth_file_name, list.bytes,
+                                              door_state.open_policy, MaxBoothRecords,
+                                              refresh_marks, &door_board());
   if (status != BoothStatus::ok) return status;
-  for (std::size_t i = 0; i < list.records.size(); ++i) {
-    const ScannedBooth& scanned = list.records[i];
-    if (flag_set(scanned.record.deleted)) continue;
-    const bool voted = door_state.voter.voted[scanned.position] != 0;
+  const int records = static_cast<int>(list.bytes.size() / BoothRecordSize);
+  for (int position = 0; position < records; ++position) {
+    const std::uint8_t* record = list.bytes.data() + position * BoothRecordSize;
+    if (booth_bytes_deleted(record)) continue;
+    const bool voted = door_state.voter.voted[position] != 0;
     if ((voted && (mode & LIST_VOTED)) || (!voted && (mode & LIST_NOT_VOTED))) {
-      list.shown.push_back(static_cast<int>(i));
+      list.shown.push_back(position);
     }
   }
   return BoothStatus::ok;
@@ -75,7 +81,7 @@ void draw_screen(const char* title, const List& list, int offset) {
   kit_printf("\n\r");
   for (int k = 0; k < ChooserScreenSize && offset + k < count; ++k) {
     kit_printf("`bright blue`%c.`bright white`", selector(k));
-    const std::string_view question = field_text(list.entry(offset + k).record.question);
+    const std::string_view question = booth_bytes_question(list.record(offset + k));
     kit_display_string((" " + std::string(question) + "\n\r").c_str());
   }
   kit_printf("\n\r`bright white`[Screen %d]  Choose a question or", offset / ChooserScreenSize + 1);
@@ -129,8 +135,8 @@ std::int16_t choose_question(int mode, const char* title, int& screen_offset,
       draw_screen(title, list, offset);
     } else if (const int k = selector_number(key); k >= 0 && offset + k < count) {
       screen_offset = offset;
-      listed = list.entry(offset + k).record;
-      return static_cast<std::int16_t>(list.entry(offset + k).position);
+      listed = decode_booth(list.record(offset + k));
+      return static_cast<std::int16_t>(list.shown[offset + k]);
     }
   }
 }

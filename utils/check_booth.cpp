@@ -4,7 +4,7 @@
 
 #include "common/booth_record.h"
 #include "common/little_endian.h"
-#include "utils/booth_bytes.h"
+#include "common/booth_bytes.h"
 
 namespace {
 

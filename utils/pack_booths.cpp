@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "utils/booth_bytes.h"
+#include "common/booth_bytes.h"
 #include "utils/pack_seam.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/dos_file.h"
 #include "utils/backup.h"
-#include "utils/booth_bytes.h"
+#include "common/booth_bytes.h"
 #include "utils/kept_name.h"
 #include "utils/pack_seam.h"
 #include "utils/pair_open.h"

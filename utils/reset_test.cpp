@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos_file.h"
-#include "utils/booth_bytes.h"
+#include "common/booth_bytes.h"
 #include "utils/test_support.h"
 
 namespace {
