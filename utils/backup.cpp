@@ -20,10 +20,12 @@ int refused(Console& console, const char* what, const std::string& name, int err
 }
 
 // Every number from 1 to `keep` that is taken, up to the first free one: the
-// backups that move up one. Without a free one the last is replaced.
+// backups that move up one. Without a free one the last is replaced. The
+// names are spelled from the booth file's own spelling on the disk, so one
+// look each finds them (no search of the directory for another case).
 int first_free_number(const std::string& booth, int keep) {
   for (int n = 1; n < keep; ++n) {
-    if (dos_name_kind(backup_name(booth, n)) == DosNameKind::missing) return n;
+    if (dos_path_kind(backup_name(booth, n)) == DosNameKind::missing) return n;
   }
   return keep;
 }
@@ -61,7 +63,7 @@ int keep_backup(Console& console, const MaintNames& names, const BoardFiles& fil
   const std::string shown_temp = backup_name(names.booth_file, 0);
   // Only a run holding the booth file makes backups, so a BASE.BTM now is
   // what a stopped one left: never renamed into place, never counted.
-  if (dos_name_kind(temp) == DosNameKind::file) {
+  if (dos_path_kind(temp) == DosNameKind::file) {
     errno = 0;
     if (dos_remove(temp) != DosStatus::ok) {
       return refused(console, "remove", shown_temp, errno);
@@ -109,7 +111,7 @@ int keep_backup(Console& console, const MaintNames& names, const BoardFiles& fil
   // A setting lowered since the last run: the backups past it go.
   for (int n = setting.keep + 1; n <= MaxBackups; ++n) {
     const std::string older = backup_name(files.booth, n);
-    if (dos_name_kind(older) == DosNameKind::file && dos_remove(older) == DosStatus::ok) {
+    if (dos_path_kind(older) == DosNameKind::file && dos_remove(older) == DosStatus::ok) {
       pack_step_done();
     }
   }
