@@ -1,4 +1,4 @@
-// tallymaint: PACK or RESET a database from the command line.
+// tallymaint: PACK, RESET, CHECK or RESTORE a database from the command line.
 #pragma once
 
 #include <string>
