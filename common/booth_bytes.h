@@ -11,11 +11,29 @@
 
 #include "common/booth_record.h"
 
-constexpr std::size_t BoothDeletedOffset = 572;  // the `deleted` flag byte
-constexpr std::size_t BoothVotesOffset = 538;    // `votes`[15], then `total_votes`
+// The fields' offsets (the layout is drawn in booth_record.h).
+constexpr std::size_t BoothQuestionOffset = 0;
+constexpr std::size_t BoothAnswersOffset = 71;
+constexpr std::size_t BoothAnswerCountOffset = 536;
+constexpr std::size_t BoothVotesOffset = 538;  // `votes`[15], then `total_votes`
+constexpr std::size_t BoothTotalVotesOffset = 568;
+constexpr std::size_t BoothAllowAddOffset = 570;
+constexpr std::size_t BoothMandatoryOffset = 571;
+constexpr std::size_t BoothDeletedOffset = 572;
+constexpr std::size_t BoothCreatorOffset = 573;
+constexpr std::size_t BoothCreatedOffset = 609;
 constexpr std::size_t BoothCountersSize = 2 * MaxAnswers + 2;
-static_assert(BoothVotesOffset + BoothCountersSize == 570);
-static_assert(BoothDeletedOffset < BoothRecordSize);
+
+static_assert(BoothQuestionOffset + QuestionFieldSize == BoothAnswersOffset);
+static_assert(BoothAnswersOffset + MaxAnswers * AnswerFieldSize == BoothAnswerCountOffset);
+static_assert(BoothAnswerCountOffset + 2 == BoothVotesOffset);
+static_assert(BoothVotesOffset + MaxAnswers * 2 == BoothTotalVotesOffset);
+static_assert(BoothVotesOffset + BoothCountersSize == BoothAllowAddOffset);
+static_assert(BoothTotalVotesOffset + 2 == BoothAllowAddOffset);
+static_assert(BoothDeletedOffset + 1 == BoothCreatorOffset);
+static_assert(BoothCreatorOffset + CreatorFieldSize == BoothCreatedOffset);
+static_assert(BoothCreatedOffset + 4 == BoothRecordSize);
+static_assert(BoothRecordSize == 613);
 
 inline bool booth_bytes_deleted(const std::uint8_t* record) {
   return record[BoothDeletedOffset] != 0;
@@ -23,7 +41,7 @@ inline bool booth_bytes_deleted(const std::uint8_t* record) {
 
 /// The question of a record's bytes: up to its NUL, or the whole field.
 inline std::string_view booth_bytes_question(const std::uint8_t* record) {
-  const char* text = reinterpret_cast<const char*>(record);
+  const char* text = reinterpret_cast<const char*>(record + BoothQuestionOffset);
   std::size_t length = 0;
   while (length < QuestionFieldSize && text[length] != '\0') ++length;
   return std::string_view(text, length);

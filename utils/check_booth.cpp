@@ -2,20 +2,11 @@
 
 #include <cstring>
 
+#include "common/booth_bytes.h"
 #include "common/booth_record.h"
 #include "common/little_endian.h"
-#include "common/booth_bytes.h"
 
 namespace {
-
-constexpr std::size_t AnswerCountOffset = 536;
-constexpr std::size_t TotalVotesOffset = 568;
-constexpr std::size_t AllowAddOffset = 570;
-constexpr std::size_t MandatoryOffset = 571;
-constexpr std::size_t CreatorOffset = 573;
-constexpr std::size_t AnswersOffset = QuestionFieldSize;
-static_assert(BoothVotesOffset + 2 * MaxAnswers == TotalVotesOffset);
-static_assert(CreatorOffset + CreatorFieldSize + 4 == BoothRecordSize);
 
 std::int16_t int16_at(const std::uint8_t* record, std::size_t offset) {
   return static_cast<std::int16_t>(get_le16(record + offset));
@@ -35,17 +26,17 @@ struct RecordCheck {
 void check_texts(RecordCheck& check, const std::uint8_t* record) {
   if (!has_nul(record, QuestionFieldSize)) check.add("the question has no NUL in its field");
   for (int k = 0; k < MaxAnswers; ++k) {
-    if (!has_nul(record + AnswersOffset + k * AnswerFieldSize, AnswerFieldSize)) {
+    if (!has_nul(record + BoothAnswersOffset + k * AnswerFieldSize, AnswerFieldSize)) {
       check.add("answer slot " + std::to_string(k + 1) + " has no NUL in its field");
     }
   }
-  if (!has_nul(record + CreatorOffset, CreatorFieldSize)) {
+  if (!has_nul(record + BoothCreatorOffset, CreatorFieldSize)) {
     check.add("the creator has no NUL in its field");
   }
 }
 
 void check_counts(RecordCheck& check, const std::uint8_t* record) {
-  const int answer_count = int16_at(record, AnswerCountOffset);
+  const int answer_count = int16_at(record, BoothAnswerCountOffset);
   const bool count_sound = answer_count >= 0 && answer_count <= MaxAnswers;
   if (!count_sound) {
     check.add("answer_count is " + std::to_string(answer_count) + ", outside 0 to 15");
@@ -59,7 +50,7 @@ void check_counts(RecordCheck& check, const std::uint8_t* record) {
     }
     sum += votes;
   }
-  const int total = int16_at(record, TotalVotesOffset);
+  const int total = int16_at(record, BoothTotalVotesOffset);
   if (total < 0) check.add("total_votes is " + std::to_string(total));
   // With answer_count out of range it is not known which votes count; that
   // fault is reported above and not once more as a sum.
@@ -74,8 +65,8 @@ void check_flags(RecordCheck& check, const std::uint8_t* record) {
     const char* name;
     std::size_t offset;
   };
-  const Flag flags[] = {{"allow_add", AllowAddOffset},
-                        {"mandatory", MandatoryOffset},
+  const Flag flags[] = {{"allow_add", BoothAllowAddOffset},
+                        {"mandatory", BoothMandatoryOffset},
                         {"deleted", BoothDeletedOffset}};
   for (const Flag& flag : flags) {
     const int value = record[flag.offset];

@@ -21,12 +21,6 @@ namespace {
 
 const char* const VoterHeading = "\n\r \376 Pack Tallybox User Database file \"%s\"";
 
-bool sync_step(const std::string& name) {
-  const bool synced = dos_sync_directory(name) == DosStatus::ok;
-  pack_step_done();
-  return synced;
-}
-
 }  // namespace
 
 int pack_database(Console& console, const MaintNames& names) {
@@ -94,17 +88,8 @@ int pack_database(Console& console, const MaintNames& names) {
     pack_step_done();
   }
   // Both new files and their names are on the disk before either counts.
-  if (!sync_step(files.booth_temp)) return replacement_failed(console, "write to", names.temp_file);
-
-  // The commit: from here on the new booth file is the booth file.
-  if (dos_replace(files.booth_temp, files.booth) != DosStatus::ok) {
-    return replacement_failed(console, "rename", names.temp_file);
-  }
-  made.committed = true;
-  pack_step_done();
-  // Durable before the voter file is replaced, so that a crash cannot bring
-  // back the .TMP (and with it an old pair) beside a new voter file.
-  if (!sync_step(files.booth)) return replacement_failed(console, "write to", names.booth_file);
+  refused = commit_new_booths(console, names, files, made);
+  if (refused != maint_exit_completed) return refused;
   if (renumber) {
     // A failed rename leaves the .UTM: the next program to hold the booth
     // file puts it in place.

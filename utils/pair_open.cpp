@@ -61,8 +61,8 @@ int hold_booths(Console& console, const MaintNames& names, const BoardFiles& fil
   return maint_exit_completed;
 }
 
-int hold_voters(Console& console, const MaintNames& names, const BoardFiles& files,
-                HeldPair& pair, const char* heading) {
+int hold_voters(Console& console, const MaintNames& names, const BoardFiles& files, HeldPair& pair,
+                const char* heading) {
   errno = 0;
   const DosStatus status = open_held_file(files.voter, "r+b", pair.voters.file);
   if (status == DosStatus::ok || status == DosStatus::not_found) return maint_exit_completed;
@@ -80,6 +80,24 @@ NewPair::~NewPair() {
     dos_close(booths.file);
     dos_remove(files.booth_temp);
   }
+}
+
+int commit_new_booths(Console& console, const MaintNames& names, const BoardFiles& files,
+                      NewPair& made) {
+  const bool named = dos_sync_directory(files.booth_temp) == DosStatus::ok;
+  pack_step_done();
+  if (!named) return replacement_failed(console, "write to", names.temp_file);
+  if (dos_replace(files.booth_temp, files.booth) != DosStatus::ok) {
+    return replacement_failed(console, "rename", names.temp_file);
+  }
+  made.committed = true;
+  pack_step_done();
+  const bool durable = dos_sync_directory(files.booth) == DosStatus::ok;
+  pack_step_done();
+  // Stopped here, the .UTM waits beside the new booth file for the next
+  // program to put it in place.
+  if (!durable) return replacement_failed(console, "write to", names.booth_file);
+  return maint_exit_completed;
 }
 
 int replacement_failed(Console& console, const char* what, const std::string& name) {

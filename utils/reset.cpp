@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "common/booth_bytes.h"
 #include "platform/dos_file.h"
 #include "utils/backup.h"
-#include "common/booth_bytes.h"
 #include "utils/kept_name.h"
 #include "utils/pack_seam.h"
 #include "utils/pair_open.h"
@@ -61,17 +61,8 @@ int reset_database(Console& console, const MaintNames& names) {
     }
     pack_step_done();
   }
-  if (dos_sync_directory(files.booth_temp) != DosStatus::ok) {
-    return replacement_failed(console, "write to", names.temp_file);
-  }
-  pack_step_done();
-  if (dos_replace(files.booth_temp, files.booth) != DosStatus::ok) {
-    return replacement_failed(console, "rename", names.temp_file);
-  }
-  made.committed = true;
-  pack_step_done();
-  dos_sync_directory(files.booth);
-  pack_step_done();
+  refused = commit_new_booths(console, names, files, made);
+  if (refused != maint_exit_completed) return refused;
 
   bool removed = false;
   if (pair.voters.is_open()) {

@@ -94,20 +94,9 @@ int restore_database(Console& console, const MaintNames& names, int number) {
     }
     pack_step_done();
   }
-  if (dos_sync_directory(files.booth_temp) != DosStatus::ok) {
-    return replacement_failed(console, "write to", names.temp_file);
-  }
-  pack_step_done();
-
   // The commit: from here on the restored booth file is the booth file.
-  if (dos_replace(files.booth_temp, files.booth) != DosStatus::ok) {
-    return replacement_failed(console, "rename", names.temp_file);
-  }
-  made.committed = true;
-  pack_step_done();
-  // Durable before the voter file is replaced (pack.cpp says why).
-  dos_sync_directory(files.booth);
-  pack_step_done();
+  refused = commit_new_booths(console, names, files, made);
+  if (refused != maint_exit_completed) return refused;
   if (replace_voters) {
     // A failed rename leaves the .UTM: the next program to hold the booth
     // file puts it in place.

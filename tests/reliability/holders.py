@@ -15,7 +15,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tally import checks, maint, programs, records  # noqa: E402
 from tally.door import Door, door_env, MENU_PROMPT, NO_QUESTIONS, VOTE_PROMPT  # noqa: E402
 from tally.editor import Editor  # noqa: E402
-from tally.holder import Holder  # noqa: E402
+from tally.holder import Holder, drop_question  # noqa: E402
 from tally.scenario import Scenario  # noqa: E402
 
 s = Scenario("holders: the editor and tallymaint while nodes vote")
@@ -273,21 +273,10 @@ def dropper():
     while not stop.is_set():
         time.sleep(0.05)
         if len(dropped) < drops:
-            try:
-                h = Holder(qst)  # as the editor would: under the share lock
-            except OSError:
+            question = drop_question(qst, rnd.choice)
+            if question is None:
                 continue
-            try:
-                raw = os.pread(h.fd, 1 << 20, 0)
-                current = [records.decode_booth(raw[i:i + records.BOOTH_SIZE])
-                           for i in range(0, len(raw) - records.BOOTH_SIZE + 1, records.BOOTH_SIZE)]
-                live = [n for n, b in enumerate(current) if not b.deleted]
-                n = rnd.choice(live)
-                current[n].deleted = 1
-                os.pwrite(h.fd, current[n].encode(), n * records.BOOTH_SIZE)
-                dropped.append(current[n].question)
-            finally:
-                h.release()
+            dropped.append(question)
         code, out = maint.run(tallymaint, s.data, "PACK")
         runs["PACK" if code == 0 else "refused"] += 1
 
@@ -328,20 +317,10 @@ checks.sound_booths(after, f)
 f.check(not any(b.deleted for b in after), "moving: a deleted question survived the last PACK")
 f.check(sorted(b.question for b in after) == sorted(b.question for b in booths if b.question not in dropped),
         f"moving: questions left {[b.question for b in after]}, dropped {dropped}")
-position = {b.question: n for n, b in enumerate(after)}
-for n, b in enumerate(after):
-    for k, answer in enumerate(b.answers):
-        want = sum(1 for _, q, a in seen if q == b.question and a == answer)
-        f.check(b.votes[k] == want, f"moving: {b.question!r} {answer!r} has {b.votes[k]} votes, callers saw {want} counted")
+checks.votes_where_seen(after, seen, f, "moving: ")
 voters, _ = records.read_voters(usr)
-index = checks.one_record_per_name(voters, f)
-for i in range(busy):
-    name = f"Moving caller {i}"
-    if not f.check(name in index, f"moving: no voter record for {name}"):
-        continue
-    marks = {n for n, m in enumerate(voters[index[name]].voted) if m}
-    want = {position[q] for who, q, _ in seen if who == name and q in position}
-    f.check(marks == want, f"moving: {name} has marks at {sorted(marks)}, voted at {sorted(want)}")
+checks.marks_where_seen(after, voters, [f"Moving caller {i}" for i in range(busy)], seen, f,
+                        "moving: ")
 for item in f.items:
     s.fail(item)
 s.count("questions_dropped_while_voting", len(dropped))

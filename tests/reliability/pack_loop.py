@@ -17,7 +17,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tally import checks, maint, programs, records  # noqa: E402
 from tally.door import Door, door_env  # noqa: E402
-from tally.holder import Holder  # noqa: E402
+from tally.holder import drop_question  # noqa: E402
 from tally.scenario import Scenario  # noqa: E402
 
 s = Scenario("pack loop: PACK again and again while nodes vote")
@@ -41,24 +41,10 @@ rnd = s.random
 
 
 def drop_one():
-    """Marks one live question deleted, as the editor would: under the lock."""
-    try:
-        h = Holder(qst)
-    except OSError:
-        return
-    try:
-        raw = os.pread(h.fd, 1 << 20, 0)
-        current = [records.decode_booth(raw[i:i + records.BOOTH_SIZE])
-                   for i in range(0, len(raw) - records.BOOTH_SIZE + 1, records.BOOTH_SIZE)]
-        live = [n for n, b in enumerate(current) if not b.deleted]
-        if len(live) > questions // 3:
-            n = rnd.choice(live)
-            current[n].deleted = 1
-            os.pwrite(h.fd, current[n].encode(), n * records.BOOTH_SIZE)
-            with lock:
-                dropped.append(current[n].question)
-    finally:
-        h.release()
+    question = drop_question(qst, rnd.choice, min_live=questions // 3 + 1)
+    if question is not None:
+        with lock:
+            dropped.append(question)
 
 
 def sysop():
@@ -124,21 +110,9 @@ f.check(not any(b.deleted for b in after), "a deleted question survived the last
 f.check(sorted(b.question for b in after) ==
         sorted(b.question for b in booths if b.question not in dropped),
         f"questions left {len(after)}, dropped {len(dropped)}")
-position = {b.question: n for n, b in enumerate(after)}
-for b in after:
-    for k, answer in enumerate(b.answers):
-        want = sum(1 for _, q, a in seen if q == b.question and a == answer)
-        f.check(b.votes[k] == want,
-                f"{b.question!r} {answer!r} has {b.votes[k]} votes, callers saw {want} counted")
+checks.votes_where_seen(after, seen, f)
 voters, _ = records.read_voters(usr)
-index = checks.one_record_per_name(voters, f)
-names = {who for who, _, _ in seen}
-for name in names:
-    if not f.check(name in index, f"no voter record for {name}"):
-        continue
-    marks = {n for n, m in enumerate(voters[index[name]].voted) if m}
-    want = {position[q] for who, q, _ in seen if who == name and q in position}
-    f.check(marks == want, f"{name} has marks at {sorted(marks)}, voted at {sorted(want)}")
+checks.marks_where_seen(after, voters, {who for who, _, _ in seen}, seen, f)
 for item in f.items:
     s.fail(item)
 s.count("nodes", nodes)

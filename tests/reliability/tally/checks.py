@@ -54,3 +54,27 @@ def one_record_per_name(voters, failures):
         failures.check(v.name not in seen, f"voter {v.name!r} at {seen.get(v.name)} and {i}")
         seen[v.name] = i
     return seen
+
+
+def votes_where_seen(after, seen, failures, what=""):
+    """Every answer's count is the number of votes callers saw counted on it:
+    `seen` holds (caller, question, answer text)."""
+    for b in after:
+        for k, answer in enumerate(b.answers):
+            want = sum(1 for _, q, a in seen if q == b.question and a == answer)
+            failures.check(b.votes[k] == want, f"{what}{b.question!r} {answer!r} has "
+                           f"{b.votes[k]} votes, callers saw {want} counted")
+
+
+def marks_where_seen(after, voters, names, seen, failures, what=""):
+    """Each caller of `names` has one voter record, marked at exactly the
+    positions the questions they saw counted have in `after`."""
+    position = {b.question: n for n, b in enumerate(after)}
+    index = one_record_per_name(voters, failures)
+    for name in names:
+        if not failures.check(name in index, f"{what}no voter record for {name}"):
+            continue
+        marks = {n for n, m in enumerate(voters[index[name]].voted) if m}
+        want = {position[q] for who, q, _ in seen if who == name and q in position}
+        failures.check(marks == want,
+                       f"{what}{name} has marks at {sorted(marks)}, voted at {sorted(want)}")

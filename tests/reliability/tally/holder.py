@@ -25,3 +25,27 @@ class Holder:
         if self.fd is not None:
             os.close(self.fd)
             self.fd = None
+
+
+def drop_question(path, choose, min_live=1):
+    """Marks one live question deleted, as the editor would: under the share
+    lock. `choose(live positions)` picks it. Returns its question, or None
+    when the file was held or too few questions are live."""
+    from . import records
+    try:
+        h = Holder(path)
+    except OSError:
+        return None
+    try:
+        raw = os.pread(h.fd, 1 << 20, 0)
+        current = [records.decode_booth(raw[i:i + records.BOOTH_SIZE])
+                   for i in range(0, len(raw) - records.BOOTH_SIZE + 1, records.BOOTH_SIZE)]
+        live = [n for n, b in enumerate(current) if not b.deleted]
+        if len(live) < min_live:
+            return None
+        n = choose(live)
+        current[n].deleted = 1
+        os.pwrite(h.fd, current[n].encode(), n * records.BOOTH_SIZE)
+        return current[n].question
+    finally:
+        h.release()
