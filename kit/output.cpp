@@ -57,6 +57,17 @@ void kit_send_raw(std::string_view bytes) {
   if (k.pending.size() >= flush_threshold) kit_flush();
 }
 
+namespace {
+
+// Colour changes and repeats are many and short: on a line they are
+// appended to the output buffer where they are made, not built as strings
+// first and copied.
+void flush_when_full(KitState& k) {
+  if (k.pending.size() >= flush_threshold) kit_flush();
+}
+
+}  // namespace
+
 void kit_send_text(std::string_view cp437) {
   KitState& k = kit_state();
   if (!k.line) {
@@ -132,6 +143,11 @@ void kit_set_colour(std::uint8_t attribute) {
   if (k.shown_attribute && *k.shown_attribute == attribute) return;
   if (door_control.caller_avatar) {
     kit_send_raw(avatar_colour_sequence(attribute));
+  } else if (k.line) {
+    append_ansi_colour_sequence(k.pending, k.shown_attribute, attribute);
+    k.shown_attribute = attribute;
+    flush_when_full(k);
+    return;
   } else {
     kit_send_raw(ansi_colour_sequence(k.shown_attribute, attribute));
   }
@@ -156,8 +172,12 @@ void kit_clear_screen() {
 
 void kit_repeat_char(char ch, std::uint8_t count) {
   if (count == 0) return;
+  KitState& k = kit_state();
   if (door_control.caller_avatar && !door_control.caller_utf8) {
     kit_send_raw(avatar_repeat_sequence(ch, count));
+  } else if (k.line && !door_control.caller_utf8) {
+    k.pending.append(count, ch);
+    flush_when_full(k);
   } else {
     kit_send_text(std::string(count, ch));
   }
