@@ -9,7 +9,7 @@
 //       writes the bytes the door wrote and makes the same round with the
 //       fewest system calls, and against the floor program that also does
 //       the door's safety work (--same-work). The three alternate round by
-//       round; their bytes are checked against the door's.
+//       round, on one core; their bytes are checked against the door's.
 //   bench_door nodes DOOR NODES ROUNDS REPETITIONS [COUNTED_DOOR LOCK_COUNTER]
 //       NODES doors at once, each a different caller casting ROUNDS votes;
 //       votes per second, answer-to-results latency, lock refusals (counted
@@ -21,6 +21,7 @@
 #include <limits.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -177,6 +178,16 @@ bool start_at_chooser(PtySession& pty, const Board& board, const std::vector<std
 // machine's moods fall on all of them alike. The floors write the door's
 // bytes, recorded in a first run of the door on a board of its own.
 int round_benchmark(const std::string& door, const std::string& floor, int rounds) {
+  // All on one core (the programs started here inherit it), so that what
+  // else the machine's cores are doing falls on the door and its floors
+  // alike.
+  const int core = sched_getcpu();
+  if (core >= 0) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    sched_setaffinity(0, sizeof one, &one);
+  }
   // The door: the last of 30000 callers (of 300 in the smoke pass).
   std::string screens;
   std::string recorded;

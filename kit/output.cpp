@@ -9,6 +9,7 @@
 #include "kit/colour_description.h"
 #include "kit/colour_encoding.h"
 #include "kit/kit_state.h"
+#include "kit/short_format.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -66,6 +67,34 @@ void flush_when_full(KitState& k) {
   if (k.pending.size() >= flush_threshold) kit_flush();
 }
 
+// A screen changes colour a few hundred times, between a handful of
+// attributes: each change's ANSI bytes are worked out once and then looked
+// up by the pair of attributes.
+struct KnownChange {
+  std::uint32_t key = 0xFFFFFFFF;  // none kept here yet
+  std::uint8_t length = 0;
+  char bytes[15];
+};
+constexpr std::size_t known_changes = 256;
+
+void append_ansi_change(std::string& out, std::optional<std::uint8_t> from, std::uint8_t to) {
+  static KnownChange known[known_changes];
+  const std::uint32_t key = (from ? *from : 0x100u) << 8 | to;
+  KnownChange& slot = known[(key * 2654435761u >> 8) % known_changes];
+  if (slot.key != key) {
+    std::string bytes;
+    append_ansi_colour_sequence(bytes, from, to);
+    if (bytes.size() > sizeof slot.bytes) {
+      out += bytes;
+      return;
+    }
+    slot.key = key;
+    slot.length = static_cast<std::uint8_t>(bytes.size());
+    std::memcpy(slot.bytes, bytes.data(), bytes.size());
+  }
+  out.append(slot.bytes, slot.length);
+}
+
 }  // namespace
 
 void kit_send_text(std::string_view cp437) {
@@ -117,7 +146,12 @@ void kit_printf(const char* format, ...) {
   } else {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    va_list again;
+    va_copy(again, args);
+    if (!short_format(text, sizeof text, format, args)) {
+      std::vsnprintf(text, sizeof text, format, again);
+    }
+    va_end(again);
     va_end(args);
   }
 
@@ -144,7 +178,7 @@ void kit_set_colour(std::uint8_t attribute) {
   if (door_control.caller_avatar) {
     kit_send_raw(avatar_colour_sequence(attribute));
   } else if (k.line) {
-    append_ansi_colour_sequence(k.pending, k.shown_attribute, attribute);
+    append_ansi_change(k.pending, k.shown_attribute, attribute);
     k.shown_attribute = attribute;
     flush_when_full(k);
     return;
