@@ -5,36 +5,36 @@
 
 namespace {
 
-struct Spec {
+struct Conversion {
   bool left = false, zeros = false;
   int width = 0;
-  char conversion = 0;
+  char letter = 0;
 };
 
 // Reads one conversion after its '%'; false when it is not one of ours.
-bool read_spec(const char*& at, Spec& spec) {
+bool read_conversion(const char*& at, Conversion& conv) {
   for (;; ++at) {
     if (*at == '-') {
-      spec.left = true;
+      conv.left = true;
     } else if (*at == '0') {
-      spec.zeros = true;
+      conv.zeros = true;
     } else {
       break;
     }
   }
   while (*at >= '0' && *at <= '9') {
-    spec.width = spec.width * 10 + (*at++ - '0');
-    if (spec.width > 4096) return false;
+    conv.width = conv.width * 10 + (*at++ - '0');
+    if (conv.width > 4096) return false;
   }
-  spec.conversion = *at;
-  switch (spec.conversion) {
+  conv.letter = *at;
+  switch (conv.letter) {
     case 'd':
     case 'i':
     case 'u':
       break;
     case 'c':
     case 's':
-      if (spec.zeros) return false;
+      if (conv.zeros) return false;
       break;
     default:
       return false;
@@ -49,8 +49,8 @@ bool all_ours(const char* format) {
   for (const char* at = format; *at; ++at) {
     if (*at != '%') continue;
     if (*++at == '%') continue;
-    Spec spec;
-    if (!read_spec(at, spec)) return false;
+    Conversion conv;
+    if (!read_conversion(at, conv)) return false;
     --at;
   }
   return true;
@@ -77,15 +77,15 @@ class Out {
   std::size_t room_, used_ = 0;
 };
 
-void put_field(Out& out, const Spec& spec, const char* sign, const char* text,
+void put_field(Out& out, const Conversion& conv, const char* sign, const char* text,
                std::size_t length) {
   const int sign_length = sign ? 1 : 0;
-  const int fill = spec.width - static_cast<int>(length) - sign_length;
-  if (spec.left) {
+  const int fill = conv.width - static_cast<int>(length) - sign_length;
+  if (conv.left) {
     if (sign) out.put(*sign);
     out.put(text, length);
     out.pad(' ', fill);
-  } else if (spec.zeros) {
+  } else if (conv.zeros) {
     if (sign) out.put(*sign);
     out.pad('0', fill);
     out.put(text, length);
@@ -114,18 +114,18 @@ bool short_format(char* out, std::size_t size, const char* format, va_list args)
       ++at;
       continue;
     }
-    Spec spec;
-    read_spec(at, spec);
+    Conversion conv;
+    read_conversion(at, conv);
     char digits[24];
     char* end = digits + sizeof digits;
     char* first = end;
-    switch (spec.conversion) {
+    switch (conv.letter) {
       case 'd':
       case 'i':
       case 'u': {
         const char* sign = nullptr;
         unsigned long long value;
-        if (spec.conversion == 'u') {
+        if (conv.letter == 'u') {
           value = va_arg(args, unsigned int);
         } else {
           const long long number = va_arg(args, int);
@@ -137,18 +137,18 @@ bool short_format(char* out, std::size_t size, const char* format, va_list args)
           *--first = static_cast<char>('0' + value % 10);
           value /= 10;
         } while (value != 0);
-        put_field(to, spec, sign, first, static_cast<std::size_t>(end - first));
+        put_field(to, conv, sign, first, static_cast<std::size_t>(end - first));
         break;
       }
       case 'c': {
         const char c = static_cast<char>(va_arg(args, int));
-        put_field(to, spec, nullptr, &c, 1);
+        put_field(to, conv, nullptr, &c, 1);
         break;
       }
       default: {
         const char* text = va_arg(args, const char*);
         if (!text) text = "(null)";
-        put_field(to, spec, nullptr, text, std::strlen(text));
+        put_field(to, conv, nullptr, text, std::strlen(text));
         break;
       }
     }
