@@ -135,6 +135,24 @@ void send_tracked_text(KitState& k, std::string_view cp437) {
   append_text(k, cp437.substr(start));
 }
 
+// Text for an AVATAR caller: a run of four or more of one character goes
+// as AVATAR's repeat, which draws the same cells in three bytes.
+void send_avatar_text(KitState& k, std::string_view cp437) {
+  constexpr std::size_t shortest_run = 4, longest_run = 255;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < cp437.size();) {
+    std::size_t run = 1;
+    while (i + run < cp437.size() && run < longest_run && cp437[i + run] == cp437[i]) ++run;
+    if (run >= shortest_run && static_cast<std::uint8_t>(cp437[i]) >= 0x20) {
+      append(k, cp437.substr(start, i - start));
+      append(k, avatar_repeat_sequence(cp437[i], static_cast<std::uint8_t>(run)));
+      start = i + run;
+    }
+    i += run;
+  }
+  append(k, cp437.substr(start));
+}
+
 }  // namespace
 
 void kit_send_raw(std::string_view bytes) {
@@ -157,6 +175,8 @@ void kit_send_text(std::string_view cp437) {
   }
   if (moves_cursor(k)) {
     send_tracked_text(k, cp437);
+  } else if (door_control.caller_avatar && !door_control.caller_utf8) {
+    send_avatar_text(k, cp437);
   } else {
     append_text(k, cp437);
   }
