@@ -1,5 +1,6 @@
 #include "kit/caller_screen.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -23,13 +24,28 @@ void caller_screen_cleared(CallerScreen& screen, int rows, std::optional<std::ui
   std::memset(screen.cells, black ? 0 : CallerScreen::not_blank, sizeof screen.cells);
 }
 
-bool caller_screen_holds_blank(const CallerScreen& screen, std::uint8_t attribute) {
-  return screen.known && screen.column < CallerScreen::columns - 1 &&
-         screen.cells[screen.row][screen.column] == background(attribute);
+int caller_screen_blanks_ahead(const CallerScreen& screen, std::uint8_t attribute, int most) {
+  if (!screen.known) return 0;
+  const std::uint8_t* row = screen.cells[screen.row];
+  const int end = std::min(screen.column + most, CallerScreen::columns - 1);
+  int column = screen.column;
+  while (column < end && row[column] == background(attribute)) ++column;
+  return column - screen.column;
 }
 
-void caller_screen_skip(CallerScreen& screen) {
-  ++screen.column;
+void caller_screen_skip(CallerScreen& screen, int count) {
+  screen.column += count;
+}
+
+void caller_screen_write_glyphs(CallerScreen& screen, int count) {
+  if (!screen.known) return;
+  if (screen.column + count >= CallerScreen::columns) {
+    screen.known = false;  // the last column was written
+    return;
+  }
+  std::memset(&screen.cells[screen.row][screen.column], CallerScreen::not_blank,
+              static_cast<std::size_t>(count));
+  screen.column += count;
 }
 
 void caller_screen_follow(CallerScreen& screen, std::uint8_t byte,

@@ -31,13 +31,17 @@ void caller_screen_forget(CallerScreen& screen);
 /// background other than black leaves, so only black cells become known.
 void caller_screen_cleared(CallerScreen& screen, int rows, std::optional<std::uint8_t> attribute);
 
-/// True when the cell under the cursor already shows what a blank in
-/// `attribute` would, and moving past it keeps the cursor on the row (a
-/// write in the last column wraps, differently on different terminals).
-bool caller_screen_holds_blank(const CallerScreen& screen, std::uint8_t attribute);
+/// How many of the next `most` cells from the cursor on already show what
+/// a blank in `attribute` would, where moving past them keeps the cursor
+/// on the row (a write in the last column wraps, differently on different
+/// terminals).
+int caller_screen_blanks_ahead(const CallerScreen& screen, std::uint8_t attribute, int most);
 
-/// The cursor moved one cell right without writing.
-void caller_screen_skip(CallerScreen& screen);
+/// The cursor moved `count` cells right without writing.
+void caller_screen_skip(CallerScreen& screen, int count);
+
+/// The terminal drew `count` characters other than blanks and controls.
+void caller_screen_write_glyphs(CallerScreen& screen, int count);
 
 /// The terminal received one byte of text while showing `attribute`.
 void caller_screen_follow(CallerScreen& screen, std::uint8_t byte,

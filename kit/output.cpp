@@ -83,9 +83,14 @@ void append_text(KitState& k, std::string_view cp437) {
 // themselves, each where it was held.
 void send_held_blanks(KitState& k) {
   if (k.held_blanks == 0) return;
-  const std::string move = "\x1b[" + std::to_string(k.held_blanks) + "C";
-  if (move.size() < static_cast<std::size_t>(k.held_blanks)) {
-    k.pending.insert(k.held.front().at, move);
+  // Held blanks never pass the row's end: the count has two digits at most.
+  char move[5] = {'\x1b', '['};
+  std::size_t length = 2;
+  if (k.held_blanks >= 10) move[length++] = static_cast<char>('0' + k.held_blanks / 10);
+  move[length++] = static_cast<char>('0' + k.held_blanks % 10);
+  move[length++] = 'C';
+  if (length < static_cast<std::size_t>(k.held_blanks)) {
+    k.pending.insert(k.held.front().at, move, length);
   } else {
     for (auto it = k.held.rbegin(); it != k.held.rend(); ++it) {
       k.pending.insert(it->at, static_cast<std::size_t>(it->count), ' ');
@@ -95,12 +100,12 @@ void send_held_blanks(KitState& k) {
   k.held_blanks = 0;
 }
 
-void hold_blank(KitState& k) {
+void hold_blanks(KitState& k, int count) {
   if (k.held.empty() || k.held.back().at != k.pending.size()) {
     k.held.push_back({k.pending.size(), 0});
   }
-  ++k.held.back().count;
-  ++k.held_blanks;
+  k.held.back().count += count;
+  k.held_blanks += count;
 }
 
 void drop_held_blanks(KitState& k) {
@@ -108,18 +113,41 @@ void drop_held_blanks(KitState& k) {
   k.held_blanks = 0;
 }
 
-// Text for an ANSI caller, byte by byte against what its screen shows.
+bool is_shown_glyph(std::uint8_t byte) {
+  return byte > ' ' && byte != 0x7F;
+}
+
+// Text for an ANSI caller, against what its screen shows: blanks it shows
+// already are held, the rest is sent, a stretch of characters at a time.
 void send_tracked_text(KitState& k, std::string_view cp437) {
   std::size_t start = 0;  // what is not yet in the buffer
-  for (std::size_t i = 0; i < cp437.size(); ++i) {
+  for (std::size_t i = 0; i < cp437.size();) {
     const auto byte = static_cast<std::uint8_t>(cp437[i]);
-    if (byte == ' ' && k.shown_attribute &&
-        caller_screen_holds_blank(k.screen, *k.shown_attribute)) {
-      append_text(k, cp437.substr(start, i - start));
-      start = i + 1;
-      hold_blank(k);
-      caller_screen_skip(k.screen);
+    if (is_shown_glyph(byte)) {
+      std::size_t end = i + 1;
+      while (end < cp437.size() && is_shown_glyph(static_cast<std::uint8_t>(cp437[end]))) ++end;
+      if (k.held_blanks > 0) {
+        append_text(k, cp437.substr(start, i - start));
+        start = i;
+        send_held_blanks(k);
+      }
+      caller_screen_write_glyphs(k.screen, static_cast<int>(end - i));
+      i = end;
       continue;
+    }
+    if (byte == ' ' && k.shown_attribute) {
+      std::size_t end = i + 1;
+      while (end < cp437.size() && cp437[end] == ' ') ++end;
+      const int shown = caller_screen_blanks_ahead(k.screen, *k.shown_attribute,
+                                                   static_cast<int>(end - i));
+      if (shown > 0) {
+        append_text(k, cp437.substr(start, i - start));
+        hold_blanks(k, shown);
+        caller_screen_skip(k.screen, shown);
+        i += static_cast<std::size_t>(shown);
+        start = i;
+        continue;
+      }
     }
     if (k.held_blanks > 0 && byte != '\n') {
       append_text(k, cp437.substr(start, i - start));
@@ -131,6 +159,7 @@ void send_tracked_text(KitState& k, std::string_view cp437) {
       }
     }
     caller_screen_follow(k.screen, byte, k.shown_attribute);
+    ++i;
   }
   append_text(k, cp437.substr(start));
 }
