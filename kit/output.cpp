@@ -165,9 +165,15 @@ void send_tracked_text(KitState& k, std::string_view cp437) {
 }
 
 // Text for an AVATAR caller: a run of four or more of one character goes
-// as AVATAR's repeat, which draws the same cells in three bytes.
+// as AVATAR's repeat, which draws the same cells in three bytes. A text
+// with codes of its own (a screen file) goes as it is: a run may be part
+// of a code.
 void send_avatar_text(KitState& k, std::string_view cp437) {
   constexpr std::size_t shortest_run = 4, longest_run = 255;
+  if (cp437.find_first_of("\x16\x19\x1b") != std::string_view::npos) {
+    append(k, cp437);
+    return;
+  }
   std::size_t start = 0;
   for (std::size_t i = 0; i < cp437.size();) {
     std::size_t run = 1;

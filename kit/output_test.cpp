@@ -270,6 +270,12 @@ TEST(Output, BlanksTheScreenShowsBecomeCursorMoves) {
       // Other callers keep their own forms.
       {"AVATAR repeats", 2, [] { kit_clear_screen(); kit_printf("ab      cd   e"); },
        "\x0c" "ab\x19 \x06" "cd   e"},
+      {"but not inside AVATAR codes of a screen file", 2,
+       [] {
+         kit_clear_screen();
+         kit_send_screen_file("menu");
+       },
+       "\x0c\x16\x01\x20    x"},
       {"plain callers get the blanks", 0, [] { kit_clear_screen(); kit_printf("ab      cd"); },
        "\x0c" "ab      cd"},
   };
@@ -279,6 +285,7 @@ TEST(Output, BlanksTheScreenShowsBecomeCursorMoves) {
       TestCall call;
       door32_caller(call, c.emulation);
       call.dir.write("menu.ans", "\x1b[1;32mhello\r\n");
+      call.dir.write("menu.avt", "\x16\x01\x20    x");
       kit_state().cursor_moves = moves == 1;
       sent[moves] = received(call, c.body);
     }
