@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,48 @@ TEST(Output, BlanksTheScreenShowsBecomeCursorMoves) {
           << c.what;
     }
   }
+}
+
+// Drawn histories of clears, colours (some on other backgrounds, some
+// flashing), texts full of blanks, line breaks that scroll, backspaces and
+// writes up to the last column: every one looks the same with cursor moves.
+TEST(Output, DrawnHistoriesLookTheSameWithCursorMoves) {
+  const std::uint8_t colours[] = {0x07, 0x0F, 0x03, 0x0E, 0x1F, 0x17, 0x47, 0x87, 0x70};
+  const char pieces[] = {' ', ' ', ' ', ' ', ' ', 'a', '\xdb', '\r', '\n', '\b'};
+  auto history = [&](unsigned seed) {
+    std::mt19937 draw(seed);
+    kit_set_colour(0x07);
+    kit_clear_screen();
+    for (int step = 0; step < 60; ++step) {
+      const unsigned what = draw() % 20;
+      if (what == 0) {
+        kit_clear_screen();
+      } else if (what < 4) {
+        kit_set_colour(colours[draw() % sizeof colours]);
+      } else if (what < 6) {
+        kit_repeat_char(draw() % 2 ? ' ' : '-', static_cast<std::uint8_t>(draw() % 90));
+      } else if (what == 6) {
+        kit_flush();  // as before a wait for the caller
+      } else {
+        std::string text;
+        for (unsigned n = draw() % 30; n > 0; --n) text += pieces[draw() % sizeof pieces];
+        kit_display_string(text.c_str());
+      }
+    }
+  };
+  std::string sent[2];
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    for (int moves = 0; moves < 2; ++moves) {
+      TestCall call;
+      door32_caller(call, 1);
+      kit_state().cursor_moves = moves == 1;
+      // Each call starts with a colour and a clear, so that the calls can
+      // follow one another on one terminal.
+      sent[moves] += received(call, [&] { history(seed); });
+    }
+  }
+  EXPECT_LT(sent[1].size(), sent[0].size());
+  EXPECT_EQ(rendered_screens(sent[1]), rendered_screens(sent[0]));
 }
 
 }  // namespace

@@ -14,8 +14,19 @@
 inline std::string rendered_screens(const std::string& sent, bool utf8 = false) {
   static constexpr const char* script = R"PY(
 import sys, pyte
+
+class Screen(pyte.Screen):
+    # A clear gives every cell the current colours, as terminals do (pyte's
+    # own recolours only the cells written before).
+    def erase_in_display(self, how=0, *args, **kwargs):
+        super().erase_in_display(how, *args, **kwargs)
+        if how in (2, 3):
+            for y in range(self.lines):
+                for x in range(self.columns):
+                    self.buffer[y][x] = self.cursor.attrs
+
 data = open(sys.argv[1], 'rb').read().decode(sys.argv[2], errors='replace')
-screen = pyte.Screen(80, 25)
+screen = Screen(80, 25)
 stream = pyte.Stream(screen)
 
 def looks(ch):
