@@ -7,8 +7,8 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -165,8 +165,7 @@ int open_noting_link(const std::string& path, int flags, bool& through_link) {
 // resolved without regard to case (one directory search per component), and
 // only then may the file be created. So a case variant on disk is found
 // before a new file would be made, and the common case costs one open.
-int open_dos_name(const std::string& dos_name, int flags, std::string& path,
-                  bool& through_link) {
+int open_dos_name(const std::string& dos_name, int flags, std::string& path, bool& through_link) {
   path = literal_path(dos_name);
   if (!path.empty()) {
     int fd = open_noting_link(path, flags & ~O_CREAT, through_link);
@@ -216,8 +215,9 @@ DosStatus dos_open(const std::string& dos_name, const char* mode, DosFile& file,
         return result == LockResult::held ? DosStatus::access_denied : DosStatus::io_error;
       }
     }
-    const NameCheck check =
-        !lock ? NameCheck::none : through_link ? NameCheck::by_name : NameCheck::links;
+    const NameCheck check = !lock          ? NameCheck::none
+                            : through_link ? NameCheck::by_name
+                                           : NameCheck::links;
     OpenedFile opened = examine_open_file(fd, path, check);
     if (opened != OpenedFile::usable) {
       close_quietly(fd);
@@ -401,6 +401,46 @@ DosStatus dos_create_new(const std::string& dos_name, DosFile& file) {
   return DosStatus::ok;
 }
 
+DosStatus dos_open_log(const std::string& dos_name, DosFile& file) {
+  file = DosFile{};
+  if (dos_name.empty()) return DosStatus::not_found;
+  // Whoever may write in the log's directory could leave a link there to a
+  // file of the account the programs run as: O_NOFOLLOW refuses a symbolic
+  // link, and a file with a second name (a hard link) is refused below. A
+  // FIFO left there would stall every open without O_NONBLOCK.
+  const int flags = O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK;
+  std::string path = literal_path(dos_name);
+  int fd = path.empty() ? -1 : open_retrying(path, flags & ~O_CREAT);
+  if (fd < 0 && (path.empty() || errno == ENOENT)) {
+    path = dos_resolve_path(dos_name);
+    if (path.empty()) return DosStatus::not_found;
+    fd = open_retrying(path, flags);
+  }
+  if (fd < 0) return dos_status_from_errno(errno);
+  struct stat info;
+  int refusal = 0;
+  if (fstat(fd, &info) != 0) {
+    refusal = errno;
+  } else if (!S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode)) {
+    // A device (/dev/null) can only be the sysop's choice: making one takes
+    // the administrator. A FIFO anyone can make.
+    refusal = EINVAL;
+  } else if (S_ISREG(info.st_mode) && info.st_nlink > 1) {
+    refusal = EMLINK;
+  } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    refusal = errno;
+  }
+  if (refusal != 0) {
+    close(fd);
+    errno = refusal;
+    return DosStatus::io_error;
+  }
+  file.fd = fd;
+  file.append = true;
+  file.writable = true;
+  return DosStatus::ok;
+}
+
 DosStatus dos_replace(const std::string& old_dos_name, const std::string& new_dos_name) {
   const std::string from = dos_resolve_path(old_dos_name);
   const std::string to = dos_resolve_path(new_dos_name);
@@ -415,7 +455,7 @@ DosNameKind dos_name_kind(const std::string& dos_name) {
   struct stat info;
   if (path.empty() || lstat(path.c_str(), &info) != 0) {
     return errno == ENOENT || errno == ENOTDIR || path.empty() ? DosNameKind::missing
-                                                                : DosNameKind::other;
+                                                               : DosNameKind::other;
   }
   return S_ISREG(info.st_mode) ? DosNameKind::file : DosNameKind::other;
 }
@@ -424,7 +464,7 @@ DosNameKind dos_path_kind(const std::string& path) {
   struct stat info;
   if (path.empty() || lstat(path.c_str(), &info) != 0) {
     return errno == ENOENT || errno == ENOTDIR || path.empty() ? DosNameKind::missing
-                                                                : DosNameKind::other;
+                                                               : DosNameKind::other;
   }
   return S_ISREG(info.st_mode) ? DosNameKind::file : DosNameKind::other;
 }
