@@ -156,7 +156,9 @@ bool kit_console_read_line(char* buffer, std::size_t size);
 
 /// Unless logging is disabled: opens log_file_name for appending, writes the
 /// call header and "%s entering door" with caller_name. Returns 1 on success
-/// or when logging is disabled, 0 when the file cannot be opened.
+/// or when logging is disabled, 0 when the file cannot be opened (errno says
+/// why). The log is created with mode 0660 less the umask and never written
+/// through a link: a symbolic or second hard link at its name is refused.
 int kit_log_open();
 
 /// Unless logging is disabled: opens the log first if it is not open (header

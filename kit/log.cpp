@@ -16,24 +16,21 @@ std::string log_name() {
   return configured.empty() ? "door.log" : configured;
 }
 
-// The sysop hears of a log that fails once per call, on the console only
-// (the log is what failed).
-void tell_failure(const char* operation, DosStatus status, int error) {
-  KitState& k = kit_state();
-  if (k.log_failure_told) return;
-  k.log_failure_told = true;
-  kit_console_write(("\n" + std::string(program_invocation_short_name) + ": " +
-                     dos_failure_text(operation, log_name(), status, error) + "\n")
-                        .c_str());
-}
-
 bool append(const std::string& text) {
   KitState& k = kit_state();
   if (dos_write(k.log, text.data(), text.size()) == text.size()) return true;
   // A log that cannot be written is dropped; the next line opens it again.
+  // The sysop hears of it once per call, on the console only (the log is
+  // what failed).
   const int error = errno;
   kit_log_close();
-  tell_failure("write the log", DosStatus::io_error, error);
+  if (!k.log_failure_told) {
+    k.log_failure_told = true;
+    kit_console_write(("\n" + std::string(program_invocation_short_name) + ": " +
+                       dos_failure_text("write the log", log_name(), DosStatus::io_error, error) +
+                       "\n")
+                          .c_str());
+  }
   return false;
 }
 
@@ -43,14 +40,8 @@ int kit_log_open() {
   KitState& k = kit_state();
   if (door_control.logging_disabled) return 1;
   if (k.log_open) return 1;
-  // The log is not one of the shared data files: no share lock.
-  const DosStatus opened = dos_open_log(log_name(), k.log);
-  if (opened != DosStatus::ok) {
-    // A missing directory or a planted link is the sysop's to mend; the
-    // next line tries again.
-    tell_failure("open the log", opened, errno);
-    return 0;
-  }
+  // Never through a link; the caller tells the sysop why (errno is kept).
+  if (dos_open_log(log_name(), k.log) != DosStatus::ok) return 0;
   k.log_open = true;
   const DosDateTime now = dos_local_time(kit_time_now());
   std::string text = log_header_text(now, door_control.program_name);
