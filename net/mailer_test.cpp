@@ -11,6 +11,15 @@ namespace {
 
 const std::vector<std::uint8_t> Bytes = {'T', 'A', 'L', 'L', 'Y'};
 
+std::vector<std::string> names_in(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(directory)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST(Mailer, NamesOfExchangeFiles) {
   const struct {
     const char* name;
@@ -48,11 +57,7 @@ TEST(Mailer, FileboxKeepsOnlyTheNewestFileOfASender) {
         SendStatus::sent)
         << error;
   }
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir / "box")) {
-    names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
+  const std::vector<std::string> names = names_in(dir / "box");
   EXPECT_EQ(names, (std::vector<std::string>{"netvote-2-1-2-0-3.tnx", "netvote-2-1-3-0-1.tnx"}));
 }
 
@@ -75,11 +80,7 @@ TEST(Mailer, FileboxCleanUpTakesOnlyTheSendersOwnBase) {
               SendStatus::sent)
         << error;
   }
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir / "box")) {
-    names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
+  const std::vector<std::string> names = names_in(dir / "box");
   EXPECT_EQ(names, (std::vector<std::string>{"a-1-2-3-0-4.tnx.1", "a-1-2-3-0-5-7.tnx",
                                              "a-1-2-3-0-9.tnx", "a-1-2-3-0-x.tnx"}));
 }
