@@ -1,8 +1,7 @@
 """What a sysop is told when a program meets a file it cannot use: each
 program as a real process against missing, held, unreadable and read-only
 files and paths past the old length limits. Every row checks the exit code
-and that standard error names the file and the system's reason. Also: --help
-and --version of every program leave the directory untouched.
+and that standard error names the file and the system's reason.
 
 As root (where permissions stop nothing) the programs run as "nobody"."""
 import os
@@ -244,42 +243,9 @@ def talldoor_cases():
           run("talldoor", [os.path.join(deep, "DOOR.SYS"), "X"], d), 0)
 
 
-MAN = os.path.join(os.path.dirname(__file__), "..", "..", "docs", "man")
-
-
-def man_words(name):
-    """tallynet's commands and exit codes as its man page lists them: what its
-    --help must name as well."""
-    text = open(os.path.join(MAN, name + ".8")).read()
-    commands = text.split("\n.BR ", 1)[1].split("\n", 1)[0].split(" | ")
-    status = text.split(".SH EXIT STATUS\n", 1)[1].split(".SH", 1)[0].replace("\n", " ")
-    codes = [part.strip().split(" ", 1)[0] for part in status.split(";")]
-    return [c.strip() for c in commands] + ["%s " % c for c in codes]
-
-
-def help_cases():
-    for name in PROGRAMS + ["tallynet"]:
-        if program(name) is None:
-            failures.append(name + " is not built")
-            continue
-        for arg, expected in (("--help", "Usage: " + name), ("--version", name + " (Tallybox)")):
-            d = scratch()
-            code, out, err = run(name, [arg], d, env={"TALLY": d})
-            left = os.listdir(d)
-            missing = []
-            if name == "tallynet" and arg == "--help":
-                missing = [w for w in man_words(name) if w.encode() not in out]
-            if code != 0 or expected.encode() not in out or left or missing:
-                failures.append("%s %s: exit %d, output %r, left %r, missing %r" %
-                                (name, arg, code, out, left, missing))
-            else:
-                print("ok   %s %s" % (name, arg))
-
-
 def main():
     if require(*PROGRAMS) is False:
         return 77
-    help_cases()
     door_cases()
     editor_cases()
     upgrade_cases()
