@@ -79,7 +79,8 @@ def net_config(data, members=""):
     os.makedirs(box, exist_ok=True)
     with open(os.path.join(data, "TALLYNET.CFG"), "w") as f:
         f.write("Network modes\nAddress 1:2/3@testnet\nBase TALLYBOX\n"
-                f"Inbound {data}/in\nLink 1:2/4@testnet filebox {box}\n{members}")
+                f"Inbound {data}/in\nLink 1:2/4@testnet filebox {box}\n"
+                f"Link 1:2/5.1@testnet outbound {data}/outb\n{members}")
     os.makedirs(os.path.join(data, "in"), exist_ok=True)
 
 
@@ -142,6 +143,8 @@ def modes_case():
                 check(mode == expected[relative], f"{relative} is {oct(expected[relative])}")
     for name in expected:
         check(name in seen, f"{name} was made")
+    for made in ("outb/tallynet", "outb/00020005.pnt/00000001.flo", "TALLYBOX.NET"):
+        check(made in seen, f"{made} was made")
     check(len(seen) > len(expected) + 6, f"the programs made their files: {sorted(seen)}")
 
 
