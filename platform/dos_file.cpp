@@ -7,8 +7,8 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -165,7 +165,8 @@ int open_noting_link(const std::string& path, int flags, bool& through_link) {
 // resolved without regard to case (one directory search per component), and
 // only then may the file be created. So a case variant on disk is found
 // before a new file would be made, and the common case costs one open.
-int open_dos_name(const std::string& dos_name, int flags, std::string& path, bool& through_link) {
+int open_dos_name(const std::string& dos_name, int flags, std::string& path,
+                  bool& through_link) {
   path = literal_path(dos_name);
   if (!path.empty()) {
     int fd = open_noting_link(path, flags & ~O_CREAT, through_link);
@@ -215,9 +216,8 @@ DosStatus dos_open(const std::string& dos_name, const char* mode, DosFile& file,
         return result == LockResult::held ? DosStatus::access_denied : DosStatus::io_error;
       }
     }
-    const NameCheck check = !lock          ? NameCheck::none
-                            : through_link ? NameCheck::by_name
-                                           : NameCheck::links;
+    const NameCheck check =
+        !lock ? NameCheck::none : through_link ? NameCheck::by_name : NameCheck::links;
     OpenedFile opened = examine_open_file(fd, path, check);
     if (opened != OpenedFile::usable) {
       close_quietly(fd);
@@ -455,7 +455,7 @@ DosNameKind dos_name_kind(const std::string& dos_name) {
   struct stat info;
   if (path.empty() || lstat(path.c_str(), &info) != 0) {
     return errno == ENOENT || errno == ENOTDIR || path.empty() ? DosNameKind::missing
-                                                               : DosNameKind::other;
+                                                                : DosNameKind::other;
   }
   return S_ISREG(info.st_mode) ? DosNameKind::file : DosNameKind::other;
 }
@@ -464,7 +464,7 @@ DosNameKind dos_path_kind(const std::string& path) {
   struct stat info;
   if (path.empty() || lstat(path.c_str(), &info) != 0) {
     return errno == ENOENT || errno == ENOTDIR || path.empty() ? DosNameKind::missing
-                                                               : DosNameKind::other;
+                                                                : DosNameKind::other;
   }
   return S_ISREG(info.st_mode) ? DosNameKind::file : DosNameKind::other;
 }
