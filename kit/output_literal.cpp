@@ -20,7 +20,15 @@ bool is_control(unsigned char c) {
 
 void kit_display_literal(std::string_view cp437) {
   KitState& k = kit_state();
+  bool controls = false;
+  for (char c : cp437) controls = controls || is_control(static_cast<unsigned char>(c));
+  if (!controls) {
+    kit_send_text(cp437);
+    return;
+  }
   if (k.line && door_control.caller_utf8) {
+    // Sent as it is, the screen record forgotten: the glyphs are rare (a
+    // damaged or hostile text), and the record follows controls as controls.
     std::string utf8;
     utf8.reserve(cp437.size() + cp437.size() / 2);
     for (char c : cp437) cp437_append_utf8(static_cast<unsigned char>(c), utf8, true);
