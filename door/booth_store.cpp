@@ -16,11 +16,6 @@ bool read_record_at(DosFile& file, int n, BoothRecord& record) {
   return true;
 }
 
-bool write_record_at(DosFile& file, int n, const BoothRecord& record) {
-  std::uint8_t bytes[BoothRecordSize];
-  encode_booth(record, bytes);
-  return dos_write_at(file, record_offset(n), bytes, sizeof bytes) == sizeof bytes;
-}
 
 BoothStatus open_booths(const std::string& file_name, const char* mode, DosFile& file,
                         const SharedOpenPolicy& policy, const BoardFiles* pair) {
@@ -30,6 +25,12 @@ BoothStatus open_booths(const std::string& file_name, const char* mode, DosFile&
 }
 
 }  // namespace
+
+bool write_record_at(DosFile& file, int n, const BoothRecord& record) {
+  std::uint8_t bytes[BoothRecordSize];
+  encode_booth(record, bytes);
+  return dos_write_at(file, record_offset(n), bytes, sizeof bytes) == sizeof bytes;
+}
 
 BoothStatus open_booths_for_marks(const std::string& file_name, const char* mode, DosFile& file,
                                   const SharedOpenPolicy& policy, const BoardFiles& pair) {

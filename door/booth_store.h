@@ -68,6 +68,10 @@ BoothStatus scan_booth_bytes(const std::string& file_name, std::vector<std::uint
 BoothStatus open_booths_for_marks(const std::string& file_name, const char* mode, DosFile& file,
                                   const SharedOpenPolicy& policy, const BoardFiles& pair);
 
+/// Writes `record` at position `n` of a booth file held open for writing
+/// (update_booth_record's `while_held` takes a change back with it).
+bool write_record_at(DosFile& file, int n, const BoothRecord& record);
+
 /// True when `a` and `b` are the same question: the same question text,
 /// creator and time of creation. Counts and flags may differ.
 bool same_question(const BoothRecord& a, const BoothRecord& b);
