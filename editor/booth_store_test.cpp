@@ -96,7 +96,7 @@ TEST(EditorBoothStore, APackStoppedAtAnyStepKeepsTheEditorOutAndOneKilledThereIs
       ASSERT_EQ(open_booth_store(dir / "TALLYBOX.QST", store), DosStatus::ok) << when;
       const std::string booths = dir.read("TALLYBOX.QST");
       EXPECT_TRUE(booths == old_booths || booths == packed) << when;
-      EXPECT_FALSE(dos_file_exists(dir / "TALLYBOX.TMP")) << when;
+      EXPECT_FALSE(dos_file_exists(dir / "TALLYBOX.QNW")) << when;
       EXPECT_FALSE(dos_file_exists(dir / "TALLYBOX.UTM")) << when;
       const std::string marks = dir.read("TALLYBOX.USR");
       ASSERT_EQ(marks.size(), voters.size()) << when;

@@ -77,7 +77,7 @@ try:
         s.count("utility_refusals")
         if code == 0 or "Error Opening" not in out:
             s.fail(f"editor holding: tallymaint {command} exit {code}: {out[-200:]!r}")
-    if snapshot() != now or os.path.exists(os.path.join(s.data, "TALLYBOX.TMP")):
+    if snapshot() != now or os.path.exists(os.path.join(s.data, "TALLYBOX.QNW")):
         s.fail("editor holding: a refused tallymaint changed the files")
     code = editor.leave()
     if code != 0:
@@ -125,7 +125,7 @@ try:
 finally:
     h.release()
 s.count("utility_refusals")
-if code == 0 or snapshot() != before or os.path.exists(os.path.join(s.data, "TALLYBOX.TMP")):
+if code == 0 or snapshot() != before or os.path.exists(os.path.join(s.data, "TALLYBOX.QNW")):
     s.fail(f"held voter file: PACK exit {code} changed the files: {out[-200:]!r}")
 
 # --- 3. PACK and RESET run between the votes of busy nodes -----------------------------------
@@ -189,7 +189,7 @@ f.check([b.question for b in after] == [b.question for b in booths],
 for b, old in zip(after, booths):
     f.check(b.answers == old.answers and b.creator == old.creator and b.created == old.created,
             f"busy: {b.question!r} changed beyond its counts")
-f.check(not os.path.exists(os.path.join(s.data, "TALLYBOX.TMP")), "busy: TALLYBOX.TMP left")
+f.check(not os.path.exists(os.path.join(s.data, "TALLYBOX.QNW")), "busy: TALLYBOX.QNW left")
 voters, _ = records.read_voters(usr)
 checks.one_record_per_name(voters, f)
 for v in voters:
