@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/test_temp_dir.h"
 
@@ -62,7 +64,7 @@ std::string booth_record(char fill, bool deleted) {
   return record;
 }
 
-TEST(EditorBoothStore, APackStoppedAtAnyStepKeepsTheEditorOutAndOneKilledThereIsSettled) {
+TEST(EditorBoothStore, APackStoppedAtAnyStepIsWaitedForAndOneKilledThereIsSettled) {
   const std::string old_booths = booth_record('a', false) + booth_record('b', true) +
                                  booth_record('c', false);
   const std::string packed = booth_record('a', false) + booth_record('c', false);
@@ -83,11 +85,19 @@ TEST(EditorBoothStore, APackStoppedAtAnyStepKeepsTheEditorOutAndOneKilledThereIs
           EXPECT_EQ(code, 0) << when;
           break;
         }
-        EXPECT_EQ(open_booth_store(dir / "TALLYBOX.QST", store), DosStatus::access_denied) << when;
-        kill(pack, SIGCONT);
+        // The editor waits for the PACK, as every program does, and then
+        // opens the packed file.
+        std::thread go_on([pack] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          kill(pack, SIGCONT);
+        });
+        EXPECT_EQ(open_booth_store(dir / "TALLYBOX.QST", store), DosStatus::ok) << when;
+        go_on.join();
         int status = 0;
         waitpid(pack, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << when;
+        EXPECT_EQ(dir.read("TALLYBOX.QST"), packed) << when;
+        EXPECT_FALSE(dos_file_exists(dir / "TALLYBOX.QNW")) << when;
         continue;
       }
       if (code == 0) break;
