@@ -141,9 +141,8 @@ runs = {"PACK": 0, "RESET": 0, "refused": 0}
 def sysop():
     k = 0
     while not stop.is_set():
-        # RESET removes the voter file, which ends the vote of every caller
-        # in the door at that moment ("Unable to access the user file."), so
-        # it runs less often than PACK.
+        # RESET clears every count and mark, so it runs less often than
+        # PACK (a caller in the door then votes on the cleared board).
         command = "RESET" if k % 25 == 24 else "PACK"
         code, out = maint.run(tallymaint, s.data, command)
         if code == 0:
