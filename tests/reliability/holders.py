@@ -170,13 +170,7 @@ def caller(i):
             d.close()
 
 
-worker = threading.Thread(target=sysop)
-worker.start()
-try:
-    s.run_callers(busy, caller)
-finally:
-    stop.set()
-    worker.join()
+s.run_callers_beside(busy, caller, sysop, stop)
 code, out = maint.run(tallymaint, s.data, "PACK")
 f = checks.Failures()
 f.check(code == 0, f"busy: the last PACK exit {code}: {out[-200:]!r}")
@@ -300,13 +294,7 @@ def mover(i):
 
 
 rnd = s.random
-worker = threading.Thread(target=dropper)
-worker.start()
-try:
-    s.run_callers(busy, mover)
-finally:
-    stop.set()
-    worker.join()
+s.run_callers_beside(busy, mover, dropper, stop)
 code, out = maint.run(tallymaint, s.data, "PACK")
 f = checks.Failures()
 f.check(code == 0, f"moving: the last PACK exit {code}: {out[-200:]!r}")

@@ -90,13 +90,7 @@ def caller(i):
             d.close()
 
 
-worker = threading.Thread(target=sysop)
-worker.start()
-try:
-    s.run_callers(nodes, caller)
-finally:
-    stop.set()
-    worker.join()
+s.run_callers_beside(nodes, caller, sysop, stop)
 
 code, out = maint.run(tallymaint, s.data, "PACK")
 f = checks.Failures()

@@ -122,13 +122,7 @@ def caller(i):
             d.close()
 
 
-worker = threading.Thread(target=sysop)
-worker.start()
-try:
-    s.run_callers(nodes, caller)
-finally:
-    stop.set()
-    worker.join()
+s.run_callers_beside(nodes, caller, sysop, stop)
 
 # Whatever the last kill left is settled by the next program: a PACK.
 code, out = maint.run(tallymaint, s.data, "PACK")
