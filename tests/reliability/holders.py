@@ -141,9 +141,10 @@ runs = {"PACK": 0, "RESET": 0, "refused": 0}
 def sysop():
     k = 0
     while not stop.is_set():
-        # RESET clears every count and mark, so it runs less often than
-        # PACK (a caller in the door then votes on the cleared board).
-        command = "RESET" if k % 25 == 24 else "PACK"
+        # RESET clears every count and mark, and a caller in the door then
+        # votes on the cleared board again: a few RESETs among the PACKs, so
+        # that the callers' visits end.
+        command = "RESET" if k % 25 == 24 and runs["RESET"] < 3 else "PACK"
         code, out = maint.run(tallymaint, s.data, command)
         if code == 0:
             runs[command] += 1
