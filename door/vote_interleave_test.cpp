@@ -3,7 +3,7 @@
 // is stored only with its mark, and the vote after a RESET or RESTORE in the
 // middle of the call is counted once, with its mark.
 // (The board and its invariant: interleave_board.h.)
-#include "door/interleave_board.h"
+#include "door/testing/interleave_board.h"
 #include <fcntl.h>
 
 #include <cstdio>
