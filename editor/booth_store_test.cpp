@@ -28,14 +28,35 @@ TEST(EditorBoothStore, OpeningFinishesAPackInterruptedAfterItsCommit) {
   EXPECT_EQ(dir.read("VOTE.USR"), "moved marks");
   EXPECT_FALSE(dos_file_exists(dir / "VOTE.UTM"));
 
-  // Before a commit the old pair is whole: the leftovers only go.
+  // Before a commit the old pair is whole: the leftovers only go (our
+  // .QNW, or the previous release's .TMP, which its .UTM proves ours).
+  for (const char* ours : {"VOTE.QNW", "VOTE.TMP"}) {
+    store.reset();
+    dir.write(ours, "part of a packed file");
+    dir.write("VOTE.UTM", "part of moved marks");
+    ASSERT_EQ(open_booth_store(dir / "VOTE.QST", store), DosStatus::ok) << ours;
+    EXPECT_EQ(dir.read("VOTE.USR"), "moved marks") << ours;
+    EXPECT_FALSE(dos_file_exists(dir / ours)) << ours;
+    EXPECT_FALSE(dos_file_exists(dir / "VOTE.UTM")) << ours;
+  }
+}
+
+TEST(EditorBoothStore, ANewDatabaseBesideTheDosEraPacksCopyIsTheCopyPutBack) {
+  // The DOS-era PACK renamed the booth file to .TMP: the editor, which would
+  // otherwise make an empty booth file, puts the whole copy back and says so.
+  TestTempDir dir;
+  const std::string copy(2 * 613, 'q');
+  dir.write("VOTE.TMP", copy);
+  std::vector<std::string> told;
+  BoothStoreWait wait;
+  wait.settled = [&](const std::string& line) { told.push_back(line); };
+  std::unique_ptr<BoothStore> store;
+  ASSERT_EQ(create_booth_store(dir / "VOTE.QST", store, wait), DosStatus::ok);
   store.reset();
-  dir.write("VOTE.TMP", "part of a packed file");
-  dir.write("VOTE.UTM", "part of moved marks");
-  ASSERT_EQ(open_booth_store(dir / "VOTE.QST", store), DosStatus::ok);
-  EXPECT_EQ(dir.read("VOTE.USR"), "moved marks");
+  EXPECT_EQ(dir.read("VOTE.QST"), copy);
   EXPECT_FALSE(dos_file_exists(dir / "VOTE.TMP"));
-  EXPECT_FALSE(dos_file_exists(dir / "VOTE.UTM"));
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("interrupted PACK of the DOS era"), std::string::npos) << told[0];
 }
 
 // tallymaint-seamed `mode` `step` PACK in `dir`: returns the pid of a run
