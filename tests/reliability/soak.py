@@ -8,7 +8,7 @@ After every run of a tool that replaces the pair, and at the end, the board
 is whole; at the end every question's counter equals the number of callers
 marked for it (the board is not networked), and nothing is left beside the
 pair. Long form: 64 nodes for 10 minutes (tests/reliability/run-full only; the
-CI does not run this scenario)."""
+CI does not run this scenario); TALLY_SOAK_SECONDS sets another length."""
 import glob
 import os
 import subprocess
@@ -26,7 +26,7 @@ s = Scenario("soak: every program in a loop, some killed, while nodes vote")
 tallybox, tallymaint, tallyedit, tallyresults = programs.require(
     "tallybox", "tallymaint", "tallyedit", "tallyresults")
 nodes = 64 if s.full else 8
-seconds = 600 if s.full else 20
+seconds = int(os.environ.get("TALLY_SOAK_SECONDS", 600 if s.full else 20))
 questions = 40
 env = door_env(s.data)
 qst = os.path.join(s.data, "TALLYBOX.QST")
@@ -38,6 +38,7 @@ records.write_booths(qst, [records.Booth(f"Soak question {q:02d}", ["Yes", "No",
                            for q in range(questions)])
 stop = threading.Event()
 lock = threading.Lock()
+deadline = time.monotonic() + seconds
 runs = {}
 kills = {}
 rnd = s.random
@@ -81,7 +82,10 @@ def run_editor(kill_after=None):
 
 
 def sysop():
-    while not stop.is_set():
+    # Stops at the deadline with the callers: after a RESET or RESTORE a
+    # caller in the door has questions to vote on again, so a visit ends only
+    # once the tools do.
+    while not stop.is_set() and time.monotonic() < deadline:
         job = rnd.choice(["PACK", "RESET", "RESTORE", "CHECK", "results", "editor"])
         killed = rnd.random() < 0.25
         delay = rnd.uniform(0.0005, 0.05)
@@ -104,7 +108,6 @@ def sysop():
 
 
 outcomes = []
-deadline = time.monotonic() + seconds
 
 
 def caller(i):
