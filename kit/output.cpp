@@ -104,6 +104,24 @@ void append_text(KitState& k, std::string_view cp437) {
   append(k, utf8);
 }
 
+void append_text(KitState& k, const char* from, const char* to) {
+  append_text(k, std::string_view(from, static_cast<std::size_t>(to - from)));
+}
+
+// Puts `count` bytes from `bytes` (or as many blanks, when null) at `at` in
+// the buffer, where they would have been had they not been held.
+void put_back(std::string& pending, std::size_t at, const char* bytes, std::size_t count) {
+  const std::size_t after = pending.size() - at;
+  pending.resize(pending.size() + count);
+  char* place = pending.data() + at;
+  if (after > 0) std::memmove(place + count, place, after);
+  if (bytes) {
+    std::memcpy(place, bytes, count);
+  } else {
+    std::memset(place, ' ', count);
+  }
+}
+
 // The held blanks go out as one cursor move where the first of them was
 // held (it may come before line breaks and colours that followed, which do
 // not depend on the column), or, where that is not shorter, as the blanks
@@ -117,10 +135,10 @@ void send_held_blanks(KitState& k) {
   move[length++] = static_cast<char>('0' + k.held_blanks % 10);
   move[length++] = 'C';
   if (length < static_cast<std::size_t>(k.held_blanks)) {
-    k.pending.insert(k.held.front().at, move, length);
+    put_back(k.pending, k.held.front().at, move, length);
   } else {
     for (auto it = k.held.rbegin(); it != k.held.rend(); ++it) {
-      k.pending.insert(it->at, static_cast<std::size_t>(it->count), ' ');
+      put_back(k.pending, it->at, nullptr, static_cast<std::size_t>(it->count));
     }
   }
   k.held.clear();
@@ -144,51 +162,74 @@ bool is_shown_glyph(std::uint8_t byte) {
   return byte > ' ' && byte != 0x7F;
 }
 
+const char* after_glyphs(const char* at, const char* end) {
+  while (at < end && is_shown_glyph(static_cast<std::uint8_t>(*at))) ++at;
+  return at;
+}
+
+const char* after_blanks(const char* at, const char* end) {
+  while (at < end && *at == ' ') ++at;
+  return at;
+}
+
+// The shortest cursor move is longer than four blanks.
+constexpr int blanks_never_moved = 4;
+
 // Text for an ANSI caller, against what its screen shows: blanks it shows
 // already are held, the rest is sent, a stretch of characters at a time.
+// Only where blanks are held is the text cut into pieces; the rest goes to
+// the buffer as it came.
 void send_tracked_text(KitState& k, std::string_view cp437) {
-  std::size_t start = 0;  // what is not yet in the buffer
-  for (std::size_t i = 0; i < cp437.size();) {
-    const auto byte = static_cast<std::uint8_t>(cp437[i]);
-    if (is_shown_glyph(byte)) {
-      std::size_t end = i + 1;
-      while (end < cp437.size() && is_shown_glyph(static_cast<std::uint8_t>(cp437[end]))) ++end;
+  const char* const end = cp437.data() + cp437.size();
+  const char* start = cp437.data();  // what is not yet in the buffer
+  const char* at = start;
+  while (at < end) {
+    const char* glyphs = after_glyphs(at, end);
+    if (glyphs != at) {
       if (k.held_blanks > 0) {
-        append_text(k, cp437.substr(start, i - start));
-        start = i;
+        append_text(k, start, at);
+        start = at;
         send_held_blanks(k);
       }
-      caller_screen_write_glyphs(k.screen, static_cast<int>(end - i));
-      i = end;
+      caller_screen_write_glyphs(k.screen, static_cast<int>(glyphs - at));
+      at = glyphs;
       continue;
     }
+    const char byte = *at;
     if (byte == ' ' && k.shown_attribute) {
-      std::size_t end = i + 1;
-      while (end < cp437.size() && cp437[end] == ' ') ++end;
-      const int shown = caller_screen_blanks_ahead(k.screen, *k.shown_attribute,
-                                                   static_cast<int>(end - i));
+      const char* blanks = after_blanks(at, end);
+      const int count = static_cast<int>(blanks - at);
+      // A few blanks that something other than a line's end follows in
+      // this text would go out as blanks anyway: they are not held.
+      if (k.held_blanks == 0 && count <= blanks_never_moved && blanks != end && *blanks != '\r' &&
+          *blanks != '\n') {
+        caller_screen_write_blanks(k.screen, count, *k.shown_attribute);
+        at = blanks;
+        continue;
+      }
+      const int shown = caller_screen_blanks_ahead(k.screen, *k.shown_attribute, count);
       if (shown > 0) {
-        append_text(k, cp437.substr(start, i - start));
+        append_text(k, start, at);
         hold_blanks(k, shown);
         caller_screen_skip(k.screen, shown);
-        i += static_cast<std::size_t>(shown);
-        start = i;
+        at += shown;
+        start = at;
         continue;
       }
     }
     if (k.held_blanks > 0 && byte != '\n') {
-      append_text(k, cp437.substr(start, i - start));
-      start = i;
+      append_text(k, start, at);
+      start = at;
       if (byte == '\r') {
         drop_held_blanks(k);  // the carriage return goes to the row's start anyway
       } else {
         send_held_blanks(k);
       }
     }
-    caller_screen_follow(k.screen, byte, k.shown_attribute);
-    ++i;
+    caller_screen_follow(k.screen, static_cast<std::uint8_t>(byte), k.shown_attribute);
+    ++at;
   }
-  append_text(k, cp437.substr(start));
+  append_text(k, start, end);
 }
 
 // Text for an AVATAR caller: a run of four or more of one character goes

@@ -5,6 +5,7 @@
 // code is sent as the glyph the PC's screen shows for it where the caller's
 // terminal can show that glyph (UTF-8), and as "?" where the same byte would
 // be obeyed (CP437 terminals, AVATAR, the console before the line is open).
+#include <algorithm>
 #include <string>
 
 #include "kit/kit_state.h"
@@ -20,8 +21,9 @@ bool is_control(unsigned char c) {
 
 void kit_display_literal(std::string_view cp437) {
   KitState& k = kit_state();
-  bool controls = false;
-  for (char c : cp437) controls = controls || is_control(static_cast<unsigned char>(c));
+  const bool controls = std::any_of(cp437.begin(), cp437.end(), [](char c) {
+    return is_control(static_cast<unsigned char>(c));
+  });
   if (!controls) {
     kit_send_text(cp437);
     return;
