@@ -2,7 +2,9 @@
 // it), colour changes, clearing and repeats. Everything goes into one buffer
 // that is written when the kit waits for the caller, when it grows large, and
 // at the exit, so a screen costs a few system calls, not one per byte.
+#include <bit>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -28,13 +30,21 @@ struct KnownDescription {
   std::uint8_t length = 0xFF;  // none kept here yet
   std::uint8_t attribute = 0;
 };
-constexpr std::size_t known_slots = 64;
+constexpr std::size_t known_slots = 256;
 
 std::uint8_t described_attribute(std::string_view description) {
   static KnownDescription known[known_slots];
   if (description.size() > sizeof known[0].text) return colour_description_attribute(description);
-  std::size_t hash = description.size();
-  for (char c : description) hash = hash * 31 + static_cast<unsigned char>(c);
+  // The few the door uses differ in length or at their ends or middle; any
+  // that share a slot are told apart below.
+  std::uint32_t key = static_cast<std::uint32_t>(description.size());
+  if (!description.empty()) {
+    key |= static_cast<std::uint32_t>(static_cast<unsigned char>(description.front())) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(description.back())) << 16 |
+           static_cast<std::uint32_t>(
+               static_cast<unsigned char>(description[description.size() / 2])) << 24;
+  }
+  const std::size_t hash = key * 2654435761u >> 24;
   KnownDescription& slot = known[hash % known_slots];
   if (slot.length == description.size() &&
       std::memcmp(slot.text, description.data(), description.size()) == 0) {
@@ -111,10 +121,19 @@ void append_text(KitState& k, const char* from, const char* to) {
 // Puts `count` bytes from `bytes` (or as many blanks, when null) at `at` in
 // the buffer, where they would have been had they not been held.
 void put_back(std::string& pending, std::size_t at, const char* bytes, std::size_t count) {
+  if (at == pending.size()) {
+    // Nothing came after them: the usual case.
+    if (bytes) {
+      pending.append(bytes, count);
+    } else {
+      pending.append(count, ' ');
+    }
+    return;
+  }
   const std::size_t after = pending.size() - at;
   pending.resize(pending.size() + count);
   char* place = pending.data() + at;
-  if (after > 0) std::memmove(place + count, place, after);
+  std::memmove(place + count, place, after);
   if (bytes) {
     std::memcpy(place, bytes, count);
   } else {
@@ -128,18 +147,20 @@ void put_back(std::string& pending, std::size_t at, const char* bytes, std::size
 // themselves, each where it was held.
 void send_held_blanks(KitState& k) {
   if (k.held_blanks == 0) return;
-  // Held blanks never pass the row's end: the count has two digits at most.
-  char move[5] = {'\x1b', '['};
-  std::size_t length = 2;
-  if (k.held_blanks >= 10) move[length++] = static_cast<char>('0' + k.held_blanks / 10);
-  move[length++] = static_cast<char>('0' + k.held_blanks % 10);
-  move[length++] = 'C';
-  if (length < static_cast<std::size_t>(k.held_blanks)) {
-    put_back(k.pending, k.held.front().at, move, length);
-  } else {
+  const int count = k.held_blanks;
+  // The shortest move is four bytes: fewer blanks go as they are.
+  if (count <= 4) {
     for (auto it = k.held.rbegin(); it != k.held.rend(); ++it) {
       put_back(k.pending, it->at, nullptr, static_cast<std::size_t>(it->count));
     }
+  } else {
+    // Held blanks never pass the row's end: the count has two digits at most.
+    char move[5] = {'\x1b', '['};
+    std::size_t length = 2;
+    if (count >= 10) move[length++] = static_cast<char>('0' + count / 10);
+    move[length++] = static_cast<char>('0' + count % 10);
+    move[length++] = 'C';
+    put_back(k.pending, k.held.front().at, move, length);
   }
   k.held.clear();
   k.held_blanks = 0;
@@ -162,12 +183,44 @@ bool is_shown_glyph(std::uint8_t byte) {
   return byte > ' ' && byte != 0x7F;
 }
 
+// Texts are scanned eight bytes at a time where the machine's byte order
+// lets the first byte that stops a stretch be found in the word at once.
+constexpr bool scan_words = std::endian::native == std::endian::little;
+constexpr std::uint64_t every_byte = 0x0101010101010101;
+
+std::uint64_t word_at(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// The high bit of bytes of `word` below `limit` (at most 0x80). A byte
+// above one that is below may be marked too, never one before it.
+std::uint64_t bytes_below(std::uint64_t word, std::uint8_t limit) {
+  return (word - every_byte * limit) & ~word & every_byte * 0x80;
+}
+
 const char* after_glyphs(const char* at, const char* end) {
+  if constexpr (scan_words) {
+    while (end - at >= 8) {
+      const std::uint64_t word = word_at(at);
+      const std::uint64_t stops = bytes_below(word, ' ' + 1) | bytes_below(word ^ every_byte * 0x7F, 1);
+      if (stops != 0) return at + std::countr_zero(stops) / 8;
+      at += 8;
+    }
+  }
   while (at < end && is_shown_glyph(static_cast<std::uint8_t>(*at))) ++at;
   return at;
 }
 
 const char* after_blanks(const char* at, const char* end) {
+  if constexpr (scan_words) {
+    while (end - at >= 8) {
+      const std::uint64_t others = word_at(at) ^ every_byte * ' ';
+      if (others != 0) return at + std::countr_zero(others) / 8;
+      at += 8;
+    }
+  }
   while (at < end && *at == ' ') ++at;
   return at;
 }
