@@ -121,23 +121,14 @@ void append_text(KitState& k, const char* from, const char* to) {
 // Puts `count` bytes from `bytes` (or as many blanks, when null) at `at` in
 // the buffer, where they would have been had they not been held.
 void put_back(std::string& pending, std::size_t at, const char* bytes, std::size_t count) {
+  // Held blanks never pass the row's end.
+  static constexpr char blanks[] =
+      "                                                                                ";
+  if (!bytes) bytes = blanks;
   if (at == pending.size()) {
-    // Nothing came after them: the usual case.
-    if (bytes) {
-      pending.append(bytes, count);
-    } else {
-      pending.append(count, ' ');
-    }
-    return;
-  }
-  const std::size_t after = pending.size() - at;
-  pending.resize(pending.size() + count);
-  char* place = pending.data() + at;
-  std::memmove(place + count, place, after);
-  if (bytes) {
-    std::memcpy(place, bytes, count);
+    pending.append(bytes, count);  // nothing came after them: the usual case
   } else {
-    std::memset(place, ' ', count);
+    pending.insert(at, bytes, count);
   }
 }
 
