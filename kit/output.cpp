@@ -300,6 +300,35 @@ void send_avatar_text(KitState& k, std::string_view cp437) {
   append(k, cp437.substr(start));
 }
 
+// The door's texts and colours come a few at a time from each of its
+// texts: the kit's state is looked up once for all of them.
+void send_text(KitState& k, std::string_view cp437) {
+  if (!k.line) {
+    kit_console_write(std::string(cp437).c_str());
+    return;
+  }
+  if (moves_cursor(k)) {
+    send_tracked_text(k, cp437);
+  } else if (door_control.caller_avatar && !door_control.caller_utf8) {
+    send_avatar_text(k, cp437);
+  } else {
+    append_text(k, cp437);
+  }
+}
+
+void set_colour(KitState& k, std::uint8_t attribute) {
+  if (!colour_capable()) return;
+  k.attribute = attribute;
+  if (k.shown_attribute && *k.shown_attribute == attribute) return;
+  if (door_control.caller_avatar) {
+    send_sequence(k, avatar_colour_sequence(attribute));
+  } else {
+    std::string longer;
+    send_sequence(k, ansi_change(k.shown_attribute, attribute, longer));
+  }
+  k.shown_attribute = attribute;
+}
+
 }  // namespace
 
 void kit_send_raw(std::string_view bytes) {
@@ -315,18 +344,7 @@ void kit_send_raw(std::string_view bytes) {
 }
 
 void kit_send_text(std::string_view cp437) {
-  KitState& k = kit_state();
-  if (!k.line) {
-    kit_console_write(std::string(cp437).c_str());
-    return;
-  }
-  if (moves_cursor(k)) {
-    send_tracked_text(k, cp437);
-  } else if (door_control.caller_avatar && !door_control.caller_utf8) {
-    send_avatar_text(k, cp437);
-  } else {
-    append_text(k, cp437);
-  }
+  send_text(kit_state(), cp437);
 }
 
 void kit_flush() {
@@ -381,33 +399,24 @@ void kit_printf(const char* format, ...) {
     va_end(args);
   }
 
+  KitState& k = kit_state();
   while (*at) {
     const char* quote = std::strchr(at, '`');
     if (!quote) {
-      kit_send_text(at);
+      send_text(k, at);
       break;
     }
-    if (quote > at) kit_send_text(std::string_view(at, static_cast<std::size_t>(quote - at)));
+    if (quote > at) send_text(k, std::string_view(at, static_cast<std::size_t>(quote - at)));
     const char* start = quote + 1;
     const char* end = std::strchr(start, '`');
     std::size_t length = end ? static_cast<std::size_t>(end - start) : std::strlen(start);
-    kit_set_colour(described_attribute(std::string_view(start, length)));
+    set_colour(k, described_attribute(std::string_view(start, length)));
     at = end ? end + 1 : start + length;
   }
 }
 
 void kit_set_colour(std::uint8_t attribute) {
-  KitState& k = kit_state();
-  if (!colour_capable()) return;
-  k.attribute = attribute;
-  if (k.shown_attribute && *k.shown_attribute == attribute) return;
-  if (door_control.caller_avatar) {
-    send_sequence(k, avatar_colour_sequence(attribute));
-  } else {
-    std::string longer;
-    send_sequence(k, ansi_change(k.shown_attribute, attribute, longer));
-  }
-  k.shown_attribute = attribute;
+  set_colour(kit_state(), attribute);
 }
 
 void kit_clear_screen() {
