@@ -2,7 +2,6 @@
 // it), colour changes, clearing and repeats. Everything goes into one buffer
 // that is written when the kit waits for the caller, when it grows large, and
 // at the exit, so a screen costs a few system calls, not one per byte.
-#include <bit>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "kit/colour_encoding.h"
 #include "kit/kit_state.h"
 #include "kit/short_format.h"
+#include "kit/text_scan.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -168,52 +168,6 @@ void hold_blanks(KitState& k, int count) {
 void drop_held_blanks(KitState& k) {
   k.held.clear();
   k.held_blanks = 0;
-}
-
-bool is_shown_glyph(std::uint8_t byte) {
-  return byte > ' ' && byte != 0x7F;
-}
-
-// Texts are scanned eight bytes at a time where the machine's byte order
-// lets the first byte that stops a stretch be found in the word at once.
-constexpr bool scan_words = std::endian::native == std::endian::little;
-constexpr std::uint64_t every_byte = 0x0101010101010101;
-
-std::uint64_t word_at(const char* at) {
-  std::uint64_t word;
-  std::memcpy(&word, at, sizeof word);
-  return word;
-}
-
-// The high bit of bytes of `word` below `limit` (at most 0x80). A byte
-// above one that is below may be marked too, never one before it.
-std::uint64_t bytes_below(std::uint64_t word, std::uint8_t limit) {
-  return (word - every_byte * limit) & ~word & every_byte * 0x80;
-}
-
-const char* after_glyphs(const char* at, const char* end) {
-  if constexpr (scan_words) {
-    while (end - at >= 8) {
-      const std::uint64_t word = word_at(at);
-      const std::uint64_t stops = bytes_below(word, ' ' + 1) | bytes_below(word ^ every_byte * 0x7F, 1);
-      if (stops != 0) return at + std::countr_zero(stops) / 8;
-      at += 8;
-    }
-  }
-  while (at < end && is_shown_glyph(static_cast<std::uint8_t>(*at))) ++at;
-  return at;
-}
-
-const char* after_blanks(const char* at, const char* end) {
-  if constexpr (scan_words) {
-    while (end - at >= 8) {
-      const std::uint64_t others = word_at(at) ^ every_byte * ' ';
-      if (others != 0) return at + std::countr_zero(others) / 8;
-      at += 8;
-    }
-  }
-  while (at < end && *at == ' ') ++at;
-  return at;
 }
 
 // The shortest cursor move is longer than four blanks.

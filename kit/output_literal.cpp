@@ -5,26 +5,15 @@
 // code is sent as the glyph the PC's screen shows for it where the caller's
 // terminal can show that glyph (UTF-8), and as "?" where the same byte would
 // be obeyed (CP437 terminals, AVATAR, the console before the line is open).
-#include <algorithm>
 #include <string>
 
 #include "kit/kit_state.h"
+#include "kit/text_scan.h"
 #include "platform/cp437.h"
-
-namespace {
-
-bool is_control(unsigned char c) {
-  return c < 0x20 || c == 0x7F;
-}
-
-}  // namespace
 
 void kit_display_literal(std::string_view cp437) {
   KitState& k = kit_state();
-  const bool controls = std::any_of(cp437.begin(), cp437.end(), [](char c) {
-    return is_control(static_cast<unsigned char>(c));
-  });
-  if (!controls) {
+  if (!has_control(cp437)) {
     kit_send_text(cp437);
     return;
   }
@@ -39,7 +28,7 @@ void kit_display_literal(std::string_view cp437) {
   }
   std::string shown(cp437);
   for (char& c : shown) {
-    if (is_control(static_cast<unsigned char>(c))) c = '?';
+    if (text_scan::is_control(static_cast<unsigned char>(c))) c = '?';
   }
   kit_send_text(shown);
 }
