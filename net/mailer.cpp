@@ -52,15 +52,11 @@ std::string flow_stem(const std::string& outbound, const FtnAddress& a) {
   return outbound + "/" + node + ".pnt/" + point;
 }
 
-SendStatus send_to_filebox(const NetLink& link, const std::string& prefix, const std::string& name,
+// Older files not sent yet stay: each carries entries the others do not.
+SendStatus send_to_filebox(const NetLink& link, const std::string& name,
                            const std::vector<std::uint8_t>& bytes, std::string& error) {
   ::mkdir(link.directory.c_str(), 0770);
   if (!write_file_atomically(link.directory + "/" + name, bytes, error)) return SendStatus::failed;
-  for (const std::string& old : names_in(link.directory)) {
-    if (old != name && old.rfind(prefix, 0) == 0 && is_exchange_file_name(old)) {
-      ::unlink((link.directory + "/" + old).c_str());
-    }
-  }
   return SendStatus::sent;
 }
 
@@ -127,7 +123,9 @@ SendStatus send_to_link(const NetLink& link, const std::string& base, const FtnA
                         const std::string& name, const std::vector<std::uint8_t>& bytes,
                         std::string& error) {
   if (link.kind == NetLink::Kind::filebox) {
-    return send_to_filebox(link, sender_prefix(base, self), name, bytes, error);
+    (void)base;
+    (void)self;
+    return send_to_filebox(link, name, bytes, error);
   }
   return send_to_outbound(link, name, bytes, error);
 }

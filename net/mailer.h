@@ -24,8 +24,7 @@ bool is_exchange_file_name(const std::string& name);
 enum class SendStatus { sent, busy, failed };
 
 /// Places `bytes` for `link` under `name`. File box: written under a dot-name
-/// and renamed into the box, older files of this sender and base that binkd
-/// has not sent yet removed (each file carries the whole state). Outbound:
+/// and renamed into the box. Outbound:
 /// the file goes to "tallynet/" in the outbound directory and a "^" line into
 /// the node's .flo, written while holding the node's .bsy; busy when binkd
 /// (or another program) holds the .bsy.

@@ -33,7 +33,8 @@ TEST(Mailer, NamesOfExchangeFiles) {
       is_exchange_file_name(exchange_file_name("NETVOTE", *parse_ftn_address("2:1/2.3@n"), 9)));
 }
 
-TEST(Mailer, FileboxKeepsOnlyTheNewestFileOfASender) {
+// Each file carries only what changed since the one before: none is dropped.
+TEST(Mailer, FileboxKeepsEveryFileNotSentYet) {
   TestTempDir dir;
   const FtnAddress self = *parse_ftn_address("2:1/2@n");
   const FtnAddress other = *parse_ftn_address("2:1/3@n");
@@ -53,7 +54,8 @@ TEST(Mailer, FileboxKeepsOnlyTheNewestFileOfASender) {
     names.push_back(e.path().filename().string());
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"netvote-2-1-2-0-3.tnx", "netvote-2-1-3-0-1.tnx"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"netvote-2-1-2-0-1.tnx", "netvote-2-1-2-0-2.tnx",
+                                             "netvote-2-1-2-0-3.tnx", "netvote-2-1-3-0-1.tnx"}));
 }
 
 TEST(Mailer, OutboundFlowFileHonoursTheBusyFlag) {

@@ -26,9 +26,12 @@ NetExit hold_base(const NetConfig& config, const std::string& data_dir, const st
     return net_exit_io;
   }
   const SideStatus side = read_side_file(held.side_path, held.side);
-  held.side_existed = side == SideStatus::ok;
-  if (side == SideStatus::not_found) {
-    held.side.self = config.self;
+  if (side == SideStatus::not_found || side == SideStatus::old_format) {
+    if (side == SideStatus::old_format) {
+      net_log(base + ": " + held.side_path +
+              " is of an earlier format; begun afresh, the network brings its state back");
+    }
+    held.side = new_side_state(config.self);
   } else if (side != SideStatus::ok) {
     net_log(base + ": " + held.side_path + " is " + side_status_text(side) +
             "; restore it from a backup (nothing changed)");
@@ -50,11 +53,11 @@ NetExit commit_side(HeldBase& held) {
   return net_exit_done;
 }
 
-int record_of(const std::vector<BoothRecord>& records, const NetQuestion& question) {
-  const PollEntry* origin = question.origin_entry();
-  if (!origin) return -1;
-  for (std::size_t n = 0; n < records.size(); ++n) {
-    if (holds_question(records[n], *origin->text)) return static_cast<int>(n);
+int record_of(const HeldBase& held, const QuestionId& id) {
+  auto local = held.side.places.find(id);
+  if (local == held.side.places.end() || !in_booth(local->second.place)) return -1;
+  for (std::size_t n = 0; n < held.records.size(); ++n) {
+    if (key_of(held.records[n]) == local->second.key) return static_cast<int>(n);
   }
   return -1;
 }
