@@ -105,6 +105,13 @@ std::string exchange_file_name(const std::string& base, const FtnAddress& sender
   return sender_prefix(base, sender) + std::to_string(export_number) + ".tnx";
 }
 
+std::string exchange_file_name(const std::string& base, const FtnAddress& sender,
+                               std::uint32_t incarnation, std::uint64_t export_number) {
+  char stem[16];
+  std::snprintf(stem, sizeof stem, "%08x-", incarnation);
+  return sender_prefix(base, sender) + stem + std::to_string(export_number) + ".tnx";
+}
+
 bool is_exchange_file_name(const std::string& name) {
   if (name.empty() || name[0] == '.') return false;
   std::string n = lower(name);

@@ -16,6 +16,11 @@
 std::string exchange_file_name(const std::string& base, const FtnAddress& sender,
                                std::uint64_t export_number);
 
+/// "<base>-<zone>-<net>-<node>-<point>-<incarnation, 8 hex digits>-<n>.tnx":
+/// a side file begun afresh never gives a name of an earlier one.
+std::string exchange_file_name(const std::string& base, const FtnAddress& sender,
+                               std::uint32_t incarnation, std::uint64_t export_number);
+
 /// True for the names of exchange files, also as binkd renames a file whose
 /// name is already in its inbound ("x.tnx.1", or "x.tn0" in its extension
 /// style). Dot-files (being written) are not.

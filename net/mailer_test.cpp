@@ -31,6 +31,8 @@ TEST(Mailer, NamesOfExchangeFiles) {
   for (const auto& c : cases) EXPECT_EQ(is_exchange_file_name(c.name), c.exchange) << c.name;
   EXPECT_TRUE(
       is_exchange_file_name(exchange_file_name("NETVOTE", *parse_ftn_address("2:1/2.3@n"), 9)));
+  EXPECT_EQ(exchange_file_name("NETVOTE", *parse_ftn_address("2:1/2@n"), 0x3fa2c1d0u, 17),
+            "netvote-2-1-2-0-3fa2c1d0-17.tnx");
 }
 
 // Each file carries only what changed since the one before: none is dropped.

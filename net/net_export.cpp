@@ -111,10 +111,15 @@ NetExit export_base(const NetConfig& config, const std::string& data_dir, const 
   raise_floors(held.side);
   adopt_new_questions(held, config.self);
   const int signed_entries = sign_changes(held, config, base, key, when);
+  struct Outgoing {
+    const NetLink* link;
+    std::string name;
+    ExchangeFile file;
+  };
+  std::vector<Outgoing> outgoing;
   NetExit result = net_exit_done;
   for (const NetLink& link : config.links) {
-    LinkMarks& marks = held.side.links[link.address];
-    const std::uint64_t sent = marks.sent;
+    const LinkMarks& marks = held.side.links[link.address];
     const bool full = marks.last_full == 0 || when < marks.last_full ||
                       when - marks.last_full >= FullStateSeconds;
     ExchangeFile file;
@@ -123,13 +128,13 @@ NetExit export_base(const NetConfig& config, const std::string& data_dir, const 
     file.sender = config.self;
     file.written = when;
     file.full = full;
-    file.changes_from = full ? 0 : sent;
+    file.changes_from = full ? 0 : marks.sent;
     file.changes_to = held.side.changes;
     file.received = marks.received;
     for (const auto& [id, question] : held.side.poll.questions) {
       for (const auto& [system, entry] : question.entries) {
         auto changed = question.changed.find(system);
-        if (full || (changed != question.changed.end() && changed->second > sent))
+        if (full || (changed != question.changed.end() && changed->second > marks.sent))
           file.entries.push_back(entry);
       }
     }
@@ -141,28 +146,38 @@ NetExit export_base(const NetConfig& config, const std::string& data_dir, const 
       result = worse_exit(result, net_exit_io);
       continue;
     }
-    // Never a name given before, even by a side file begun afresh: the
-    // number is at least the clock's seconds.
+    // Never a name given before: a side file begun afresh has another
+    // incarnation, and one put back from a copy counts on from the clock.
     held.side.exports = std::max(held.side.exports + 1, when);
-    const std::string name = exchange_file_name(base, config.self, held.side.exports);
+    outgoing.push_back(
+        {&link, exchange_file_name(base, config.self, held.side.incarnation, held.side.exports),
+         std::move(file)});
+  }
+  // What was signed and the names are kept before any file leaves: a stop
+  // after a send must not give the same question another id on the next run.
+  if (NetExit e = commit_side(held); e != net_exit_done) return e;
+  net_step_done();
+  for (const Outgoing& out : outgoing) {
+    LinkMarks& marks = held.side.links[out.link->address];
     std::string error;
-    switch (send_to_link(link, base, config.self, name, encode_exchange(file), error)) {
+    switch (send_to_link(*out.link, base, config.self, out.name, encode_exchange(out.file), error)) {
       case SendStatus::sent:
         net_step_done();
-        marks.sent = held.side.changes;
-        marks.told = marks.received;
+        marks.sent = out.file.changes_to;
+        marks.told = out.file.received;
         marks.gap = false;
-        if (full) marks.last_full = when;
-        net_log(base + ": export " + name + " to " + ftn_address_text(link.address) + ": " +
-                std::to_string(file.entries.size()) + (full ? " entries (all)" : " entries"));
+        if (out.file.full) marks.last_full = when;
+        net_log(base + ": export " + out.name + " to " + ftn_address_text(out.link->address) +
+                ": " + std::to_string(out.file.entries.size()) +
+                (out.file.full ? " entries (all)" : " entries"));
         break;
       case SendStatus::busy:
-        net_log(base + ": " + ftn_address_text(link.address) +
+        net_log(base + ": " + ftn_address_text(out.link->address) +
                 " is busy (.bsy); the next export carries the same entries");
         result = worse_exit(result, net_exit_refused);
         break;
       case SendStatus::failed:
-        net_log(base + ": " + ftn_address_text(link.address) + ": " + error);
+        net_log(base + ": " + ftn_address_text(out.link->address) + ": " + error);
         result = worse_exit(result, net_exit_io);
         break;
     }

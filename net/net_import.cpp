@@ -195,7 +195,7 @@ struct BoothPlacer {
       // own question of that record is the true one.
       for (auto& [other, local] : held.side.places) {
         if (other != id && local.place == LocalPlace::provisional && local.key == key) {
-          local.place = LocalPlace::none;  // its export closes it
+          local.place = LocalPlace::dismissed;  // its export closes it
           local.key = {};
           return static_cast<int>(n);
         }
