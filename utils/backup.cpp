@@ -30,13 +30,13 @@ int first_free_number(const std::string& booth, int keep) {
   return keep;
 }
 
-bool newest_holds_pair(const BoardFiles& files, HeldPair& pair) {
+bool newest_holds_pair(const BoardFiles& files, HeldPair& pair, DosFile* side) {
   OpenFile newest;
   if (dos_open(backup_name(files.booth, 1), "rb", newest.file) != DosStatus::ok) return false;
   BackupHeader header;
   return check_backup(newest.file, header) == BackupCheck::whole &&
          backup_holds(newest.file, header, pair.booths.file,
-                      pair.voters.is_open() ? &pair.voters.file : nullptr);
+                      pair.voters.is_open() ? &pair.voters.file : nullptr, side);
 }
 
 }  // namespace
@@ -53,9 +53,17 @@ int keep_backup(Console& console, const MaintNames& names, const BoardFiles& fil
     const int code = hold_voters(console, names, files, pair);
     if (code != maint_exit_completed) return code;
   }
+  // The network's side file changes only under the booth file's lock, which
+  // is held: it goes into the backup as it stands.
+  OpenFile side;
+  const std::string side_name = side_file_beside(files.booth);
+  if (!side_name.empty() && dos_open(side_name, "rb", side.file) != DosStatus::ok) {
+    return refused(console, "read for the backup", side_name, errno);
+  }
+  DosFile* side_file = side_name.empty() ? nullptr : &side.file;
   // A run repeated after it stopped (or a PACK after a RESTORE) would
   // otherwise push an older backup out for a second copy of the newest.
-  if (newest_holds_pair(files, pair)) return maint_exit_completed;
+  if (newest_holds_pair(files, pair, side_file)) return maint_exit_completed;
   const std::string temp = backup_name(files.booth, 0);
   // A backup that is made says nothing: PACK's and RESET's lines stay as
   // sysops and their scripts know them. Only a failure speaks.
@@ -77,8 +85,9 @@ int keep_backup(Console& console, const MaintNames& names, const BoardFiles& fil
   }
   pack_step_done();
   errno = 0;
-  const BackupWrite written = write_backup(
-      pair.booths.file, pair.voters.is_open() ? &pair.voters.file : nullptr, made.file);
+  const BackupWrite written =
+      write_backup(pair.booths.file, pair.voters.is_open() ? &pair.voters.file : nullptr,
+                   made.file, side_file);
   if (written != BackupWrite::ok) {
     const int error = errno;
     dos_close(made.file);

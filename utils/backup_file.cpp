@@ -1,6 +1,7 @@
 #include "utils/backup_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@ namespace {
 constexpr char Marker[8] = {'T', 'A', 'L', 'L', 'Y', 'B', 'A', 'K'};
 constexpr std::uint16_t Format = 1;
 constexpr std::uint16_t HasVotersFlag = 1;
+constexpr std::uint16_t HasSideFlag = 2;
 constexpr std::size_t Chunk = 64 * 1024;
 
 std::array<std::uint32_t, 256> crc_table() {
@@ -54,6 +56,18 @@ std::uint32_t backup_crc32(std::uint32_t crc, const void* bytes, std::size_t siz
   return ~crc;
 }
 
+std::string side_file_beside(const std::string& booth) {
+  const std::string own = sibling_name(booth, ".NET");
+  if (dos_path_kind(own) == DosNameKind::file) return own;
+  const std::size_t slash = own.find_last_of('/');
+  std::string upper = own;
+  for (std::size_t i = slash == std::string::npos ? 0 : slash + 1; i < upper.size(); ++i) {
+    upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[i])));
+  }
+  if (upper != own && dos_path_kind(upper) == DosNameKind::file) return upper;
+  return "";
+}
+
 std::string backup_name(const std::string& booth, int number) {
   if (number <= 0) return sibling_name(booth, ".BTM");
   char ext[16];
@@ -61,15 +75,19 @@ std::string backup_name(const std::string& booth, int number) {
   return sibling_name(booth, ext);
 }
 
-BackupWrite write_backup(DosFile& booths, DosFile* voters, DosFile& target) {
+BackupWrite write_backup(DosFile& booths, DosFile* voters, DosFile& target, DosFile* side) {
   const std::int64_t booth_length = dos_file_length(booths);
   const std::int64_t voter_length = voters != nullptr ? dos_file_length(*voters) : 0;
-  if (booth_length < 0 || voter_length < 0) return BackupWrite::read_failed;
-  if (booth_length > UINT32_MAX || voter_length > UINT32_MAX) return BackupWrite::too_large;
+  const std::int64_t side_length = side != nullptr ? dos_file_length(*side) : 0;
+  if (booth_length < 0 || voter_length < 0 || side_length < 0) return BackupWrite::read_failed;
+  if (booth_length > UINT32_MAX || voter_length > UINT32_MAX || side_length > UINT32_MAX) {
+    return BackupWrite::too_large;
+  }
   std::uint8_t header[BackupHeaderSize];
   std::memcpy(header, Marker, sizeof Marker);
   put_le16(header + 8, Format);
-  put_le16(header + 10, voters != nullptr ? HasVotersFlag : 0);
+  put_le16(header + 10, static_cast<std::uint16_t>((voters != nullptr ? HasVotersFlag : 0) |
+                                                   (side != nullptr ? HasSideFlag : 0)));
   put_le32(header + 12, static_cast<std::uint32_t>(booth_length));
   put_le32(header + 16, static_cast<std::uint32_t>(voter_length));
   std::uint32_t crc = backup_crc32(0, header, sizeof header);
@@ -77,6 +95,15 @@ BackupWrite write_backup(DosFile& booths, DosFile* voters, DosFile& target) {
   BackupWrite result = pass_bytes(booths, 0, booth_length, &target, crc);
   if (result == BackupWrite::ok && voters != nullptr) {
     result = pass_bytes(*voters, 0, voter_length, &target, crc);
+  }
+  if (result == BackupWrite::ok && side != nullptr) {
+    result = pass_bytes(*side, 0, side_length, &target, crc);
+    std::uint8_t length[4];
+    put_le32(length, static_cast<std::uint32_t>(side_length));
+    crc = backup_crc32(crc, length, sizeof length);
+    if (result == BackupWrite::ok && dos_write(target, length, sizeof length) != sizeof length) {
+      result = BackupWrite::write_failed;
+    }
   }
   if (result != BackupWrite::ok) return result;
   std::uint8_t trailer[BackupTrailerSize];
@@ -96,14 +123,24 @@ BackupCheck check_backup(DosFile& backup, BackupHeader& header) {
   }
   if (dos_read_at(backup, 0, head, sizeof head) != sizeof head) return BackupCheck::unreadable;
   if (std::memcmp(head, Marker, sizeof Marker) != 0 || get_le16(head + 8) != Format ||
-      (get_le16(head + 10) & ~HasVotersFlag) != 0) {
+      (get_le16(head + 10) & ~(HasVotersFlag | HasSideFlag)) != 0) {
     return BackupCheck::not_a_backup;
   }
   BackupHeader read;
   read.has_voters = (get_le16(head + 10) & HasVotersFlag) != 0;
+  read.has_side = (get_le16(head + 10) & HasSideFlag) != 0;
   read.booth_length = get_le32(head + 12);
   read.voter_length = get_le32(head + 16);
-  const std::int64_t body = static_cast<std::int64_t>(read.booth_length) + read.voter_length;
+  std::int64_t body = static_cast<std::int64_t>(read.booth_length) + read.voter_length;
+  if (read.has_side) {
+    std::uint8_t side_length[4];
+    if (length < static_cast<std::int64_t>(BackupHeaderSize + BackupTrailerSize) + body + 4) {
+      return BackupCheck::damaged;
+    }
+    if (dos_read_at(backup, length - 8, side_length, 4) != 4) return BackupCheck::unreadable;
+    read.side_length = get_le32(side_length);
+    body += static_cast<std::int64_t>(read.side_length) + 4;
+  }
   if (length != static_cast<std::int64_t>(BackupHeaderSize + BackupTrailerSize) + body ||
       (!read.has_voters && read.voter_length != 0)) {
     return BackupCheck::damaged;
@@ -121,10 +158,14 @@ BackupCheck check_backup(DosFile& backup, BackupHeader& header) {
   return BackupCheck::whole;
 }
 
-bool backup_holds(DosFile& backup, const BackupHeader& header, DosFile& booths, DosFile* voters) {
-  if (header.has_voters != (voters != nullptr)) return false;
+bool backup_holds(DosFile& backup, const BackupHeader& header, DosFile& booths, DosFile* voters,
+                  DosFile* side) {
+  if (header.has_voters != (voters != nullptr) || header.has_side != (side != nullptr)) {
+    return false;
+  }
   if (dos_file_length(booths) != header.booth_length) return false;
   if (voters != nullptr && dos_file_length(*voters) != header.voter_length) return false;
+  if (side != nullptr && dos_file_length(*side) != header.side_length) return false;
   std::vector<std::uint8_t> kept(Chunk);
   std::vector<std::uint8_t> now(Chunk);
   auto same = [&](DosFile& file, std::int64_t at, std::int64_t length) {
@@ -141,7 +182,8 @@ bool backup_holds(DosFile& backup, const BackupHeader& header, DosFile& booths, 
     return true;
   };
   return same(booths, backup_booth_offset(), header.booth_length) &&
-         (voters == nullptr || same(*voters, backup_voter_offset(header), header.voter_length));
+         (voters == nullptr || same(*voters, backup_voter_offset(header), header.voter_length)) &&
+         (side == nullptr || same(*side, backup_side_offset(header), header.side_length));
 }
 
 bool copy_bytes_at(DosFile& source, std::int64_t offset, std::int64_t length, DosFile& target) {

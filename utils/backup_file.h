@@ -3,13 +3,18 @@
 // rename makes it appear whole and no backup can ever show one file of a
 // pair without the other.
 //
+// A networked base's side file (BASE.NET, tallynet's) rides along as a third
+// member, so that the pair and what the network knows of it go back together.
+//
 // Layout (little-endian):
 //   0   char[8]  "TALLYBAK"
 //   8   uint16   format, 1
-//   10  uint16   flags: bit 0 set when there was a voter file
+//   10  uint16   flags: bit 0 set when there was a voter file, bit 1 when
+//                there was a side file
 //   12  uint32   length of the booth file's bytes
 //   16  uint32   length of the voter file's bytes (0 without a voter file)
-//   20           the booth file's bytes, then the voter file's bytes
+//   20           the booth file's bytes, then the voter file's bytes, then
+//                with bit 1 the side file's bytes and their uint32 length
 //   end - 4      uint32 CRC-32 (the zlib one) of every byte before it
 // A file whose length, marker, format or checksum disagree is no backup.
 #pragma once
@@ -25,9 +30,16 @@ constexpr int MaxBackups = 99;  // BASE.B01 to BASE.B99
 
 struct BackupHeader {
   bool has_voters = false;
+  bool has_side = false;
   std::uint32_t booth_length = 0;
   std::uint32_t voter_length = 0;
+  std::uint32_t side_length = 0;
 };
+
+/// The side file beside the booth file `booth`, as tallynet spells it (the
+/// booth file's stem, or that stem in capitals, with ".NET"), or "" when
+/// there is none: one lstat for each spelling, no search of the directory.
+std::string side_file_beside(const std::string& booth);
 
 /// CRC-32 of `size` bytes, continuing from `crc` (0 to start).
 std::uint32_t backup_crc32(std::uint32_t crc, const void* bytes, std::size_t size);
@@ -38,10 +50,11 @@ std::string backup_name(const std::string& booth, int number);
 
 enum class BackupWrite { ok, read_failed, write_failed, too_large };
 
-/// Writes a whole backup of `booths` and `voters` (nullptr: there is no voter
-/// file) into the empty `target` and flushes it. Reads at offsets, so the
-/// sources' positions are left alone.
-BackupWrite write_backup(DosFile& booths, DosFile* voters, DosFile& target);
+/// Writes a whole backup of `booths`, `voters` and `side` (nullptr: there is
+/// no such file) into the empty `target` and flushes it. Reads at offsets,
+/// so the sources' positions are left alone.
+BackupWrite write_backup(DosFile& booths, DosFile* voters, DosFile& target,
+                         DosFile* side = nullptr);
 
 enum class BackupCheck { whole, unreadable, not_a_backup, damaged };
 
@@ -56,10 +69,14 @@ inline std::int64_t backup_booth_offset() {
 inline std::int64_t backup_voter_offset(const BackupHeader& header) {
   return BackupHeaderSize + static_cast<std::int64_t>(header.booth_length);
 }
+inline std::int64_t backup_side_offset(const BackupHeader& header) {
+  return backup_voter_offset(header) + static_cast<std::int64_t>(header.voter_length);
+}
 
-/// True when the checked `backup` holds exactly the bytes of `booths` and
-/// `voters` (nullptr: no voter file).
-bool backup_holds(DosFile& backup, const BackupHeader& header, DosFile& booths, DosFile* voters);
+/// True when the checked `backup` holds exactly the bytes of `booths`,
+/// `voters` and `side` (nullptr: no such file).
+bool backup_holds(DosFile& backup, const BackupHeader& header, DosFile& booths, DosFile* voters,
+                  DosFile* side = nullptr);
 
 /// Copies `length` bytes of `source` from `offset` to the end of `target`.
 /// False when a read came back short or a write failed.

@@ -5,6 +5,7 @@
 
 #include "common/booth_record.h"
 #include "common/voter_record.h"
+#include "net/side_file.h"
 #include "platform/dos_file.h"
 #include "utils/backup_file.h"
 #include "utils/held_open.h"
@@ -45,6 +46,40 @@ int open_backup(Console& console, const std::string& name, const std::string& sh
     return maint_exit_backup_not_usable;
   }
   return maint_exit_completed;
+}
+
+// The network's side file goes back with the pair: the backup's, or (a
+// backup from before the base was networked) the present one without its
+// map of records, which the restored booth file no longer matches. Either
+// way it takes a new incarnation and counts as begun afresh, so that no
+// question id or file name it gave after the backup is given again and the
+// next import takes the records back by their questions.
+void restore_side_file(Console& console, const BoardFiles& files, DosFile& backup,
+                       const BackupHeader& header) {
+  std::string path = side_file_beside(files.booth);
+  SideState side;
+  if (header.has_side) {
+    std::vector<std::uint8_t> bytes(header.side_length);
+    if (dos_read_at(backup, backup_side_offset(header), bytes.data(), bytes.size()) !=
+            bytes.size() ||
+        decode_side(bytes.data(), bytes.size(), side) != SideStatus::ok) {
+      console_write(console, "\n\r \376 The backup's network side file is of another format;"
+                             " left as it is");
+      return;
+    }
+    if (path.empty()) path = sibling_name(files.booth, ".NET");
+  } else {
+    if (path.empty() || read_side_file(path, side) != SideStatus::ok) return;
+    side.places.clear();
+  }
+  side.incarnation = draw_incarnation();
+  side.fresh = true;
+  std::string error;
+  if (!write_side_file(path, side, error)) {
+    console_printf(console, "\n\r \376 %s", error.c_str());
+    return;
+  }
+  console_printf(console, "\n\r \376 Put back the network side file \"%s\"", path.c_str());
 }
 
 }  // namespace
@@ -115,6 +150,7 @@ int restore_database(Console& console, const MaintNames& names, int number) {
     dos_sync_directory(files.voter);
     pack_step_done();
   }
+  restore_side_file(console, files, backup.file, header);
   console_printf(console, "\n\r \376 Restored \"%s\" and \"%s\" from \"%s\"",
                  names.booth_file.c_str(), names.voter_file.c_str(), shown.c_str());
   return maint_exit_completed;
