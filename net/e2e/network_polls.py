@@ -481,6 +481,30 @@ try:
                 if b.question == "East asks: best editor?"]
         check(gone == [1], f"{s.name}: the closing of east's question did not arrive: {gone}")
 
+    # West reinstalled: a fresh data directory with only its configuration
+    # and key. Within two rounds it shows the totals again, its own question
+    # back with its own votes, and no file name of before comes again.
+    before_reinstall = same_everywhere("before west's reinstall")
+    kept = {n: open(os.path.join(west.data, n), "rb").read()
+            for n in ("TALLYNET.CFG", "TALLYNET.KEY", "Tallybox.CFG")}
+    own_votes = [b.votes[:2] for b in records.read_booths(os.path.join(west.data, f"{BASE}.QST"))[0]
+                 if b.question == "West asks: tea or coffee?"]
+    shutil.rmtree(west.data)
+    os.makedirs(west.data)
+    for n, data in kept.items():
+        with open(os.path.join(west.data, n), "wb") as f:
+            f.write(data)
+    os.chmod(os.path.join(west.data, "TALLYNET.KEY"), 0o600)
+    round_trip()
+    round_trip()
+    check(same_everywhere("after west's reinstall") == before_reinstall,
+          "the network's totals changed with west's reinstall")
+    back = [b.votes[:2] for b in records.read_booths(os.path.join(west.data, f"{BASE}.QST"))[0]
+            if b.question == "West asks: tea or coffee?"]
+    check(back == own_votes, f"west's own votes did not come back: {back}, not {own_votes}")
+    west_names = [n for n, _ in west.sent.get("hub", [])]
+    check(len(set(west_names)) == len(west_names), f"west gave a file name twice: {west_names}")
+
     # Secret ballot: no voter's name in any byte that left a system.
     blob = b"".join(exported)
     check(len(exported) > 10, f"only {len(exported)} exchange files seen")
