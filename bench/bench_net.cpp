@@ -5,7 +5,7 @@
 // schedule runs them: the leaves export, the hub imports and exports, the
 // leaves import.
 //
-//   bench_net [--json]
+//   bench_net [--json] [N ...]   (N: the star's sizes, 10 50 200 unless given)
 //
 // Figures per N: the bytes placed for the mailer in a round where one caller
 // on one leaf voted, and in a round where one caller on every leaf voted;
@@ -13,6 +13,7 @@
 #include <sodium.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -228,9 +229,17 @@ struct Figures {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool json = argc > 1 && std::string(argv[1]) == "--json";
+  bool json = false;
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--json") {
+      json = true;
+    } else if (const int n = std::atoi(argv[i]); n >= 2) {
+      sizes.push_back(n);
+    }
+  }
   if (sodium_init() < 0) return 1;
-  const std::vector<int> sizes = bench_smoke() ? std::vector<int>{3, 5} : std::vector<int>{10, 50, 200};
+  if (sizes.empty()) sizes = bench_smoke() ? std::vector<int>{3, 5} : std::vector<int>{10, 50, 200};
   const int questions = bench_smoke() ? 20 : 200;
   std::vector<Figures> all;
   bool ok = true;

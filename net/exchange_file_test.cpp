@@ -30,6 +30,19 @@ std::vector<std::uint8_t> rechecked(std::vector<std::uint8_t> bytes) {
   return bytes;
 }
 
+TEST(Crc32, TheCheckValueOfZipAndPng) {
+  const std::string nine = "123456789";
+  EXPECT_EQ(crc32(reinterpret_cast<const std::uint8_t*>(nine.data()), nine.size()), 0xCBF43926u);
+  std::string longer(1000, 'x');
+  for (std::size_t i = 0; i < longer.size(); ++i) longer[i] = static_cast<char>(i * 7);
+  std::uint32_t bitwise = 0xFFFFFFFFu;
+  for (char c : longer) {
+    bitwise ^= static_cast<std::uint8_t>(c);
+    for (int bit = 0; bit < 8; ++bit) bitwise = (bitwise >> 1) ^ (0xEDB88320u & (0u - (bitwise & 1u)));
+  }
+  EXPECT_EQ(crc32(reinterpret_cast<const std::uint8_t*>(longer.data()), longer.size()), ~bitwise);
+}
+
 TEST(ExchangeFile, ReadsBackWhatWasWritten) {
   const ExchangeFile f = sample();
   const std::vector<std::uint8_t> bytes = encode_exchange(f);

@@ -25,6 +25,9 @@ NetExit hold_base(const NetConfig& config, const std::string& data_dir, const st
     net_log(base + ": cannot read " + held.booth_path);
     return net_exit_io;
   }
+  for (std::size_t n = 0; n < held.records.size(); ++n) {
+    held.record_at.emplace(key_of(held.records[n]), static_cast<int>(n));
+  }
   const SideStatus side = read_side_file(held.side_path, held.side);
   if (side == SideStatus::not_found || side == SideStatus::old_format) {
     if (side == SideStatus::old_format) {
@@ -56,8 +59,11 @@ NetExit commit_side(HeldBase& held) {
 int record_of(const HeldBase& held, const QuestionId& id) {
   auto local = held.side.places.find(id);
   if (local == held.side.places.end() || !in_booth(local->second.place)) return -1;
-  for (std::size_t n = 0; n < held.records.size(); ++n) {
-    if (key_of(held.records[n]) == local->second.key) return static_cast<int>(n);
-  }
-  return -1;
+  auto at = held.record_at.find(local->second.key);
+  return at == held.record_at.end() ? -1 : at->second;
+}
+
+void add_held_record(HeldBase& held, const BoothRecord& record) {
+  held.record_at.emplace(key_of(record), static_cast<int>(held.records.size()));
+  held.records.push_back(record);
 }

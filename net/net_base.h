@@ -2,6 +2,7 @@
 // and the booth file held with the side file read.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct HeldBase {
   std::string side_path;
   DosFile booth;
   std::vector<BoothRecord> records;
+  std::map<LocalKey, int> record_at;  // the first record of each key
   SideState side;
 
   HeldBase() = default;
@@ -35,3 +37,6 @@ NetExit commit_side(HeldBase& held);
 
 /// The position of the record placed or adopted for `id`, or -1.
 int record_of(const HeldBase& held, const QuestionId& id);
+
+/// Appends `record` to the held records (written by the caller).
+void add_held_record(HeldBase& held, const BoothRecord& record);

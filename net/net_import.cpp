@@ -177,28 +177,25 @@ struct BoothPlacer {
   }
 
   bool key_in_use(const LocalKey& key) const {
-    if (claimed.count(key)) return true;
-    for (const BoothRecord& r : held.records) {
-      if (key_of(r) == key) return true;
-    }
-    return false;
+    return claimed.count(key) || held.record_at.count(key);
   }
 
   // A record of the same key not yet another question's, for `id` to take.
   int claimable(const QuestionId& id, const LocalKey& key) {
     if (id.origin != self && !held.side.fresh) return -1;
-    for (std::size_t n = 0; n < held.records.size(); ++n) {
-      const BoothRecord& r = held.records[n];
-      if (flag_set(r.deleted) || key_of(r) != key) continue;
-      if (!claimed.count(key)) return static_cast<int>(n);
-      // Adopted as new before the side file heard the network: the network's
-      // own question of that record is the true one.
-      for (auto& [other, local] : held.side.places) {
-        if (other != id && local.place == LocalPlace::provisional && local.key == key) {
-          local.place = LocalPlace::dismissed;  // its export closes it
-          local.key = {};
-          return static_cast<int>(n);
-        }
+    auto at = held.record_at.find(key);
+    if (at == held.record_at.end() ||
+        flag_set(held.records[static_cast<std::size_t>(at->second)].deleted)) {
+      return -1;
+    }
+    if (!claimed.count(key)) return at->second;
+    // Adopted as new before the side file heard the network: the network's
+    // own question of that record is the true one.
+    for (auto& [other, local] : held.side.places) {
+      if (other != id && local.place == LocalPlace::provisional && local.key == key) {
+        local.place = LocalPlace::dismissed;  // its export closes it
+        local.key = {};
+        return at->second;
       }
     }
     return -1;
@@ -267,7 +264,7 @@ struct BoothPlacer {
     }
     const int at = static_cast<int>(held.records.size());
     if (!write(at, r)) return false;
-    held.records.push_back(r);
+    add_held_record(held, r);
     local = {LocalPlace::placed, key_of(r)};
     claimed.insert(local.key);
     net_log(base + ": new network question " + question_id_text(id) + " " + text.question);
