@@ -9,12 +9,6 @@ namespace {
 
 constexpr std::uint32_t MaxHeldCount = 32767;  // what a booth record's counter holds
 
-bool text_has_control_bytes(const QuestionText& t) {
-  if (has_control_bytes(t.question) || has_control_bytes(t.creator)) return true;
-  return std::any_of(t.answers.begin(), t.answers.end(),
-                     [](const std::string& a) { return has_control_bytes(a); });
-}
-
 std::vector<std::uint8_t> entry_bytes(const PollEntry& e) {
   WireWriter out;
   write_entry(out, e);
@@ -65,6 +59,12 @@ bool has_control_bytes(const std::string& text) {
   });
 }
 
+bool has_control_bytes(const QuestionText& t) {
+  if (has_control_bytes(t.question) || has_control_bytes(t.creator)) return true;
+  return std::any_of(t.answers.begin(), t.answers.end(),
+                     [](const std::string& a) { return has_control_bytes(a); });
+}
+
 bool text_extends(const QuestionText& older, const QuestionText& newer) {
   if (older.question != newer.question || older.creator != newer.creator ||
       older.created != newer.created || older.allow_add != newer.allow_add ||
@@ -94,7 +94,7 @@ MergeVerdict check_entry(const PollEntry& entry, const MergeRules& rules) {
                   [](std::uint32_t c) { return c > MaxHeldCount; })) {
     return MergeVerdict::count_too_large;
   }
-  if (entry.text && text_has_control_bytes(*entry.text)) return MergeVerdict::control_bytes;
+  if (entry.text && has_control_bytes(*entry.text)) return MergeVerdict::control_bytes;
   switch (rules.check_signature(entry)) {
     case SignatureCheck::good:
       break;

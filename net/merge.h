@@ -68,3 +68,6 @@ bool text_extends(const QuestionText& older, const QuestionText& newer);
 
 /// True when `text` holds a control character (below 32, or 127).
 bool has_control_bytes(const std::string& text);
+
+/// True when the question, an answer or the creator holds one.
+bool has_control_bytes(const QuestionText& text);

@@ -62,8 +62,10 @@ bool says_the_same(PollEntry a, const PollEntry& b) {
 }
 
 // New questions of this system's callers (and every question of a base that
-// was not networked before) become network questions originating here.
-void adopt_new_questions(HeldBase& held, const FtnAddress& self) {
+// was not networked before) become network questions originating here. One
+// with control characters in its text (a hand-edited file) stays here: every
+// other system would refuse it.
+void adopt_new_questions(HeldBase& held, const FtnAddress& self, const std::string& base) {
   std::set<LocalKey> mapped;
   for (const auto& [id, local] : held.side.places) {
     if (in_booth(local.place)) mapped.insert(local.key);
@@ -71,6 +73,10 @@ void adopt_new_questions(HeldBase& held, const FtnAddress& self) {
   for (const BoothRecord& record : held.records) {
     const LocalKey key = key_of(record);
     if (flag_set(record.deleted) || mapped.count(key)) continue;
+    if (has_control_bytes(question_text_of(record))) {
+      net_log(base + ": not sent, control characters in its text: " + key.question);
+      continue;
+    }
     const QuestionId id{self, make_serial(held.side.incarnation, held.side.next_number++)};
     held.side.places[id] = {held.side.fresh ? LocalPlace::provisional : LocalPlace::placed, key};
     mapped.insert(key);
@@ -109,7 +115,7 @@ NetExit export_base(const NetConfig& config, const std::string& data_dir, const 
   if (NetExit e = hold_base(config, data_dir, base, held); e != net_exit_done) return e;
   prune_closed(held.side, when);
   raise_floors(held.side);
-  adopt_new_questions(held, config.self);
+  adopt_new_questions(held, config.self, base);
   const int signed_entries = sign_changes(held, config, base, key, when);
   struct Outgoing {
     const NetLink* link;

@@ -183,6 +183,17 @@ TEST(NetCrash, AKilledExportOrImportIsFinishedByTheNextRun) {
   }
 }
 
+// Every other system would refuse it: it is not sent, and says so.
+TEST(NetExport, AQuestionWithControlCharactersStaysHome) {
+  TwoSystems s;
+  s.write_booths(s.origin_data, {booth("Clear \x1b[2J", 100, 1), booth("Plain", 101, 1)});
+  ASSERT_EQ(run_export(s.origin, s.origin_data, 1000), net_exit_done);
+  ASSERT_EQ(run_import(s.receiver, s.receiver_data, 1001), net_exit_done);
+  const std::vector<BoothRecord> records = s.read_booths(s.receiver_data);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(field_text(records[0].question), "Plain");
+}
+
 TEST(NetExport, RefusesAKeyFileOthersMayRead) {
   TwoSystems s;
   s.write_booths(s.origin_data, {booth("Network question", 100, 1)});
