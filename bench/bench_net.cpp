@@ -8,8 +8,9 @@
 //   bench_net [--json] [N ...]   (N: the star's sizes, 10 50 200 unless given)
 //
 // Figures per N: the bytes placed for the mailer in a round where one caller
-// on one leaf voted, and in a round where one caller on every leaf voted;
-// in that second round, the time of the hub's import of the N - 1 files.
+// on one leaf voted, in the round after it (nothing new), and in a round
+// where one caller on every leaf voted; in that last round, the time of the
+// hub's import of the N - 1 files.
 #include <sodium.h>
 
 #include <chrono>
@@ -150,7 +151,7 @@ bool make_star(int count, int questions, Star& star) {
       side.places[ids[static_cast<std::size_t>(q)]] = {LocalPlace::placed, key_of(records.back())};
     }
     for (const NetLink& link : star.systems[static_cast<std::size_t>(s)].links) {
-      side.links[link.address] = {1, static_cast<std::uint64_t>(Now), 1, 1, false};
+      side.links[link.address] = {1, static_cast<std::uint64_t>(Now), 1, false};
     }
     const std::vector<std::uint8_t> bytes = encode_side(side);
     std::ofstream(side_file_path(star.data[static_cast<std::size_t>(s)], Base), std::ios::binary)
@@ -223,7 +224,7 @@ struct Figures {
   int systems = 0;
   int questions = 0;
   std::uintmax_t side_bytes = 0;
-  RoundFigures one_vote, every_leaf;
+  RoundFigures one_vote, after, every_leaf;
 };
 
 }  // namespace
@@ -251,10 +252,11 @@ int main(int argc, char** argv) {
     f.questions = questions;
     f.side_bytes = std::filesystem::file_size(side_file_path(star.data[0], Base));
     f.one_vote = vote_round(star, {1}, 0, Now + 60);
+    f.after = vote_round(star, {}, 0, Now + 90);  // nothing new: nothing should travel
     std::vector<int> leaves;
     for (int s = 1; s < n; ++s) leaves.push_back(s);
     f.every_leaf = vote_round(star, leaves, 1, Now + 120);
-    ok = ok && f.one_vote.ok && f.every_leaf.ok;
+    ok = ok && f.one_vote.ok && f.after.ok && f.every_leaf.ok;
     all.push_back(f);
     remove_scratch_dir(star.dir);
   }
@@ -264,19 +266,20 @@ int main(int argc, char** argv) {
       const Figures& f = all[i];
       std::printf(
           "%s{\"systems\": %d, \"questions\": %d, \"side_file_bytes\": %ju, "
-          "\"one_vote_round_bytes\": %ju, \"every_leaf_round_bytes\": %ju, "
+          "\"one_vote_round_bytes\": %ju, \"next_round_bytes\": %ju, "
+          "\"every_leaf_round_bytes\": %ju, "
           "\"hub_import_files\": %zu, \"hub_import_seconds\": %.6f}",
-          i ? ", " : "", f.systems, f.questions, f.side_bytes, f.one_vote.bytes,
+          i ? ", " : "", f.systems, f.questions, f.side_bytes, f.one_vote.bytes, f.after.bytes,
           f.every_leaf.bytes, f.every_leaf.hub_files, f.every_leaf.hub_import_seconds);
     }
     std::printf("]}\n");
   } else {
-    std::printf("%8s %10s %12s %18s %20s %18s\n", "systems", "questions", "side file",
-                "1 vote: bytes", "1 vote/leaf: bytes", "hub import");
+    std::printf("%8s %10s %12s %16s %14s %20s %18s\n", "systems", "questions", "side file",
+                "1 vote: bytes", "next: bytes", "1 vote/leaf: bytes", "hub import");
     for (const Figures& f : all) {
-      std::printf("%8d %10d %10ju B %16ju B %18ju B %6zu files %.3f s\n", f.systems, f.questions,
-                  f.side_bytes, f.one_vote.bytes, f.every_leaf.bytes, f.every_leaf.hub_files,
-                  f.every_leaf.hub_import_seconds);
+      std::printf("%8d %10d %10ju B %14ju B %12ju B %18ju B %6zu files %.3f s\n", f.systems,
+                  f.questions, f.side_bytes, f.one_vote.bytes, f.after.bytes, f.every_leaf.bytes,
+                  f.every_leaf.hub_files, f.every_leaf.hub_import_seconds);
     }
   }
   return ok ? 0 : 1;

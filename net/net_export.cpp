@@ -144,8 +144,9 @@ NetExit export_base(const NetConfig& config, const std::string& data_dir, const 
           file.entries.push_back(entry);
       }
     }
-    // Nothing for this link: no entries, and nothing to tell it of its own.
-    if (file.entries.empty() && !full && !marks.gap && marks.told == marks.received) continue;
+    // Nothing for this link: no entries, and no gap in its own to tell it of
+    // (what it sent arrived: that news waits for the next file).
+    if (file.entries.empty() && !full && !marks.gap) continue;
     if (file.entries.size() > MaxExchangeEntries) {
       net_log(base + ": more entries than one exchange file carries; nothing sent to " +
               ftn_address_text(link.address));
@@ -170,7 +171,6 @@ NetExit export_base(const NetConfig& config, const std::string& data_dir, const 
       case SendStatus::sent:
         net_step_done();
         marks.sent = out.file.changes_to;
-        marks.told = out.file.received;
         marks.gap = false;
         if (out.file.full) marks.last_full = when;
         net_log(base + ": export " + out.name + " to " + ftn_address_text(out.link->address) +

@@ -305,7 +305,13 @@ NetExit import_base(const NetConfig& config, const std::string& data_dir, const 
   for (Inbound& in : files) {
     if (in.file.base != base) continue;
     FileVerdicts verdicts;
+    LinkMarks& marks = held.side.links[in.file.sender];
+    note_link_marks(marks, in.file);
+    // A link that had been sent everything needs none of what came from it
+    // back: only what other links bring goes to it.
+    const bool link_up_to_date = marks.sent == held.side.changes;
     merge_file(held.side, in.file, rules, counts, verdicts);
+    if (link_up_to_date) marks.sent = held.side.changes;
     for (const auto& [who, count] : verdicts.refused) {
       net_log(file_name_of(in.path) + ": refused " + std::to_string(count) + " entr" +
               (count == 1 ? "y" : "ies") + " of " + ftn_address_text(who.first) + ": " +
@@ -315,7 +321,6 @@ NetExit import_base(const NetConfig& config, const std::string& data_dir, const 
     }
     held.side.heard[in.file.sender] = static_cast<std::uint64_t>(now);
     heard = true;
-    note_link_marks(held.side.links[in.file.sender], in.file);
     std::string summary;
     for (const auto& [v, count] : verdicts.counted) {
       summary +=

@@ -92,7 +92,6 @@ std::vector<std::uint8_t> encode_side(const SideState& s) {
     out.u64(marks.sent);
     out.u64(marks.last_full);
     out.u64(marks.received);
-    out.u64(marks.told);
     out.u8(marks.gap ? 1 : 0);
   }
   out.u32(count_of(s.places.size()));
@@ -159,7 +158,6 @@ SideStatus decode_side(const std::uint8_t* data, std::size_t size, SideState& s)
     marks.sent = in.u64();
     marks.last_full = in.u64();
     marks.received = in.u64();
-    marks.told = in.u64();
     const std::uint8_t gap = in.u8();
     if (gap > 1) in.fail();
     marks.gap = gap == 1;

@@ -9,8 +9,8 @@
 //   u8 flags (1: begun afresh, no import yet),
 //   u32 n, n x (address sender, u64 time of its last file read),
 //   u32 l, l x (address link, u64 changes it was sent, u64 time of its last full
-//              state, u64 its changes received without a gap, u64 the same as
-//              last told to it, u8 1: a file of it was missed),
+//              state, u64 its changes received without a gap, u8 1: a file of
+//              it was missed),
 //   u32 m, m x (question, u8 place, text question, text creator, u32 created),
 //   u32 k, k x (entry (entry_codec.h), u64 change it came with),
 //   u32 c, c x (question, u64 when its closing was first held here),
@@ -64,7 +64,6 @@ struct LinkMarks {
   std::uint64_t sent = 0;      // this system's changes the link has been sent
   std::uint64_t last_full = 0; // when it was last sent everything (0: to do)
   std::uint64_t received = 0;  // its changes received here without a gap
-  std::uint64_t told = 0;      // `received` as the last file to it said
   bool gap = false;            // a file of it was missed: tell it
 
   bool operator==(const LinkMarks&) const = default;
