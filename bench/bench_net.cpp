@@ -14,8 +14,8 @@
 #include <sodium.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -106,8 +106,10 @@ bool make_star(int count, int questions, Star& star) {
     star.systems.push_back(c);
   }
   for (int i = 1; i < count; ++i) {
-    star.systems[0].links.push_back({address_of(i), NetLink::Kind::filebox, star.systems[i].inbound});
-    star.systems[i].links.push_back({address_of(0), NetLink::Kind::filebox, star.systems[0].inbound});
+    star.systems[0].links.push_back(
+        {address_of(i), NetLink::Kind::filebox, star.systems[i].inbound});
+    star.systems[i].links.push_back(
+        {address_of(0), NetLink::Kind::filebox, star.systems[0].inbound});
   }
   for (NetConfig& c : star.systems) c.members = members;
 
@@ -155,7 +157,8 @@ bool make_star(int count, int questions, Star& star) {
     }
     const std::vector<std::uint8_t> bytes = encode_side(side);
     std::ofstream(side_file_path(star.data[static_cast<std::size_t>(s)], Base), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     if (!write_booths(star.data[static_cast<std::size_t>(s)] + "/" + Base + ".QST", records))
       return false;
   }

@@ -38,7 +38,8 @@ TEST(Crc32, TheCheckValueOfZipAndPng) {
   std::uint32_t bitwise = 0xFFFFFFFFu;
   for (char c : longer) {
     bitwise ^= static_cast<std::uint8_t>(c);
-    for (int bit = 0; bit < 8; ++bit) bitwise = (bitwise >> 1) ^ (0xEDB88320u & (0u - (bitwise & 1u)));
+    for (int bit = 0; bit < 8; ++bit)
+      bitwise = (bitwise >> 1) ^ (0xEDB88320u & (0u - (bitwise & 1u)));
   }
   EXPECT_EQ(crc32(reinterpret_cast<const std::uint8_t*>(longer.data()), longer.size()), ~bitwise);
 }

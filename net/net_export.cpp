@@ -167,7 +167,8 @@ NetExit export_base(const NetConfig& config, const std::string& data_dir, const 
   for (const Outgoing& out : outgoing) {
     LinkMarks& marks = held.side.links[out.link->address];
     std::string error;
-    switch (send_to_link(*out.link, base, config.self, out.name, encode_exchange(out.file), error)) {
+    switch (
+        send_to_link(*out.link, base, config.self, out.name, encode_exchange(out.file), error)) {
       case SendStatus::sent:
         net_step_done();
         marks.sent = out.file.changes_to;

@@ -97,8 +97,7 @@ struct FileVerdicts {
 };
 
 // Joins one checked entry, keeping `counts` as held_counts would give them.
-void join_counted(SideState& side, const PollEntry& e, HeldCounts& counts,
-                  FileVerdicts& verdicts) {
+void join_counted(SideState& side, const PollEntry& e, HeldCounts& counts, FileVerdicts& verdicts) {
   auto q = side.poll.questions.find(e.id);
   std::map<FtnAddress, std::size_t> before;
   bool had_origin = false;
@@ -209,7 +208,8 @@ struct BoothPlacer {
         BoothRecord& r = held.records[static_cast<std::size_t>(n)];
         r.deleted = 1;  // the next PACK drops it, and its marks
         if (!write(n, r)) return false;
-        net_log(base + ": closed " + question_id_text(id) + " " + std::string(field_text(r.question)));
+        net_log(base + ": closed " + question_id_text(id) + " " +
+                std::string(field_text(r.question)));
       }
       if (id.origin != self || n < 0) local.place = LocalPlace::dismissed;
       return true;
@@ -230,7 +230,8 @@ struct BoothPlacer {
       // A caller's own answer on the origin reaches the others as a longer list.
       if (id.origin != self && !flag_set(r.deleted) && text_extends(mine, text) &&
           static_cast<std::size_t>(r.answer_count) < text.answers.size()) {
-        for (std::size_t k = static_cast<std::size_t>(r.answer_count); k < text.answers.size(); ++k) {
+        for (std::size_t k = static_cast<std::size_t>(r.answer_count); k < text.answers.size();
+             ++k) {
           set_field_text(r.answers[k], text.answers[k]);
           r.votes[k] = 0;
         }

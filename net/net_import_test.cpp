@@ -31,7 +31,9 @@ struct TwoSystems : StarNetwork {
   TwoSystems() : StarNetwork(2) {}
 
   int index_of(const std::string& d) const { return d == origin_data ? 0 : 1; }
-  std::string booth_path(const std::string& d) const { return StarNetwork::booth_path(index_of(d)); }
+  std::string booth_path(const std::string& d) const {
+    return StarNetwork::booth_path(index_of(d));
+  }
   void write_booths(const std::string& d, const std::vector<BoothRecord>& records) {
     StarNetwork::write_booths(index_of(d), records);
   }

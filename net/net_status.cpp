@@ -52,8 +52,7 @@ NetExit run_status(const NetConfig& config, const std::string& data_dir) {
       continue;
     }
     std::printf("  exports: %llu, closed questions pruned: %zu range(s)\n",
-                static_cast<unsigned long long>(side.exports),
-                [&] {
+                static_cast<unsigned long long>(side.exports), [&] {
                   std::size_t n = 0;
                   for (const auto& [origin, r] : side.retired) n += r.size();
                   return n;
@@ -69,7 +68,7 @@ NetExit run_status(const NetConfig& config, const std::string& data_dir) {
       const PollEntry* origin = question.origin_entry();
       auto place = side.places.find(id);
       std::printf("  %s %s%s\n", question_id_text(id).c_str(),
-                  !origin         ? "(question not received yet)"
+                  !origin          ? "(question not received yet)"
                   : origin->closed ? "[closed]"
                                    : origin->text->question.c_str(),
                   place == side.places.end() ? "" : place_text(place->second.place));

@@ -49,8 +49,7 @@ TEST(NetTrust, ACopiedTextAndItsClosingLeaveTheVictimsQuestionAlone) {
     const auto r = net.record(i, "Best editor?");
     ASSERT_TRUE(r) << "system " << i << " lost the victim's question";
     EXPECT_EQ(net.shown_yes(i, "Best editor?"), 3) << "system " << i;
-    const NetworkTotals t =
-        network_totals(net.data[static_cast<std::size_t>(i)], "NETVOTE", *r);
+    const NetworkTotals t = network_totals(net.data[static_cast<std::size_t>(i)], "NETVOTE", *r);
     EXPECT_TRUE(t.network_question) << "system " << i;
     EXPECT_EQ(t.originates_here, i == Victim) << "system " << i;
   }
@@ -97,18 +96,22 @@ TEST(NetTrust, AFloodOfInventedQuestionsIsRefusedForItsSenderOnly) {
   for (int i : {Victim, Dishonest, Bystander}) net.import_at(i);
   const SideState hub = net.side(Hub);
   std::size_t dishonest_questions = 0;
-  for (const auto& [id, q] : hub.poll.questions) dishonest_questions += id.origin == net.systems[Dishonest].self;
+  for (const auto& [id, q] : hub.poll.questions)
+    dishonest_questions += id.origin == net.systems[Dishonest].self;
   EXPECT_EQ(dishonest_questions, 0u);
   EXPECT_LT(net.read_booths(Bystander).size(), 5u);
-  EXPECT_EQ(net.shown_yes(Bystander, "Honest question"), 5) << "the others' entries were refused too";
+  EXPECT_EQ(net.shown_yes(Bystander, "Honest question"), 5)
+      << "the others' entries were refused too";
   // The honest members go on as before.
-  net.write_booths(Bystander, {*net.record(Bystander, "Honest question"), booth("Later one", 700, 1)});
+  net.write_booths(Bystander,
+                   {*net.record(Bystander, "Honest question"), booth("Later one", 700, 1)});
   net.round();
   EXPECT_EQ(net.shown_yes(Victim, "Later one"), 1);
 }
 
 // The true totals of every question on every system, as the doors show them.
-std::map<std::string, int> shown_everywhere(StarNetwork& net, const std::vector<std::string>& questions) {
+std::map<std::string, int> shown_everywhere(StarNetwork& net,
+                                            const std::vector<std::string>& questions) {
   std::map<std::string, int> seen;
   for (int i = 0; i < static_cast<int>(net.systems.size()); ++i) {
     for (const std::string& q : questions) {
@@ -187,8 +190,9 @@ TEST(NetRecovery, ASideFileLostOrPutBackFromAnOlderCopyConverges) {
     net.add_record(Victim, booth("Newest", 902, 1));
     net.round();
     net.round();
-    EXPECT_EQ(shown_everywhere(net, {"Kept question", "After the copy", "Newest"}),
-              (std::map<std::string, int>{{"Kept question", 6}, {"After the copy", 3}, {"Newest", 1}}));
+    EXPECT_EQ(
+        shown_everywhere(net, {"Kept question", "After the copy", "Newest"}),
+        (std::map<std::string, int>{{"Kept question", 6}, {"After the copy", 3}, {"Newest", 1}}));
     std::set<QuestionId> open_ids;
     for (const auto& [id, q] : net.side(Hub).poll.questions) {
       if (id.origin == net.systems[Victim].self && !q.closed()) open_ids.insert(id);

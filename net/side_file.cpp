@@ -219,9 +219,8 @@ bool write_side_file(const std::string& path, const SideState& state, std::strin
   const std::vector<std::uint8_t> bytes = encode_side(state);
   std::size_t ranges = 0;
   for (const auto& [origin, r] : state.retired) ranges += r.size();
-  const std::size_t most = std::max({state.heard.size(), state.links.size(),
-                                     state.places.size(), entry_count(state.poll),
-                                     state.closed_at.size(), ranges});
+  const std::size_t most = std::max({state.heard.size(), state.links.size(), state.places.size(),
+                                     entry_count(state.poll), state.closed_at.size(), ranges});
   if (bytes.size() > MaxSideFileSize || most > MaxSideItems) {
     error = path + " would grow past what its reader takes; not written";
     return false;

@@ -28,10 +28,10 @@
 
 /// What this system did with a question.
 enum class LocalPlace : std::uint8_t {
-  none = 0,       // not handled yet
-  placed = 1,     // in the booth file: appended here, or this system's own
-  waiting = 2,    // no room in the booth file yet
-  dismissed = 3,  // closed, or removed here by the sysop: never appended again
+  none = 0,         // not handled yet
+  placed = 1,       // in the booth file: appended here, or this system's own
+  waiting = 2,      // no room in the booth file yet
+  dismissed = 3,    // closed, or removed here by the sysop: never appended again
   provisional = 4,  // own, adopted before the side file heard the network: the
                     // network's question of that record takes it back
 };
@@ -61,10 +61,10 @@ using SerialRanges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 
 /// What went to and came from one link.
 struct LinkMarks {
-  std::uint64_t sent = 0;      // this system's changes the link has been sent
-  std::uint64_t last_full = 0; // when it was last sent everything (0: to do)
-  std::uint64_t received = 0;  // its changes received here without a gap
-  bool gap = false;            // a file of it was missed: tell it
+  std::uint64_t sent = 0;       // this system's changes the link has been sent
+  std::uint64_t last_full = 0;  // when it was last sent everything (0: to do)
+  std::uint64_t received = 0;   // its changes received here without a gap
+  bool gap = false;             // a file of it was missed: tell it
 
   bool operator==(const LinkMarks&) const = default;
 };
@@ -74,9 +74,9 @@ struct SideState {
   std::uint32_t incarnation = 0;  // high half of this side file's serials
   std::uint32_t next_number = 1;
   std::uint64_t exports = 0;
-  std::uint64_t changes = 0;  // entries taken or signed here, counted
-  bool fresh = false;  // begun without the past, and no file heard since
-  std::map<FtnAddress, std::uint64_t> heard;      // sender -> when its last file was read
+  std::uint64_t changes = 0;                  // entries taken or signed here, counted
+  bool fresh = false;                         // begun without the past, and no file heard since
+  std::map<FtnAddress, std::uint64_t> heard;  // sender -> when its last file was read
   std::map<FtnAddress, LinkMarks> links;
   std::map<QuestionId, LocalQuestion> places;
   PollState poll;

@@ -18,8 +18,8 @@
 #include "net/signing.h"
 #include "platform/test_temp_dir.h"
 
-inline BoothRecord booth(const std::string& question, std::uint32_t created,
-                         std::int16_t yes = 0, const std::string& creator = "Creator") {
+inline BoothRecord booth(const std::string& question, std::uint32_t created, std::int16_t yes = 0,
+                         const std::string& creator = "Creator") {
   BoothRecord r;
   set_field_text(r.question, question);
   set_field_text(r.answers[0], "Yes");
@@ -105,7 +105,8 @@ struct StarNetwork {
 
   std::set<std::string> inbound_names(int i) {
     std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(systems[static_cast<std::size_t>(i)].inbound))
+    for (const auto& e :
+         std::filesystem::directory_iterator(systems[static_cast<std::size_t>(i)].inbound))
       names.insert(e.path().filename().string());
     return names;
   }
@@ -113,8 +114,10 @@ struct StarNetwork {
   // Exports system i; every name it places is new to its receivers.
   NetExit export_from(int i) {
     std::vector<std::set<std::string>> before;
-    for (std::size_t k = 0; k < systems.size(); ++k) before.push_back(inbound_names(static_cast<int>(k)));
-    const NetExit e = run_export(systems[static_cast<std::size_t>(i)], data[static_cast<std::size_t>(i)], now);
+    for (std::size_t k = 0; k < systems.size(); ++k)
+      before.push_back(inbound_names(static_cast<int>(k)));
+    const NetExit e =
+        run_export(systems[static_cast<std::size_t>(i)], data[static_cast<std::size_t>(i)], now);
     for (std::size_t k = 0; k < systems.size(); ++k) {
       for (const std::string& name : inbound_names(static_cast<int>(k))) {
         if (before[k].count(name)) continue;
@@ -134,10 +137,12 @@ struct StarNetwork {
   void round(NetExit expected = net_exit_done) {
     bytes_last_round = 0;
     ++now;
-    for (std::size_t i = 1; i < systems.size(); ++i) EXPECT_EQ(export_from(static_cast<int>(i)), expected);
+    for (std::size_t i = 1; i < systems.size(); ++i)
+      EXPECT_EQ(export_from(static_cast<int>(i)), expected);
     EXPECT_EQ(import_at(0), expected);
     EXPECT_EQ(export_from(0), expected);
-    for (std::size_t i = 1; i < systems.size(); ++i) EXPECT_EQ(import_at(static_cast<int>(i)), expected);
+    for (std::size_t i = 1; i < systems.size(); ++i)
+      EXPECT_EQ(import_at(static_cast<int>(i)), expected);
   }
 
   /// The record of system i holding `question`, or null.
@@ -172,8 +177,9 @@ struct StarNetwork {
     file.written = static_cast<std::uint64_t>(now);
     file.entries = entries;
     std::string error;
-    ASSERT_TRUE(write_file_atomically(systems[0].inbound + "/forged-" + std::to_string(now) + ".tnx",
-                                      encode_exchange(file), error))
+    ASSERT_TRUE(
+        write_file_atomically(systems[0].inbound + "/forged-" + std::to_string(now) + ".tnx",
+                              encode_exchange(file), error))
         << error;
   }
 

@@ -48,9 +48,7 @@ struct TestMembers {
   }
 
   /// Signs `e` again after a change, with its system's key.
-  void sign(PollEntry& e) const {
-    sign_entry(TestNetwork, TestBase, e, secret_keys.at(e.system));
-  }
+  void sign(PollEntry& e) const { sign_entry(TestNetwork, TestBase, e, secret_keys.at(e.system)); }
 
   /// A closing as the origin sends it: the question's id and version only.
   PollEntry closing_form(PollEntry e) const {

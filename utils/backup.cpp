@@ -85,9 +85,8 @@ int keep_backup(Console& console, const MaintNames& names, const BoardFiles& fil
   }
   pack_step_done();
   errno = 0;
-  const BackupWrite written =
-      write_backup(pair.booths.file, pair.voters.is_open() ? &pair.voters.file : nullptr,
-                   made.file, side_file);
+  const BackupWrite written = write_backup(
+      pair.booths.file, pair.voters.is_open() ? &pair.voters.file : nullptr, made.file, side_file);
   if (written != BackupWrite::ok) {
     const int error = errno;
     dos_close(made.file);

@@ -1,8 +1,8 @@
 #include "utils/backup_file.h"
 
 #include <algorithm>
-#include <cctype>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <vector>

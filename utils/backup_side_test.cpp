@@ -36,8 +36,8 @@ TEST(BackupSide, RestorePutsTheSideFileBackWithThePairUnderANewIncarnation) {
     const char* name;
     bool networked_at_backup;
   };
-  for (const Case c : {Case{"side file in the backup", true},
-                       Case{"networked after the backup", false}}) {
+  for (const Case c :
+       {Case{"side file in the backup", true}, Case{"networked after the backup", false}}) {
     TestTempDir dir;
     MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.TMP", dir / "VOTE.UTM"};
     dir.write("VOTE.QST", booth_file_bytes(4, {1}));

@@ -63,8 +63,9 @@ void restore_side_file(Console& console, const BoardFiles& files, DosFile& backu
     if (dos_read_at(backup, backup_side_offset(header), bytes.data(), bytes.size()) !=
             bytes.size() ||
         decode_side(bytes.data(), bytes.size(), side) != SideStatus::ok) {
-      console_write(console, "\n\r \376 The backup's network side file is of another format;"
-                             " left as it is");
+      console_write(console,
+                    "\n\r \376 The backup's network side file is of another format;"
+                    " left as it is");
       return;
     }
     if (path.empty()) path = sibling_name(files.booth, ".NET");

@@ -89,7 +89,8 @@ int run_tallyresults(Console& console, const std::vector<std::string>& args) {
   auto network_counts = [&](const BoothRecord& record) {
     return with_totals(record, network_totals(side, record));
   };
-  const DosStatus status = read_results(booth_file, command.wait_seconds, questions, network_counts);
+  const DosStatus status =
+      read_results(booth_file, command.wait_seconds, questions, network_counts);
   if (status != DosStatus::ok) {
     const char* why = status == DosStatus::access_denied ? "held by another program"
                       : status == DosStatus::not_found   ? "not found"
