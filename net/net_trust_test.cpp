@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "net/local_identity.h"
+#include "net/poll_upkeep.h"
 #include "net/star_network.h"
 
 namespace {
@@ -215,6 +216,57 @@ TEST(NetRecovery, AClockSetBackChangesNothing) {
   net.write_booths(1, {booth("Clocked", 950, 7)});
   net.round();
   EXPECT_EQ(net.shown_yes(2, "Clocked"), 7);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NetBounds, AClosedQuestionIsPrunedAfterTheGraceAndALateFileCannotBringItBack) {
+  StarNetwork net(3);
+  net.write_booths(1, {booth("Soon closed", 990, 2)});
+  net.round();
+  // A file of the hub with the open question, kept to come back late.
+  std::vector<std::vector<std::uint8_t>> late;
+  net.set_yes(1, 0, 3);
+  ASSERT_EQ(net.export_from(1), net_exit_done);
+  ASSERT_EQ(net.import_at(0), net_exit_done);
+  ASSERT_EQ(net.export_from(0), net_exit_done);
+  for (const std::string& name : net.inbound_names(2)) {
+    std::vector<std::uint8_t> bytes;
+    ASSERT_EQ(read_file_bytes(net.systems[2].inbound + "/" + name, 1 << 20, bytes),
+              FileBytesStatus::ok);
+    late.push_back(bytes);
+  }
+  ASSERT_EQ(net.import_at(1), net_exit_done);
+  ASSERT_EQ(net.import_at(2), net_exit_done);
+  ASSERT_FALSE(late.empty());
+  auto records = net.read_booths(1);
+  records[0].deleted = 1;
+  net.write_booths(1, records);
+  net.round();
+  net.round();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(net.record(i, "Soon closed", true)) << "system " << i << " did not close it";
+    EXPECT_EQ(net.side(i).poll.questions.size(), 1u) << "the closing alone is kept";
+  }
+  net.now += static_cast<std::time_t>(ClosedGraceSeconds) + 1;
+  net.round();
+  for (int i = 0; i < 3; ++i) {
+    const SideState side = net.side(i);
+    EXPECT_TRUE(side.poll.questions.empty()) << "system " << i;
+    EXPECT_TRUE(side.closed_at.empty()) << "system " << i;
+  }
+  // The sysop packs the closed record away; then the old file arrives.
+  for (int i = 0; i < 3; ++i) net.write_booths(i, {});
+  for (std::size_t k = 0; k < late.size(); ++k) {
+    std::string error;
+    ASSERT_TRUE(write_file_atomically(
+        net.systems[2].inbound + "/late-" + std::to_string(k) + ".tnx", late[k], error));
+  }
+  EXPECT_EQ(net.import_at(2), net_exit_done);
+  EXPECT_TRUE(net.read_booths(2).empty()) << "a pruned question came back";
+  EXPECT_TRUE(net.side(2).poll.questions.empty());
 }
 
 }  // namespace
