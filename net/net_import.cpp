@@ -147,7 +147,7 @@ void merge_file(SideState& side, const ExchangeFile& file, const MergeRules& rul
 }
 
 // The header is not signed: a forged one can only make this system send
-// again what was sent, or wait for the daily whole state.
+// again what was sent, or wait for the weekly whole state.
 void note_link_marks(LinkMarks& marks, const ExchangeFile& file) {
   if (file.received < marks.sent) marks.sent = file.received;  // it missed some: again
   if (file.full || file.changes_from <= marks.received) {
