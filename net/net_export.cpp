@@ -1,11 +1,11 @@
 // Export: this system's entries are brought up to its booth file (new
 // questions of its callers get the next serial, changed counts a new
 // version, deleted questions of its own a closing) and signed; each link is
-// sent the entries it has not been sent yet, and everything once a week. Every
-// file tells its link how far this system received the link's changes
+// sent the entries it has not been sent yet, and everything once a week.
+// Every file tells its link how far this system received the link's changes
 // without a gap; a link told less than it sent sends the rest again, so a
-// file lost on the way heals at the next file back. Nothing of the voter file is read: only
-// the questions and their counts leave the system.
+// file lost on the way heals at the next file back. Nothing of the voter
+// file is read: only the questions and their counts leave the system.
 #include <algorithm>
 #include <set>
 
