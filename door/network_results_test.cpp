@@ -3,7 +3,7 @@
 // the same text, and the side file read again once it changed.
 #include <gtest/gtest.h>
 
-#include "door/door_call_support.h"
+#include "door/testing/door_call.h"
 #include "net/local_identity.h"
 #include "net/side_file.h"
 

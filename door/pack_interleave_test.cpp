@@ -3,7 +3,7 @@
 // add, delete), no vote is lost or counted twice, no mark lands on another
 // question, and the next PACK leaves a whole board.
 // (The board and its invariant: interleave_board.h.)
-#include "door/interleave_board.h"
+#include "door/testing/interleave_board.h"
 #include "platform/dos_file_seam.h"
 
 namespace {

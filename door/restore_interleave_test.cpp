@@ -3,7 +3,7 @@
 // no vote is lost or counted twice. A RESTORE killed after any step leaves a
 // board the door uses as it is, and the next RESTORE finishes the job.
 // (The board and its invariant: interleave_board.h.)
-#include "door/interleave_board.h"
+#include "door/testing/interleave_board.h"
 #include "platform/dos_file_seam.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "net/merge.h"
 #include "net/side_file.h"
-#include "net/test_network.h"
+#include "net/testing/network_members.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "net/test_network.h"
+#include "net/testing/network_members.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "net/net_seam.h"
 #include "net/side_file.h"
 #include "net/signing.h"
-#include "net/star_network.h"
-#include "platform/test_temp_dir.h"
+#include "net/testing/star_network.h"
+#include "platform/testing/temp_dir.h"
 
 namespace {
 

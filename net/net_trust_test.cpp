@@ -6,7 +6,7 @@
 
 #include "net/local_identity.h"
 #include "net/poll_upkeep.h"
-#include "net/star_network.h"
+#include "net/testing/star_network.h"
 
 namespace {
 

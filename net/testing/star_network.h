@@ -16,7 +16,7 @@
 #include "net/net_commands.h"
 #include "net/side_file.h"
 #include "net/signing.h"
-#include "platform/test_temp_dir.h"
+#include "platform/testing/temp_dir.h"
 
 inline BoothRecord booth(const std::string& question, std::uint32_t created, std::int16_t yes = 0,
                          const std::string& creator = "Creator") {
