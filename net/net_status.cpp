@@ -51,12 +51,11 @@ NetExit run_status(const NetConfig& config, const std::string& data_dir) {
       result = worse_exit(result, net_exit_io);
       continue;
     }
-    std::printf("  exports: %llu, closed questions pruned: %zu range(s)\n",
-                static_cast<unsigned long long>(side.exports), [&] {
-                  std::size_t n = 0;
-                  for (const auto& [origin, r] : side.retired) n += r.size();
-                  return n;
-                }());
+    std::size_t pruned = 0;
+    for (const auto& [origin, r] : side.retired) pruned += r.size();
+    std::printf("  incarnation %08x, last export %llu, closed questions pruned: %zu range(s)%s\n",
+                side.incarnation, static_cast<unsigned long long>(side.exports), pruned,
+                side.fresh ? "; begun afresh, no file heard yet" : "");
     for (const auto& [address, key] : config.members) {
       auto heard = side.heard.find(address);
       std::printf("  member %-24s %s\n", ftn_address_text(address).c_str(),
