@@ -6,7 +6,7 @@
 #include "platform/dos_file.h"
 #include "maint/backup_file.h"
 #include "maint/backup_setting.h"
-#include "maint/pack_seam.h"
+#include "common/step_seam.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "maint/testing/backup_fixtures.h"
 #include "maint/pack.h"
-#include "maint/pack_seam.h"
+#include "common/step_seam.h"
 #include "maint/restore.h"
 #include "tools/testing/tool_fixtures.h"
 

@@ -13,7 +13,7 @@
 #include "maint/backup.h"
 #include "tools/kept_name.h"
 #include "maint/pack_booths.h"
-#include "maint/pack_seam.h"
+#include "common/step_seam.h"
 #include "maint/pack_voters.h"
 #include "maint/pair_open.h"
 

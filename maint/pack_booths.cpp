@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "common/booth_bytes.h"
-#include "maint/pack_seam.h"
+#include "common/step_seam.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "platform/dos_file.h"
 #include "maint/pack.h"
-#include "maint/pack_seam.h"
+#include "common/step_seam.h"
 #include "tools/testing/tool_fixtures.h"
 
 namespace {

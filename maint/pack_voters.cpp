@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/voter_record.h"
-#include "maint/pack_seam.h"
+#include "common/step_seam.h"
 
 namespace {
 

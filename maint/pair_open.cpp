@@ -5,7 +5,7 @@
 
 #include "common/booth_open.h"
 #include "tools/held_open.h"
-#include "maint/pack_seam.h"
+#include "common/step_seam.h"
 
 namespace {
 

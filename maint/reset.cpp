@@ -9,7 +9,7 @@
 #include "platform/dos_file.h"
 #include "maint/backup.h"
 #include "tools/kept_name.h"
-#include "maint/pack_seam.h"
+#include "common/step_seam.h"
 #include "maint/pair_open.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "maint/backup_file.h"
 #include "tools/held_open.h"
 #include "tools/kept_name.h"
-#include "maint/pack_seam.h"
+#include "common/step_seam.h"
 #include "maint/pair_open.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "tools/console.h"
 #include "maint/maint.h"
-#include "maint/pack_seam.h"
+#include "common/step_seam.h"
 
 namespace {
 
