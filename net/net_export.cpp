@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <set>
 
+#include "common/step_seam.h"
 #include "net/exchange_file.h"
 #include "net/local_identity.h"
 #include "net/mailer.h"
@@ -16,7 +17,6 @@
 #include "net/net_base.h"
 #include "net/net_commands.h"
 #include "net/net_log.h"
-#include "net/net_seam.h"
 #include "net/poll_upkeep.h"
 #include "net/signing.h"
 

@@ -16,6 +16,7 @@
 #include <map>
 #include <set>
 
+#include "common/step_seam.h"
 #include "net/exchange_file.h"
 #include "net/file_bytes.h"
 #include "net/local_identity.h"
@@ -24,7 +25,6 @@
 #include "net/net_base.h"
 #include "net/net_commands.h"
 #include "net/net_log.h"
-#include "net/net_seam.h"
 #include "net/poll_upkeep.h"
 #include "net/signing.h"
 
