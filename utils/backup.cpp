@@ -1,9 +1,11 @@
 #include "utils/backup.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/dos_file.h"
+#include "platform/dos_links.h"
 #include "utils/backup_file.h"
 #include "utils/backup_setting.h"
 #include "utils/pack_seam.h"
@@ -19,10 +21,15 @@ int refused(Console& console, const char* what, const std::string& name, int err
   return maint_exit_file_operation_failed;
 }
 
+// The name as the sysop gave the booth file, for messages.
+std::string shown_name(const MaintNames& names, int number) {
+  return backup_name(names.booth_file, number);
+}
+
 // Every number from 1 to `keep` that is taken, up to the first free one: the
-// backups that move up one. Without a free one the last is replaced. The
-// names are spelled from the booth file's own spelling on the disk, so one
-// look each finds them (no search of the directory for another case).
+// backups that move up one. Without a free one the last goes. The names are
+// spelled from the booth file's own spelling on the disk, so one look each
+// finds them (no search of the directory for another case).
 int first_free_number(const std::string& booth, int keep) {
   for (int n = 1; n < keep; ++n) {
     if (dos_path_kind(backup_name(booth, n)) == DosNameKind::missing) return n;
@@ -30,19 +37,169 @@ int first_free_number(const std::string& booth, int keep) {
   return keep;
 }
 
-bool newest_holds_pair(const BoardFiles& files, HeldPair& pair) {
-  OpenFile newest;
-  if (dos_open(backup_name(files.booth, 1), "rb", newest.file) != DosStatus::ok) return false;
-  BackupHeader header;
-  return check_backup(newest.file, header) == BackupCheck::whole &&
-         backup_holds(newest.file, header, pair.booths.file,
-                      pair.voters.is_open() ? &pair.voters.file : nullptr);
+bool exists(const std::string& path) {
+  return dos_path_kind(path) != DosNameKind::missing;
+}
+
+// Removes a backup of either form, or what a stop left of one. Only the
+// names a backup holds are removed: anything else put into the directory
+// keeps it, and the failure is reported.
+bool take_apart(const std::string& name) {
+  if (!dos_is_directory(name)) {
+    const bool removed = dos_remove(name) != DosStatus::io_error;
+    pack_step_done();
+    return removed;
+  }
+  // The manifest first: from then on the name reads as no backup.
+  for (const std::string& inner :
+       {backup_manifest_name(name), backup_voters_name(name), backup_booths_name(name)}) {
+    if (dos_remove(inner) == DosStatus::io_error) return false;
+    pack_step_done();
+  }
+  const bool removed = dos_remove_directory(name) == DosStatus::ok;
+  pack_step_done();
+  return removed;
+}
+
+// A backup that goes: renamed out of the numbers first, then taken apart.
+bool drop_backup(const std::string& booth, const std::string& name) {
+  const std::string doomed = backup_name(booth, -1);
+  if (dos_replace(name, doomed) != DosStatus::ok) return false;
+  pack_step_done();
+  return take_apart(doomed);
+}
+
+// True while a file of the backup directory `name` is one of the pair's own
+// files: before the commit, or a voter file not yet replaced.
+bool shares_pair(const std::string& name, const BoardFiles& files) {
+  return dos_same_file(backup_booths_name(name), files.booth) ||
+         dos_same_file(backup_voters_name(name), files.voter);
+}
+
+// Where placing a backup stopped: what could not be done to which number.
+struct PlaceFailure {
+  const char* what = "";
+  int number = 0;
+  int error = 0;
+};
+
+// The older backups move up one and `made` becomes backup 1; the ones past
+// `keep` go.
+bool place_as_newest(const std::string& booth, const std::string& made, int keep,
+                     PlaceFailure& failure) {
+  auto failed = [&](const char* what, int number) {
+    failure = PlaceFailure{what, number, errno};
+    return false;
+  };
+  const int free_number = first_free_number(booth, keep);
+  errno = 0;
+  if (exists(backup_name(booth, free_number)) &&
+      !drop_backup(booth, backup_name(booth, free_number))) {
+    return failed("remove", free_number);
+  }
+  for (int n = free_number; n > 1; --n) {
+    errno = 0;
+    if (dos_replace(backup_name(booth, n - 1), backup_name(booth, n)) != DosStatus::ok) {
+      return failed("rename", n - 1);
+    }
+    pack_step_done();
+  }
+  errno = 0;
+  if (dos_replace(made, backup_name(booth, 1)) != DosStatus::ok) return failed("rename", 0);
+  pack_step_done();
+  // A setting lowered since the last run: the backups past it go.
+  for (int n = keep + 1; n <= MaxBackups; ++n) {
+    if (exists(backup_name(booth, n))) drop_backup(booth, backup_name(booth, n));
+  }
+  errno = 0;
+  if (dos_sync_directory(made) != DosStatus::ok) return failed("write to", 1);
+  pack_step_done();
+  return true;
+}
+
+// What a stopped run left: a backup being taken apart is finished off; a
+// backup being made is placed when its run got past the commit, and taken
+// apart otherwise.
+int settle_leftovers(Console& console, const MaintNames& names, const BoardFiles& files,
+                     int keep) {
+  const std::string doomed = backup_name(files.booth, -1);
+  if (exists(doomed) && !take_apart(doomed)) {
+    return refused(console, "remove", shown_name(names, -1), errno);
+  }
+  const std::string temp = backup_name(files.booth, 0);
+  if (!exists(temp)) return maint_exit_completed;
+  bool whole = false;
+  if (dos_is_directory(temp)) {
+    OpenBackup left;
+    whole = open_backup(temp, left) == BackupCheck::whole;
+  }
+  if (whole && !shares_pair(temp, files)) {
+    PlaceFailure failure;
+    if (!place_as_newest(files.booth, temp, keep, failure)) {
+      return refused(console, failure.what, shown_name(names, failure.number), failure.error);
+    }
+    console_printf(console, "\n\r \376 Kept \"%s\" left by an interrupted run as \"%s\"",
+                   shown_name(names, 0).c_str(), shown_name(names, 1).c_str());
+    return maint_exit_completed;
+  }
+  // Only a run holding the booth file makes backups, so a BASE.BTM now is
+  // what a stopped one left.
+  if (!take_apart(temp)) return refused(console, "remove", shown_name(names, 0), errno);
+  return maint_exit_completed;
+}
+
+// True when backup 1 already holds exactly this pair (a run repeated after
+// it stopped, a PACK after a RESTORE): the manifest's sums rule out nearly
+// every other pair without reading the backup's files.
+bool newest_holds(const BoardFiles& files, const BackupHeader& live, HeldPair& pair) {
+  const std::string newest = backup_name(files.booth, 1);
+  BackupHeader said;
+  bool has_sums = false;
+  if (!peek_backup(newest, said, has_sums)) return false;
+  if (said.has_voters != live.has_voters || said.booth_length != live.booth_length ||
+      said.voter_length != live.voter_length) {
+    return false;
+  }
+  if (has_sums && (said.booth_crc != live.booth_crc || said.voter_crc != live.voter_crc)) {
+    return false;
+  }
+  OpenBackup backup;
+  return open_backup(newest, backup) == BackupCheck::whole &&
+         backup_holds(backup, pair.booths.file, pair.voters.is_open() ? &pair.voters.file : nullptr);
+}
+
+// One file of the pair into the backup: a second name for the held file, or
+// a copy of it. The link is made by name, so it is checked to be the very
+// file held.
+bool keep_member(const std::string& live, DosFile& held, const std::string& kept, bool may_link,
+                 std::uint32_t crc) {
+  if (may_link && dos_hard_link(live, kept) == DosStatus::ok) {
+    if (dos_names_open_file(kept, held)) {
+      pack_step_done();
+      return true;
+    }
+    dos_remove(kept);
+  }
+  OpenFile copy;
+  if (dos_create_new(kept, copy.file) != DosStatus::ok) return false;
+  std::uint32_t copied = 0;
+  std::int64_t length = 0;
+  const bool made = sum_file(held, copied, length, &copy.file) && copied == crc &&
+                    dos_flush(copy.file);
+  pack_step_done();
+  return made;
 }
 
 }  // namespace
 
-int keep_backup(Console& console, const MaintNames& names, const BoardFiles& files,
-                HeldPair& pair) {
+PendingBackup::~PendingBackup() {
+  if (!made || placed || files == nullptr) return;
+  const std::string temp = backup_name(files->booth, 0);
+  if (dos_same_file(backup_booths_name(temp), files->booth)) take_apart(temp);
+}
+
+int start_backup(Console& console, const MaintNames& names, const BoardFiles& files,
+                 HeldPair& pair, bool voters_replaced, PendingBackup& pending) {
   const BackupSetting setting = backup_setting(names.booth_file);
   if (!setting.ignored.empty()) {
     console_printf(console, "\n\r \376 Ignored %s: not a number from 0 to %d, keep %d backups",
@@ -53,71 +210,80 @@ int keep_backup(Console& console, const MaintNames& names, const BoardFiles& fil
     const int code = hold_voters(console, names, files, pair);
     if (code != maint_exit_completed) return code;
   }
-  // A run repeated after it stopped (or a PACK after a RESTORE) would
-  // otherwise push an older backup out for a second copy of the newest.
-  if (newest_holds_pair(files, pair)) return maint_exit_completed;
-  const std::string temp = backup_name(files.booth, 0);
+  int code = settle_leftovers(console, names, files, setting.keep);
+  if (code != maint_exit_completed) return code;
+
+  BackupHeader live;
+  live.has_voters = pair.voters.is_open();
+  std::int64_t booth_length = 0, voter_length = 0;
+  errno = 0;
+  if (!sum_file(pair.booths.file, live.booth_crc, booth_length) ||
+      (live.has_voters && !sum_file(pair.voters.file, live.voter_crc, voter_length))) {
+    return refused(console, "read for the backup", names.booth_file, errno);
+  }
+  if (booth_length > UINT32_MAX || voter_length > UINT32_MAX) {
+    return refused(console, "back up a file of 4 GB or more to", shown_name(names, 0), 0);
+  }
+  live.booth_length = static_cast<std::uint32_t>(booth_length);
+  live.voter_length = static_cast<std::uint32_t>(voter_length);
+  if (newest_holds(files, live, pair)) return maint_exit_completed;
+
   // A backup that is made says nothing: PACK's and RESET's lines stay as
   // sysops and their scripts know them. Only a failure speaks.
-  const std::string shown = backup_name(names.booth_file, 1);
-  const std::string shown_temp = backup_name(names.booth_file, 0);
-  // Only a run holding the booth file makes backups, so a BASE.BTM now is
-  // what a stopped one left: never renamed into place, never counted.
-  if (dos_path_kind(temp) == DosNameKind::file) {
-    errno = 0;
-    if (dos_remove(temp) != DosStatus::ok) {
-      return refused(console, "remove", shown_temp, errno);
-    }
-    pack_step_done();
-  }
-  OpenFile made;
+  const std::string temp = backup_name(files.booth, 0);
   errno = 0;
-  if (dos_create_new(temp, made.file) != DosStatus::ok) {
-    return refused(console, "create", shown_temp, errno);
+  if (dos_make_directory(temp) != DosStatus::ok) {
+    return refused(console, "create", shown_name(names, 0), errno);
   }
+  pending.files = &files;
+  pending.keep = setting.keep;
+  pending.made = true;
   pack_step_done();
   errno = 0;
-  const BackupWrite written = write_backup(
-      pair.booths.file, pair.voters.is_open() ? &pair.voters.file : nullptr, made.file);
-  if (written != BackupWrite::ok) {
-    const int error = errno;
-    dos_close(made.file);
-    dos_remove(temp);
-    switch (written) {
-      case BackupWrite::read_failed:
-        return refused(console, "read for the backup", names.booth_file, error);
-      case BackupWrite::too_large:
-        return refused(console, "back up a file of 4 GB or more to", shown_temp, 0);
-      default:
-        return refused(console, "write to", shown_temp, error);
-    }
+  if (!keep_member(files.booth, pair.booths.file, backup_booths_name(temp), true, live.booth_crc) ||
+      (live.has_voters && !keep_member(files.voter, pair.voters.file, backup_voters_name(temp),
+                                       voters_replaced, live.voter_crc))) {
+    return refused(console, "write to", shown_name(names, 0), errno);
   }
-  dos_close(made.file);
+  OpenFile manifest;
+  const std::string bytes = backup_manifest(live);
+  errno = 0;
+  if (dos_create_new(backup_manifest_name(temp), manifest.file) != DosStatus::ok ||
+      dos_write(manifest.file, bytes.data(), bytes.size()) != bytes.size() ||
+      !dos_flush(manifest.file)) {
+    return refused(console, "write to", shown_name(names, 0), errno);
+  }
   pack_step_done();
+  // The directory's names are on the disk before the commit; the commit's
+  // own flush of the data directory carries BASE.BTM's.
+  if (dos_sync_directory(backup_manifest_name(temp)) != DosStatus::ok) {
+    return refused(console, "write to", shown_name(names, 0), errno);
+  }
+  pack_step_done();
+  return maint_exit_completed;
+}
 
-  for (int n = first_free_number(files.booth, setting.keep); n > 1; --n) {
-    errno = 0;
-    if (dos_replace(backup_name(files.booth, n - 1), backup_name(files.booth, n)) !=
-        DosStatus::ok) {
-      return refused(console, "rename", backup_name(names.booth_file, n - 1), errno);
+int place_backup(Console& console, const MaintNames& names, PendingBackup& pending) {
+  if (!pending.made || pending.placed) return maint_exit_completed;
+  const std::string temp = backup_name(pending.files->booth, 0);
+  // Never a backup that a program could still write to.
+  if (shares_pair(temp, *pending.files)) {
+    console_printf(console, "\n\r \376 \"%s\" still shares a file with the pair: not kept",
+                   shown_name(names, 0).c_str());
+    return maint_exit_file_operation_failed;
+  }
+  PlaceFailure failure;
+  if (!place_as_newest(pending.files->booth, temp, pending.keep, failure)) {
+    // The pair is replaced already: only the backup waits.
+    const std::string name = shown_name(names, failure.number);
+    console_printf(console, "\n\r \376 Unable to %s \"%s\"", failure.what, name.c_str());
+    if (failure.error != 0) {
+      console_printf(console, "\n\r \376 Reason: %s", std::strerror(failure.error));
     }
-    pack_step_done();
+    console_printf(console, "\n\r \376 The backup of the replaced pair waits as \"%s\"; the next"
+                   " PACK, RESET or RESTORE puts it in place", shown_name(names, 0).c_str());
+    return maint_exit_file_operation_failed;
   }
-  errno = 0;
-  if (dos_replace(temp, backup_name(files.booth, 1)) != DosStatus::ok) {
-    return refused(console, "rename", shown_temp, errno);
-  }
-  pack_step_done();
-  // A setting lowered since the last run: the backups past it go.
-  for (int n = setting.keep + 1; n <= MaxBackups; ++n) {
-    const std::string older = backup_name(files.booth, n);
-    if (dos_path_kind(older) == DosNameKind::file && dos_remove(older) == DosStatus::ok) {
-      pack_step_done();
-    }
-  }
-  if (dos_sync_directory(temp) != DosStatus::ok) {
-    return refused(console, "write to", shown, errno);
-  }
-  pack_step_done();
+  pending.placed = true;
   return maint_exit_completed;
 }

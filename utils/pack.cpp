@@ -38,9 +38,10 @@ int pack_database(Console& console, const MaintNames& names) {
   }
   // A PACK that drops nothing and cuts no partial record writes the same
   // booths back: nothing to keep, and no older backup pushed out for it.
+  PendingBackup backup;
   if (!scan.dropped.empty() ||
       dos_file_length(pair.booths.file) != scan.records * std::int64_t{BoothRecordSize}) {
-    refused = keep_backup(console, names, files, pair);
+    refused = start_backup(console, names, files, pair, !scan.dropped.empty(), backup);
     if (refused != maint_exit_completed) return refused;
   }
   NewPair made(files);
@@ -102,5 +103,5 @@ int pack_database(Console& console, const MaintNames& names) {
     console_printf(console, "\n\r \376 Total %d User Record processed",
                    static_cast<int>(voter_records));
   }
-  return maint_exit_completed;
+  return place_backup(console, names, backup);
 }

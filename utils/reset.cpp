@@ -37,9 +37,12 @@ int reset_database(Console& console, const MaintNames& names) {
                  names.booth_file.c_str());
   const BoardFiles files = board_files(kept_name(names.booth_file), kept_name(names.voter_file));
   HeldPair pair;
+  PendingBackup backup;
   int refused = hold_booths(console, names, files, pair);
   if (refused == maint_exit_completed) refused = hold_voters(console, names, files, pair);
-  if (refused == maint_exit_completed) refused = keep_backup(console, names, files, pair);
+  if (refused == maint_exit_completed) {
+    refused = start_backup(console, names, files, pair, true, backup);
+  }
   if (refused != maint_exit_completed) return refused;
   console_printf(console, "\n\r \376 Open \"%s\" for read", names.booth_file.c_str());
   console_write(console, "\n\r");
@@ -74,9 +77,10 @@ int reset_database(Console& console, const MaintNames& names) {
   }
   if (removed) {
     console_printf(console, "\n\r \376 Removed USER file \"%s\"", names.voter_file.c_str());
-    return maint_exit_completed;
+    return place_backup(console, names, backup);
   }
   console_printf(console, "\n\r \376 Unable to Remove USER file \"%s\"", names.voter_file.c_str());
   // Without a voter file no caller has a recorded vote: the reset is complete.
-  return pair.voters.is_open() ? maint_exit_voter_not_removable : maint_exit_completed;
+  const int placed = place_backup(console, names, backup);
+  return pair.voters.is_open() ? maint_exit_voter_not_removable : placed;
 }
