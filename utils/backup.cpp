@@ -41,6 +41,13 @@ bool exists(const std::string& path) {
   return dos_path_kind(path) != DosNameKind::missing;
 }
 
+// An ordinary file or a directory, as the backups are: a link or anything
+// else under a backup's name is not ours and is never removed or renamed
+// over.
+bool ours(const std::string& path) {
+  return dos_path_kind(path) == DosNameKind::file || dos_is_directory(path);
+}
+
 // Removes a backup of either form, or what a stop left of one. Only the
 // names a backup holds are removed: anything else put into the directory
 // keeps it, and the failure is reported.
@@ -64,7 +71,7 @@ bool take_apart(const std::string& name) {
 // A backup that goes: renamed out of the numbers first, then taken apart.
 bool drop_backup(const std::string& booth, const std::string& name) {
   const std::string doomed = backup_name(booth, -1);
-  if (dos_replace(name, doomed) != DosStatus::ok) return false;
+  if (exists(doomed) || dos_replace(name, doomed) != DosStatus::ok) return false;
   pack_step_done();
   return take_apart(doomed);
 }
@@ -117,23 +124,22 @@ bool place_as_newest(const std::string& booth, const std::string& made, int keep
   return true;
 }
 
-// What a stopped run left: a backup being taken apart is finished off; a
-// backup being made is placed when its run got past the commit, and taken
-// apart otherwise.
-int settle_leftovers(Console& console, const MaintNames& names, const BoardFiles& files,
-                     int keep) {
+}  // namespace
+
+int settle_backups(Console& console, const MaintNames& names, const BoardFiles& files) {
+  const int keep = backup_setting(names.booth_file).keep;
   const std::string doomed = backup_name(files.booth, -1);
-  if (exists(doomed) && !take_apart(doomed)) {
+  if (ours(doomed) && !take_apart(doomed)) {
     return refused(console, "remove", shown_name(names, -1), errno);
   }
   const std::string temp = backup_name(files.booth, 0);
-  if (!exists(temp)) return maint_exit_completed;
+  if (!ours(temp)) return maint_exit_completed;
   bool whole = false;
   if (dos_is_directory(temp)) {
     OpenBackup left;
     whole = open_backup(temp, left) == BackupCheck::whole;
   }
-  if (whole && !shares_pair(temp, files)) {
+  if (whole && !shares_pair(temp, files) && keep > 0) {
     PlaceFailure failure;
     if (!place_as_newest(files.booth, temp, keep, failure)) {
       return refused(console, failure.what, shown_name(names, failure.number), failure.error);
@@ -147,6 +153,8 @@ int settle_leftovers(Console& console, const MaintNames& names, const BoardFiles
   if (!take_apart(temp)) return refused(console, "remove", shown_name(names, 0), errno);
   return maint_exit_completed;
 }
+
+namespace {
 
 // True when backup 1 already holds exactly this pair (a run repeated after
 // it stopped, a PACK after a RESTORE): the manifest's sums rule out nearly
@@ -210,9 +218,6 @@ int start_backup(Console& console, const MaintNames& names, const BoardFiles& fi
     const int code = hold_voters(console, names, files, pair);
     if (code != maint_exit_completed) return code;
   }
-  int code = settle_leftovers(console, names, files, setting.keep);
-  if (code != maint_exit_completed) return code;
-
   BackupHeader live;
   live.has_voters = pair.voters.is_open();
   std::int64_t booth_length = 0, voter_length = 0;

@@ -45,11 +45,18 @@ struct PendingBackup {
   ~PendingBackup();
 };
 
+/// Finishes what a stopped run left of the backups: one being taken apart
+/// goes; one being made is placed when its run got past the commit (and
+/// backups are kept), and taken apart otherwise. Only while holding the
+/// booth file with the pair's leftovers settled, before a backup is opened
+/// or made. Returns maint_exit_completed, or the exit code after the message.
+int settle_backups(Console& console, const MaintNames& names, const BoardFiles& files);
+
 /// Makes the backup of the held pair (taking the voter file's lock when it
 /// is not held yet), unless none is to be kept or BASE.B01 already holds
 /// exactly this pair. `voters_replaced`: the run renames a new voter file
-/// over this one, so its own data can be the backup. Only while holding the
-/// booth file with the leftovers settled, and before anything is changed.
+/// over this one, so its own data can be the backup. Only after
+/// settle_backups, and before anything is changed.
 /// Returns maint_exit_completed, or the exit code after the message: then
 /// nothing was changed and the caller stops.
 int start_backup(Console& console, const MaintNames& names, const BoardFiles& files,

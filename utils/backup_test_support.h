@@ -82,6 +82,11 @@ inline bool plant_single_file_backup(const std::string& path, const KeptPair& ke
   return write_whole(path, bytes);
 }
 
+// True when a backup of either form (or anything else) has the name.
+inline bool backup_exists(const std::string& path) {
+  return dos_path_kind(path) != DosNameKind::missing;
+}
+
 // Removes a backup of either form (a test's own, planted or made).
 inline void remove_backup(const std::string& path) {
   for (const std::string& inner :

@@ -29,6 +29,7 @@ int pack_database(Console& console, const MaintNames& names) {
   const BoardFiles files = board_files(kept_name(names.booth_file), kept_name(names.voter_file));
   HeldPair pair;
   int refused = hold_booths(console, names, files, pair);
+  if (refused == maint_exit_completed) refused = settle_backups(console, names, files);
   if (refused != maint_exit_completed) return refused;
 
   BoothScan scan = scan_booths(pair.booths.file);

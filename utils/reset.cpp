@@ -40,6 +40,7 @@ int reset_database(Console& console, const MaintNames& names) {
   PendingBackup backup;
   int refused = hold_booths(console, names, files, pair);
   if (refused == maint_exit_completed) refused = hold_voters(console, names, files, pair);
+  if (refused == maint_exit_completed) refused = settle_backups(console, names, files);
   if (refused == maint_exit_completed) {
     refused = start_backup(console, names, files, pair, true, backup);
   }

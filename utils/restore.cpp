@@ -71,6 +71,10 @@ int restore_database(Console& console, const MaintNames& names, int number) {
                  static_cast<int>(header.booth_length / BoothRecordSize),
                  static_cast<int>(header.voter_length / VoterRecordSize), shown.c_str());
 
+  // Opened first: a backup a stopped run left is placed now and moves the
+  // numbers the sysop saw.
+  refused = settle_backups(console, names, files);
+  if (refused != maint_exit_completed) return refused;
   // The pair restored over is kept first, so that a RESTORE of the wrong
   // number is undone by RESTORE 1.
   PendingBackup kept;
