@@ -87,6 +87,10 @@ TEST_F(PackInterleaveTest, ADoorMeetingAPackStoppedAfterAnyStepWaitsAndLosesNoth
       EXPECT_EQ(call.sent.find("Unable to"), std::string::npos) << when << call.sent;
 
       const std::vector<std::string> mine = expect_consistent(dir, when);
+      // The pair it replaced is the newest backup, untouched by the door
+      // that waited for the lock across the commit.
+      EXPECT_EQ(read_bytes(dir.file("TALLYBOX.B01/BOOTHS.QST")), old_booths) << when;
+      EXPECT_EQ(read_bytes(dir.file("TALLYBOX.B01/VOTERS.USR")), board_voters()) << when;
       const std::string booths = read_bytes(booth_file());
       if (std::string(action.name) == "vote") {
         EXPECT_EQ(mine, std::vector<std::string>{"Alpha?"}) << when;

@@ -40,13 +40,16 @@ TEST(Processes, TallymaintExitCodes) {
   EXPECT_EQ(lower.exit_code, 0) << "booths packed, no voter file to renumber: " << lower.output;
   EXPECT_EQ(data.read("VOTE2.QST").size(), 2 * BoothRecordSize);
 
-  // RESTORE: the backups PACK and RESET made, newest first; a number no
-  // backup has.
+  // RESTORE: the backups PACK and RESET made, newest first, and the one
+  // RESTORE keeps of the pair it replaces; a number no backup has.
   ProcessResult restored = run_program("tallymaint", {"RESTORE", "2"}, start.path, {tally});
   EXPECT_EQ(restored.exit_code, 0) << restored.output;
   EXPECT_EQ(data.read("TALLYBOX.QST"), booth_file_bytes(6, {2, 4}));
   EXPECT_EQ(data.read("TALLYBOX.USR"), voter_file_bytes(2));
-  EXPECT_EQ(run_program("tallymaint", {"RESTORE", "3"}, start.path, {tally}).exit_code, 5);
+  EXPECT_NE(restored.output.find("Kept the pair it replaced as \"TALLYBOX.B01\""),
+            std::string::npos)
+      << restored.output;
+  EXPECT_EQ(run_program("tallymaint", {"RESTORE", "4"}, start.path, {tally}).exit_code, 5);
   EXPECT_EQ(run_program("tallymaint", {"RESTORE", "0"}, start.path, {tally}).exit_code, 11);
   EXPECT_EQ(run_program("tallymaint", {"RESTORE", "NOSUCH"}, start.path, {tally}).exit_code, 1);
 
@@ -166,23 +169,29 @@ TEST(Processes, AFullDiskLosesNothing) {
     EXPECT_TRUE(std::filesystem::exists(data / "TALLYBOX.USR"));
   }
   {
-    // No room for the backup: nothing changes, and no piece of one is left.
+    // No room for the copy a backup makes of a voter file the run leaves in
+    // use (a PACK that only cuts a partial record): nothing changes, and no
+    // piece of a backup is left.
     TestTempDir data;
-    const std::string booths = booth_file_bytes(3, {1});
-    const std::string voters = voter_file_bytes(2);
+    const std::string booths = booth_file_bytes(2, {}) + "partial";
+    const std::string voters = voter_file_bytes(10);
     data.write("TALLYBOX.QST", booths);
     data.write("TALLYBOX.USR", voters);
-    for (const char* command : {"PACK", "RESET"}) {
-      ProcessResult run = run_program("tallymaint", {command}, data.path, {}, limit);
-      EXPECT_EQ(run.exit_code, 4) << run.output;
-      EXPECT_NE(run.output.find("Unable to write to \"TALLYBOX.BTM\""), std::string::npos)
-          << run.output;
-      EXPECT_EQ(data.read("TALLYBOX.QST"), booths) << command;
-      EXPECT_EQ(data.read("TALLYBOX.USR"), voters) << command;
-      EXPECT_FALSE(std::filesystem::exists(data / "TALLYBOX.BTM")) << command;
-      EXPECT_FALSE(std::filesystem::exists(data / "TALLYBOX.B01")) << command;
-      EXPECT_FALSE(std::filesystem::exists(data / "TALLYBOX.TMP")) << command;
-    }
+    ProcessResult run = run_program("tallymaint", {"PACK"}, data.path, {}, limit);
+    EXPECT_EQ(run.exit_code, 4) << run.output;
+    EXPECT_NE(run.output.find("Unable to write to \"TALLYBOX.BTM\""), std::string::npos)
+        << run.output;
+    EXPECT_EQ(data.read("TALLYBOX.QST"), booths);
+    EXPECT_EQ(data.read("TALLYBOX.USR"), voters);
+    EXPECT_FALSE(std::filesystem::exists(data / "TALLYBOX.BTM"));
+    EXPECT_FALSE(std::filesystem::exists(data / "TALLYBOX.B01"));
+    EXPECT_FALSE(std::filesystem::exists(data / "TALLYBOX.TMP"));
+    // The replaced pair itself is the backup of a PACK or RESET that moves
+    // every file: that takes no room.
+    data.write("TALLYBOX.QST", booth_file_bytes(3, {1}));
+    ProcessResult reset = run_program("tallymaint", {"RESET"}, data.path, {}, limit);
+    EXPECT_EQ(reset.exit_code, 0) << reset.output;
+    EXPECT_EQ(data.read("TALLYBOX.B01/VOTERS.USR"), voters);
   }
   {
     TestTempDir dir;
