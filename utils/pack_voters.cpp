@@ -8,6 +8,7 @@
 
 #include "common/voter_record.h"
 #include "utils/pack_seam.h"
+#include "utils/progress_line.h"
 
 namespace {
 
@@ -75,16 +76,15 @@ VoterPass write_renumbered_voters(Console& console, DosFile& voters, DosFile& ta
                                   const std::vector<std::int64_t>& dropped, std::int64_t records) {
   const std::vector<std::uint8_t> kept = kept_mark_positions(dropped);
   std::vector<std::uint8_t> block(static_cast<std::size_t>(block_records) * record_size);
-  std::string record_dots;
-  for (std::size_t d = 0; d < dropped.size(); ++d) record_dots += " . ";
   if (!dos_seek(voters, 0, SEEK_SET)) return VoterPass::read_failed;
+  ProgressLine progress;
+  progress_start(progress, console, "User Record(s)", records);
   for (std::int64_t done = 0; done < records;) {
     std::size_t count = static_cast<std::size_t>(std::min(records - done, block_records));
     std::size_t bytes = count * record_size;
     // The voter file is locked: it cannot have got shorter, so a short read
     // is a failure, not the end.
     if (dos_read(voters, block.data(), bytes) != bytes) return VoterPass::read_failed;
-    console_repeat(console, record_dots, count);
     for (std::size_t r = 0; r < count; ++r) {
       std::uint8_t* record_marks = block.data() + r * record_size + marks_offset;
       move_marks(kept, record_marks, record_marks);
@@ -94,7 +94,9 @@ VoterPass write_renumbered_voters(Console& console, DosFile& voters, DosFile& ta
     dos_start_write_back(target);
     pack_step_done();
     done += static_cast<std::int64_t>(count);
+    progress_update(progress, done);
   }
+  progress_end(progress);
   std::int64_t tail = dos_file_length(voters) - records * static_cast<std::int64_t>(record_size);
   if (tail < 0) return VoterPass::read_failed;
   return copy_bytes(voters, target, tail, block);
