@@ -16,6 +16,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -94,7 +97,7 @@ void BM_Pack(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     if (!f.write()) state.SkipWithError("cannot write the data files");
-    ::unlink((f.dir + "/TALLYBOX.B01").c_str());
+    std::filesystem::remove_all(f.dir + "/TALLYBOX.B01");
     state.ResumeTiming();
     const int result = pack_database(console, names);
     state.PauseTiming();
@@ -125,13 +128,17 @@ void drain(int master, std::string* kept) {
   }
 }
 
-// The built tallymaint beside this program.
-std::string tallymaint() {
+// A built program beside this one.
+std::string built_beside(const char* program) {
   char self[PATH_MAX];
   const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) return "tallymaint";
+  if (length <= 0) return program;
   std::string path(self, static_cast<std::size_t>(length));
-  return path.substr(0, path.rfind('/') + 1) + "tallymaint";
+  return path.substr(0, path.rfind('/') + 1) + program;
+}
+
+std::string tallymaint() {
+  return built_beside("tallymaint");
 }
 
 // What the last PACK run wrote to its terminal and to its file.
@@ -160,7 +167,6 @@ bool run_pack(const std::string& dir, const std::string& output_file, bool backu
       if (out < 0 || ::dup2(out, 1) < 0) ::_exit(126);
     }
     ::setenv("TERM", "ansi", 1);
-    // A backup is a durable copy of both files of its own.
     if (!backup) ::setenv("TALLY_BACKUPS", "0", 1);
     ::execl(program.c_str(), program.c_str(), "PACK", static_cast<char*>(nullptr));
     ::_exit(127);
@@ -183,7 +189,7 @@ void pack_program(benchmark::State& state, bool on_terminal, bool backup = true)
     if (!f.write()) state.SkipWithError("cannot write the data files");
     // Each run keeps a backup of a pair it has not seen before, as a nightly
     // PACK does.
-    ::unlink((f.dir + "/TALLYBOX.B01").c_str());
+    std::filesystem::remove_all(f.dir + "/TALLYBOX.B01");
     state.ResumeTiming();
     if (!run_pack(f.dir, output, backup)) state.SkipWithError("tallymaint PACK failed");
   }
@@ -210,6 +216,100 @@ void BM_PackToFileWithoutBackup(benchmark::State& state) {
   pack_program(state, false, false);
 }
 BENCHMARK(BM_PackToFileWithoutBackup)->Unit(benchmark::kMillisecond);
+
+// The fixture as a run finds it: fresh files on the disk, no backup of
+// them and no copy, all made durable before the clock starts.
+bool fresh_fixture(PackFixture& f) {
+  for (const char* name : {"TALLYBOX.B01", "TALLYBOX.B02", "TALLYBOX.B03", "TALLYBOX.BTM",
+                           "copy.qst", "copy.usr", "PACKLOG.TXT"}) {
+    std::filesystem::remove_all(f.dir + "/" + name);
+  }
+  return f.write() && PackFixture::flushed(f.dir);
+}
+
+// The durable copy of both files as a process of its own (durable_copy.c).
+bool run_durable_copy(const PackFixture& f) {
+  const std::string program = built_beside("durable_copy");
+  const std::string copy_booths = f.dir + "/copy.qst", copy_voters = f.dir + "/copy.usr";
+  const pid_t pid = ::fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    ::execl(program.c_str(), program.c_str(), f.booths.c_str(), copy_booths.c_str(),
+            f.voters.c_str(), copy_voters.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const double at = p * static_cast<double>(values.size() - 1);
+  const std::size_t low = static_cast<std::size_t>(at);
+  const std::size_t high = std::min(low + 1, values.size() - 1);
+  return values[low] + (values[high] - values[low]) * (at - static_cast<double>(low));
+}
+
+// PACK as the sysop runs it, process against process and round by round:
+// without its backup, with it (output to a file), the durable copy of both
+// files, and with its backup on a pseudo-terminal read at full speed. The
+// order turns round every round, every run starts from fresh files made
+// durable outside its timing, and each figure is given as p10, median and
+// p90 of its rounds; the ratios are taken within each round.
+void BM_PackRounds(benchmark::State& state) {
+  PackFixture& f = fixture();
+  const int rounds = bench_smoke() ? 2 : 21;
+  const std::string log = f.dir + "/PACKLOG.TXT";
+  using Run = std::function<bool()>;
+  const std::pair<const char*, Run> runs[] = {
+      {"without_backup", [&] { return run_pack(f.dir, log, false); }},
+      {"with_backup", [&] { return run_pack(f.dir, log, true); }},
+      {"durable_copy", [&] { return run_durable_copy(f); }},
+      {"on_terminal", [&] { return run_pack(f.dir, "", true); }},
+  };
+  constexpr std::size_t kinds = std::size(runs);
+  std::vector<double> ms[kinds];
+  std::vector<double> backup_ratio, terminal_ratio;
+  // Timed here, each run on its own: the benchmark's own clock only sees
+  // the whole.
+  const char* failed = nullptr;
+  for (auto _ : state) {
+    for (int round = 0; round < rounds && failed == nullptr; ++round) {
+      double took[kinds] = {};
+      for (std::size_t k = 0; k < kinds && failed == nullptr; ++k) {
+        const std::size_t kind = round % 2 == 0 ? k : kinds - 1 - k;
+        if (!fresh_fixture(f)) failed = "cannot write the data files";
+        const auto start = std::chrono::steady_clock::now();
+        if (failed == nullptr && !runs[kind].second()) failed = runs[kind].first;
+        took[kind] = std::chrono::duration<double, std::milli>(
+                         std::chrono::steady_clock::now() - start)
+                         .count();
+        ms[kind].push_back(took[kind]);
+      }
+      if (failed != nullptr) break;
+      backup_ratio.push_back(took[1] / took[0]);
+      terminal_ratio.push_back(took[3] / took[2]);
+    }
+  }
+  if (failed != nullptr) {
+    state.SkipWithError(failed);
+    return;
+  }
+  for (std::size_t k = 0; k < kinds; ++k) {
+    for (const auto& [p, name] : {std::pair{0.1, "p10"}, {0.5, "p50"}, {0.9, "p90"}}) {
+      state.counters[std::string(runs[k].first) + "_ms_" + name] = percentile(ms[k], p);
+    }
+  }
+  for (const auto& [p, name] : {std::pair{0.1, "p10"}, {0.5, "p50"}, {0.9, "p90"}}) {
+    state.counters[std::string("backup_ratio_") + name] = percentile(backup_ratio, p);
+    state.counters[std::string("terminal_ratio_") + name] = percentile(terminal_ratio, p);
+  }
+  state.counters["rounds"] = rounds;
+  state.counters["terminal_output_bytes"] = static_cast<double>(terminal_output.size());
+}
+BENCHMARK(BM_PackRounds)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
