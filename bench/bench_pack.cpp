@@ -23,10 +23,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 
 #include "bench/bench_size.h"
 #include "bench/block_io.h"
 #include "bench/fixtures.h"
+#include "utils/backup_file.h"
 #include "utils/console.h"
 #include "utils/maint_names.h"
 #include "utils/pack.h"
@@ -217,14 +219,45 @@ void BM_PackToFileWithoutBackup(benchmark::State& state) {
 }
 BENCHMARK(BM_PackToFileWithoutBackup)->Unit(benchmark::kMillisecond);
 
-// The fixture as a run finds it: fresh files on the disk, no backup of
-// them and no copy, all made durable before the clock starts.
-bool fresh_fixture(PackFixture& f) {
+// Backup `name` of the fixture's files: copies of its own, as an earlier
+// night's PACK left it.
+bool plant_backup_of(const PackFixture& f, const std::string& name) {
+  BackupHeader header;
+  header.has_voters = true;
+  for (const auto& [from, to, length, crc] :
+       {std::tuple{f.booths, backup_booths_name(name), &header.booth_length, &header.booth_crc},
+        {f.voters, backup_voters_name(name), &header.voter_length, &header.voter_crc}}) {
+    DosFile file;
+    std::int64_t bytes = 0;
+    if (!copy_in_blocks(from, to, true) || dos_open(to, "rb", file, false) != DosStatus::ok) {
+      return false;
+    }
+    const bool summed = sum_file(file, *crc, bytes);
+    dos_close(file);
+    if (!summed) return false;
+    *length = static_cast<std::uint32_t>(bytes);
+  }
+  const std::string manifest = backup_manifest(header);
+  std::ofstream out(backup_manifest_name(name), std::ios::binary);
+  out.write(manifest.data(), static_cast<std::streamsize>(manifest.size()));
+  return out.good() && PackFixture::flushed(name);
+}
+
+// The fixture as a run finds it: fresh files on the disk, no copy, and
+// either no backup or as many as are kept (3), so that the run's backup
+// pushes the oldest out as it does every night after the third; all of it
+// durable before the clock starts.
+bool fresh_fixture(PackFixture& f, bool backups) {
   for (const char* name : {"TALLYBOX.B01", "TALLYBOX.B02", "TALLYBOX.B03", "TALLYBOX.BTM",
-                           "copy.qst", "copy.usr", "PACKLOG.TXT"}) {
+                           "TALLYBOX.BDL", "copy.qst", "copy.usr", "PACKLOG.TXT"}) {
     std::filesystem::remove_all(f.dir + "/" + name);
   }
-  return f.write() && PackFixture::flushed(f.dir);
+  if (!f.write()) return false;
+  for (int n = 1; backups && n <= 3; ++n) {
+    const std::string name = f.dir + "/TALLYBOX.B0" + std::to_string(n);
+    if (!std::filesystem::create_directory(name) || !plant_backup_of(f, name)) return false;
+  }
+  return PackFixture::flushed(f.dir);
 }
 
 // The durable copy of both files as a process of its own (durable_copy.c).
@@ -255,8 +288,8 @@ double percentile(std::vector<double> values, double p) {
 // PACK as the sysop runs it, process against process and round by round:
 // without its backup, with it (output to a file), the durable copy of both
 // files, and with its backup on a pseudo-terminal read at full speed. The
-// order turns round every round, every run starts from fresh files made
-// durable outside its timing, and each figure is given as p10, median and
+// order turns round every round, every run starts from fresh files (and
+// the backups kept) made durable outside its timing, and each figure is given as p10, median and
 // p90 of its rounds; the ratios are taken within each round.
 void BM_PackRounds(benchmark::State& state) {
   PackFixture& f = fixture();
@@ -280,7 +313,7 @@ void BM_PackRounds(benchmark::State& state) {
       double took[kinds] = {};
       for (std::size_t k = 0; k < kinds && failed == nullptr; ++k) {
         const std::size_t kind = round % 2 == 0 ? k : kinds - 1 - k;
-        if (!fresh_fixture(f)) failed = "cannot write the data files";
+        if (!fresh_fixture(f, kind == 1 || kind == 3)) failed = "cannot write the data files";
         const auto start = std::chrono::steady_clock::now();
         if (failed == nullptr && !runs[kind].second()) failed = runs[kind].first;
         took[kind] = std::chrono::duration<double, std::milli>(

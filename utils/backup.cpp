@@ -156,21 +156,24 @@ int settle_backups(Console& console, const MaintNames& names, const BoardFiles& 
 
 namespace {
 
-// True when backup 1 already holds exactly this pair (a run repeated after
-// it stopped, a PACK after a RESTORE): the manifest's sums rule out nearly
-// every other pair without reading the backup's files.
+// Whether backup 1 may hold exactly this pair (a run repeated after it
+// stopped), by the lengths and the booth file's sum in its manifest alone:
+// nearly every other pair is ruled out without reading a file of it.
+bool newest_may_hold(const BoardFiles& files, const BackupHeader& live) {
+  BackupHeader said;
+  bool has_sums = false;
+  if (!peek_backup(backup_name(files.booth, 1), said, has_sums)) return false;
+  return said.has_voters == live.has_voters && said.booth_length == live.booth_length &&
+         said.voter_length == live.voter_length && (!has_sums || said.booth_crc == live.booth_crc);
+}
+
+// True when backup 1 holds exactly this pair, every byte compared.
 bool newest_holds(const BoardFiles& files, const BackupHeader& live, HeldPair& pair) {
   const std::string newest = backup_name(files.booth, 1);
   BackupHeader said;
   bool has_sums = false;
   if (!peek_backup(newest, said, has_sums)) return false;
-  if (said.has_voters != live.has_voters || said.booth_length != live.booth_length ||
-      said.voter_length != live.voter_length) {
-    return false;
-  }
-  if (has_sums && (said.booth_crc != live.booth_crc || said.voter_crc != live.voter_crc)) {
-    return false;
-  }
+  if (has_sums && said.voter_crc != live.voter_crc) return false;
   OpenBackup backup;
   return open_backup(newest, backup) == BackupCheck::whole &&
          backup_holds(backup, pair.booths.file, pair.voters.is_open() ? &pair.voters.file : nullptr);
@@ -178,9 +181,10 @@ bool newest_holds(const BoardFiles& files, const BackupHeader& live, HeldPair& p
 
 // One file of the pair into the backup: a second name for the held file, or
 // a copy of it. The link is made by name, so it is checked to be the very
-// file held.
+// file held. A copy gives the sum of what it copied.
 bool keep_member(const std::string& live, DosFile& held, const std::string& kept, bool may_link,
-                 std::uint32_t crc) {
+                 std::uint32_t& copied_crc, bool& copied) {
+  copied = false;
   if (may_link && dos_hard_link(live, kept) == DosStatus::ok) {
     if (dos_names_open_file(kept, held)) {
       pack_step_done();
@@ -190,12 +194,10 @@ bool keep_member(const std::string& live, DosFile& held, const std::string& kept
   }
   OpenFile copy;
   if (dos_create_new(kept, copy.file) != DosStatus::ok) return false;
-  std::uint32_t copied = 0;
   std::int64_t length = 0;
-  const bool made = sum_file(held, copied, length, &copy.file) && copied == crc &&
-                    dos_flush(copy.file);
+  copied = sum_file(held, copied_crc, length, &copy.file) && dos_flush(copy.file);
   pack_step_done();
-  return made;
+  return copied;
 }
 
 }  // namespace
@@ -207,7 +209,8 @@ PendingBackup::~PendingBackup() {
 }
 
 int start_backup(Console& console, const MaintNames& names, const BoardFiles& files,
-                 HeldPair& pair, bool voters_replaced, PendingBackup& pending) {
+                 HeldPair& pair, bool voters_replaced, PendingBackup& pending,
+                 bool voter_sum_follows) {
   const BackupSetting setting = backup_setting(names.booth_file);
   if (!setting.ignored.empty()) {
     console_printf(console, "\n\r \376 Ignored %s: not a number from 0 to %d, keep %d backups",
@@ -218,20 +221,37 @@ int start_backup(Console& console, const MaintNames& names, const BoardFiles& fi
     const int code = hold_voters(console, names, files, pair);
     if (code != maint_exit_completed) return code;
   }
-  BackupHeader live;
+  BackupHeader& live = pending.header;
   live.has_voters = pair.voters.is_open();
-  std::int64_t booth_length = 0, voter_length = 0;
-  errno = 0;
-  if (!sum_file(pair.booths.file, live.booth_crc, booth_length) ||
-      (live.has_voters && !sum_file(pair.voters.file, live.voter_crc, voter_length))) {
-    return refused(console, "read for the backup", names.booth_file, errno);
-  }
+  const std::int64_t booth_length = dos_file_length(pair.booths.file);
+  const std::int64_t voter_length = live.has_voters ? dos_file_length(pair.voters.file) : 0;
   if (booth_length > UINT32_MAX || voter_length > UINT32_MAX) {
     return refused(console, "back up a file of 4 GB or more to", shown_name(names, 0), 0);
   }
   live.booth_length = static_cast<std::uint32_t>(booth_length);
   live.voter_length = static_cast<std::uint32_t>(voter_length);
-  if (newest_holds(files, live, pair)) return maint_exit_completed;
+  std::int64_t length = 0;
+  errno = 0;
+  if (booth_length < 0 || voter_length < 0 || !sum_file(pair.booths.file, live.booth_crc, length)) {
+    return refused(console, "read for the backup", names.booth_file, errno);
+  }
+  // The voter file's sum, when its replacement's own pass does not give it:
+  // first only where the lengths and the booth file's sum leave backup 1 a
+  // copy of this pair.
+  pending.voter_sum_known = !live.has_voters;
+  auto sum_voters = [&] {
+    pending.voter_sum_known = sum_file(pair.voters.file, live.voter_crc, length);
+    return pending.voter_sum_known;
+  };
+  if (newest_may_hold(files, live)) {
+    if (!pending.voter_sum_known && !sum_voters()) {
+      return refused(console, "read for the backup", names.voter_file, errno);
+    }
+    if (newest_holds(files, live, pair)) return maint_exit_completed;
+  }
+  if (!pending.voter_sum_known && !voter_sum_follows && !sum_voters()) {
+    return refused(console, "read for the backup", names.voter_file, errno);
+  }
 
   // A backup that is made says nothing: PACK's and RESET's lines stay as
   // sysops and their scripts know them. Only a failure speaks.
@@ -244,14 +264,42 @@ int start_backup(Console& console, const MaintNames& names, const BoardFiles& fi
   pending.keep = setting.keep;
   pending.made = true;
   pack_step_done();
+  std::uint32_t copied_crc = 0;
+  bool copied = false;
   errno = 0;
-  if (!keep_member(files.booth, pair.booths.file, backup_booths_name(temp), true, live.booth_crc) ||
-      (live.has_voters && !keep_member(files.voter, pair.voters.file, backup_voters_name(temp),
-                                       voters_replaced, live.voter_crc))) {
+  if (!keep_member(files.booth, pair.booths.file, backup_booths_name(temp), true, copied_crc,
+                   copied)) {
     return refused(console, "write to", shown_name(names, 0), errno);
   }
+  if (live.has_voters) {
+    if (!keep_member(files.voter, pair.voters.file, backup_voters_name(temp), voters_replaced,
+                     copied_crc, copied)) {
+      return refused(console, "write to", shown_name(names, 0), errno);
+    }
+    if (copied && pending.voter_sum_known && copied_crc != live.voter_crc) {
+      return refused(console, "write to", shown_name(names, 0), EIO);
+    }
+    if (copied) {
+      live.voter_crc = copied_crc;
+      pending.voter_sum_known = true;
+    }
+  }
+  return maint_exit_completed;
+}
+
+int seal_backup(Console& console, const MaintNames& names, PendingBackup& pending,
+                const std::uint32_t* voter_crc) {
+  if (!pending.made) return maint_exit_completed;
+  if (!pending.voter_sum_known) {
+    if (voter_crc == nullptr) return refused(console, "write to", shown_name(names, 0), EINVAL);
+    pending.header.voter_crc = *voter_crc;
+  } else if (voter_crc != nullptr && *voter_crc != pending.header.voter_crc) {
+    // The voter file read twice, two different sums: no backup to trust.
+    return refused(console, "write to", shown_name(names, 0), EIO);
+  }
+  const std::string temp = backup_name(pending.files->booth, 0);
   OpenFile manifest;
-  const std::string bytes = backup_manifest(live);
+  const std::string bytes = backup_manifest(pending.header);
   errno = 0;
   if (dos_create_new(backup_manifest_name(temp), manifest.file) != DosStatus::ok ||
       dos_write(manifest.file, bytes.data(), bytes.size()) != bytes.size() ||

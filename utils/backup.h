@@ -3,8 +3,9 @@
 // replaced files themselves become the backup (backup_file.h).
 //
 // Before the commit, while the pair is held, the backup is made as the
-// directory BASE.BTM: hard links to the booth file and the voter file, and a
-// manifest of their lengths and checksums, all flushed. Nobody can write to
+// directory BASE.BTM: hard links to the booth file and the voter file, and,
+// right before the commit, a manifest of their lengths and checksums, all
+// flushed. Nobody can write to
 // the pair meanwhile, and after the commit nobody can: the names stand for
 // the new files, and every program checks under its lock that the name
 // still stands for the file it opened (platform/dos_file.h). Once the pair
@@ -23,9 +24,11 @@
 // the next backup rather than letting an older one fall off the end.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "common/board_files.h"
+#include "utils/backup_file.h"
 #include "utils/console.h"
 #include "utils/maint_names.h"
 #include "utils/pair_open.h"
@@ -34,6 +37,8 @@
 struct PendingBackup {
   const BoardFiles* files = nullptr;
   int keep = 0;
+  BackupHeader header;           // the manifest to be
+  bool voter_sum_known = false;  // else seal_backup is given it
   bool made = false;    // BASE.BTM holds it
   bool placed = false;  // it is BASE.B01
   PendingBackup() = default;
@@ -52,15 +57,25 @@ struct PendingBackup {
 /// or made. Returns maint_exit_completed, or the exit code after the message.
 int settle_backups(Console& console, const MaintNames& names, const BoardFiles& files);
 
-/// Makes the backup of the held pair (taking the voter file's lock when it
+/// Starts the backup of the held pair (taking the voter file's lock when it
 /// is not held yet), unless none is to be kept or BASE.B01 already holds
 /// exactly this pair. `voters_replaced`: the run renames a new voter file
-/// over this one, so its own data can be the backup. Only after
-/// settle_backups, and before anything is changed.
-/// Returns maint_exit_completed, or the exit code after the message: then
-/// nothing was changed and the caller stops.
+/// over this one, so its own data can be the backup. `voter_sum_follows`:
+/// the run reads the whole voter file anyway and gives its sum to
+/// seal_backup, so it is not read twice. Only after settle_backups, and
+/// before anything is changed. Returns maint_exit_completed, or the exit code
+/// after the message: then nothing was changed and the caller stops.
 int start_backup(Console& console, const MaintNames& names, const BoardFiles& files,
-                 HeldPair& pair, bool voters_replaced, PendingBackup& pending);
+                 HeldPair& pair, bool voters_replaced, PendingBackup& pending,
+                 bool voter_sum_follows = false);
+
+/// Writes the started backup's manifest and flushes it with the backup's
+/// names, right before the commit (so that the disk flushes it with the new
+/// files). `voter_crc`: the CRC-32C of the whole voter file as it was, when
+/// start_backup was told it follows. Returns maint_exit_completed, or the
+/// exit code after the message (nothing was changed).
+int seal_backup(Console& console, const MaintNames& names, PendingBackup& pending,
+                const std::uint32_t* voter_crc = nullptr);
 
 /// Once the pair is replaced (booth file and voter file): the older backups
 /// move up and the pending one becomes BASE.B01. Returns

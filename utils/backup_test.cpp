@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -399,6 +400,26 @@ TEST(Backup, TheBackupIsTheReplacedFilesThemselvesNotACopy) {
     board.dir.write("VOTE.USR", voter_file_bytes(5));
     EXPECT_EQ(board.backup(1), pair_of(c.booths, &voters)) << c.name;
   }
+}
+
+TEST(Backup, AVoterFileThatCannotBeLinkedIsCopied) {
+  // The sysop's voter file on another file system, through a symbolic link:
+  // no hard link reaches it from beside the booth file.
+  if (::access("/dev/shm", W_OK) != 0) GTEST_SKIP() << "no /dev/shm";
+  char pattern[] = "/dev/shm/tally-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string elsewhere = pattern;
+  Board board;
+  const std::string voters = voter_file_bytes(3);
+  const std::string booths = booth_file_bytes(4, {1});
+  board.dir.write("VOTE.QST", booths);
+  ASSERT_TRUE(write_whole(elsewhere + "/VOTE.USR", voters));
+  ASSERT_EQ(::symlink((elsewhere + "/VOTE.USR").c_str(), board.names.voter_file.c_str()), 0);
+  run(pack_database, board);
+  EXPECT_EQ(board.backup(1), pair_of(booths, &voters));
+  EXPECT_EQ(board.read("VOTE.USR")->size(), voters.size());
+  EXPECT_NE(*board.read("VOTE.USR"), voters) << "the marks moved";
+  std::filesystem::remove_all(elsewhere);
 }
 
 // A program that opened the booth file before a PACK's commit and gets its

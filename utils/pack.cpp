@@ -42,7 +42,10 @@ int pack_database(Console& console, const MaintNames& names) {
   PendingBackup backup;
   if (!scan.dropped.empty() ||
       dos_file_length(pair.booths.file) != scan.records * std::int64_t{BoothRecordSize}) {
-    refused = start_backup(console, names, files, pair, !scan.dropped.empty(), backup);
+    // With booths dropped, the voter file is read whole for its new marks:
+    // that pass gives its sum.
+    const bool voters_move = !scan.dropped.empty() && pair.voters.is_open();
+    refused = start_backup(console, names, files, pair, !scan.dropped.empty(), backup, voters_move);
     if (refused != maint_exit_completed) return refused;
   }
   NewPair made(files);
@@ -63,6 +66,7 @@ int pack_database(Console& console, const MaintNames& names) {
   // has a mark to move.
   const bool renumber = !scan.dropped.empty() && pair.voters.is_open();
   std::int64_t voter_records = 0;
+  std::uint32_t voter_crc = 0;
   if (!scan.dropped.empty()) {
     console_printf(console, VoterHeading, names.voter_file.c_str());
     if (!renumber) {
@@ -80,7 +84,7 @@ int pack_database(Console& console, const MaintNames& names) {
     }
     pack_step_done();
     VoterPass pass = write_renumbered_voters(console, pair.voters.file, made.voters.file,
-                                             scan.dropped, voter_records);
+                                             scan.dropped, voter_records, voter_crc);
     if (pass == VoterPass::ok && !dos_flush(made.voters.file)) pass = VoterPass::write_failed;
     if (pass != VoterPass::ok) {
       return pass == VoterPass::read_failed
@@ -89,7 +93,10 @@ int pack_database(Console& console, const MaintNames& names) {
     }
     pack_step_done();
   }
-  // Both new files and their names are on the disk before either counts.
+  // Both new files, the backup and their names are on the disk before
+  // either counts.
+  refused = seal_backup(console, names, backup, renumber ? &voter_crc : nullptr);
+  if (refused != maint_exit_completed) return refused;
   refused = commit_new_booths(console, names, files, made);
   if (refused != maint_exit_completed) return refused;
   if (renumber) {

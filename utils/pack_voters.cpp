@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/voter_record.h"
+#include "utils/backup_crc.h"
 #include "utils/pack_seam.h"
 #include "utils/progress_line.h"
 
@@ -19,11 +20,12 @@ constexpr std::size_t record_size = VoterRecordSize;
 constexpr std::size_t marks_offset = VoterNameFieldSize;
 
 VoterPass copy_bytes(DosFile& source, DosFile& target, std::int64_t count,
-                     std::vector<std::uint8_t>& buffer) {
+                     std::vector<std::uint8_t>& buffer, std::uint32_t& crc) {
   while (count > 0) {
     std::size_t want = static_cast<std::size_t>(
         std::min<std::int64_t>(count, static_cast<std::int64_t>(buffer.size())));
     if (dos_read(source, buffer.data(), want) != want) return VoterPass::read_failed;
+    crc = backup_crc32c(crc, buffer.data(), want);
     if (dos_write(target, buffer.data(), want) != want) return VoterPass::write_failed;
     pack_step_done();
     count -= static_cast<std::int64_t>(want);
@@ -73,7 +75,9 @@ void move_marks(const std::vector<std::uint8_t>& kept, const std::uint8_t* old_m
 }
 
 VoterPass write_renumbered_voters(Console& console, DosFile& voters, DosFile& target,
-                                  const std::vector<std::int64_t>& dropped, std::int64_t records) {
+                                  const std::vector<std::int64_t>& dropped, std::int64_t records,
+                                  std::uint32_t& crc) {
+  crc = 0;
   const std::vector<std::uint8_t> kept = kept_mark_positions(dropped);
   std::vector<std::uint8_t> block(static_cast<std::size_t>(block_records) * record_size);
   if (!dos_seek(voters, 0, SEEK_SET)) return VoterPass::read_failed;
@@ -85,6 +89,7 @@ VoterPass write_renumbered_voters(Console& console, DosFile& voters, DosFile& ta
     // The voter file is locked: it cannot have got shorter, so a short read
     // is a failure, not the end.
     if (dos_read(voters, block.data(), bytes) != bytes) return VoterPass::read_failed;
+    crc = backup_crc32c(crc, block.data(), bytes);
     for (std::size_t r = 0; r < count; ++r) {
       std::uint8_t* record_marks = block.data() + r * record_size + marks_offset;
       move_marks(kept, record_marks, record_marks);
@@ -99,5 +104,5 @@ VoterPass write_renumbered_voters(Console& console, DosFile& voters, DosFile& ta
   progress_end(progress);
   std::int64_t tail = dos_file_length(voters) - records * static_cast<std::int64_t>(record_size);
   if (tail < 0) return VoterPass::read_failed;
-  return copy_bytes(voters, target, tail, block);
+  return copy_bytes(voters, target, tail, block, crc);
 }

@@ -65,6 +65,8 @@ int reset_database(Console& console, const MaintNames& names) {
     }
     pack_step_done();
   }
+  refused = seal_backup(console, names, backup);
+  if (refused != maint_exit_completed) return refused;
   refused = commit_new_booths(console, names, files, made);
   if (refused != maint_exit_completed) return refused;
 

@@ -107,6 +107,8 @@ int restore_database(Console& console, const MaintNames& names, int number) {
     pack_step_done();
   }
   // The commit: from here on the restored booth file is the booth file.
+  refused = seal_backup(console, names, kept);
+  if (refused != maint_exit_completed) return refused;
   refused = commit_new_booths(console, names, files, made);
   if (refused != maint_exit_completed) return refused;
   if (replace_voters) {
