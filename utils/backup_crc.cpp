@@ -42,18 +42,71 @@ std::uint32_t sliced(const Tables& t, std::uint32_t crc, const std::uint8_t* p, 
 }
 
 #if defined(__x86_64__)
-__attribute__((target("sse4.2"))) std::uint32_t crc32c_instruction(std::uint32_t crc,
-                                                                   const std::uint8_t* p,
-                                                                   std::size_t size) {
-  std::uint64_t c = ~crc;
+// The instruction takes three cycles to give its result and can start one
+// every cycle, so three streams run side by side: the data goes in stripes
+// of three, each summed on its own from a zero state, and the three sums
+// are joined by moving the first two along as if zeros followed them
+// (a linear map of the state, a 32 x 32 bit matrix).
+constexpr std::size_t Stripe = 8192;
+
+using Matrix = std::array<std::uint32_t, 32>;
+
+std::uint32_t times(const Matrix& m, std::uint32_t v) {
+  std::uint32_t r = 0;
+  for (int i = 0; v != 0; ++i, v >>= 1) {
+    if (v & 1) r ^= m[i];
+  }
+  return r;
+}
+
+Matrix square(const Matrix& m) {
+  Matrix r{};
+  for (int i = 0; i < 32; ++i) r[i] = times(m, m[i]);
+  return r;
+}
+
+// The state after `bytes` zero bytes, as a matrix (bytes a power of two).
+Matrix zeros_operator(std::size_t bytes) {
+  Matrix m{};
+  m[0] = 0x82F63B78u;  // one zero bit
+  for (int i = 1; i < 32; ++i) m[i] = 1u << (i - 1);
+  for (int k = 0; k < 3; ++k) m = square(m);  // one byte
+  for (std::size_t n = 1; n < bytes; n *= 2) m = square(m);
+  return m;
+}
+
+__attribute__((target("sse4.2"))) std::uint64_t stream(std::uint64_t c, const std::uint8_t* p,
+                                                       std::size_t size) {
   for (; size >= 8; size -= 8, p += 8) {
     std::uint64_t word;
     std::memcpy(&word, p, 8);
     c = __builtin_ia32_crc32di(c, word);
   }
-  std::uint32_t c32 = static_cast<std::uint32_t>(c);
-  for (; size > 0; --size, ++p) c32 = __builtin_ia32_crc32qi(c32, *p);
-  return ~c32;
+  for (; size > 0; --size, ++p) c = __builtin_ia32_crc32qi(static_cast<std::uint32_t>(c), *p);
+  return c;
+}
+
+__attribute__((target("sse4.2"))) std::uint32_t crc32c_instruction(std::uint32_t crc,
+                                                                   const std::uint8_t* p,
+                                                                   std::size_t size) {
+  static const Matrix one_stripe = zeros_operator(Stripe);
+  std::uint32_t c = ~crc;
+  for (; size >= 3 * Stripe; size -= 3 * Stripe, p += 3 * Stripe) {
+    std::uint64_t a = c, b = 0, d = 0;
+    for (std::size_t at = 0; at < Stripe; at += 8) {
+      std::uint64_t wa, wb, wd;
+      std::memcpy(&wa, p + at, 8);
+      std::memcpy(&wb, p + Stripe + at, 8);
+      std::memcpy(&wd, p + 2 * Stripe + at, 8);
+      a = __builtin_ia32_crc32di(a, wa);
+      b = __builtin_ia32_crc32di(b, wb);
+      d = __builtin_ia32_crc32di(d, wd);
+    }
+    c = times(one_stripe, times(one_stripe, static_cast<std::uint32_t>(a)) ^
+                              static_cast<std::uint32_t>(b)) ^
+        static_cast<std::uint32_t>(d);
+  }
+  return ~static_cast<std::uint32_t>(stream(c, p, size));
 }
 
 bool has_crc32c_instruction() {
