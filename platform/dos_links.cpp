@@ -43,3 +43,14 @@ DosStatus dos_make_directory(const std::string& path) {
 DosStatus dos_remove_directory(const std::string& path) {
   return status_of(::rmdir(path.c_str()));
 }
+
+bool dos_single_link(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1;
+}
+
+bool dos_give_new_file_mode(DosFile& file) {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return file.fd >= 0 && ::fchmod(file.fd, 0660 & ~mask) == 0;
+}

@@ -29,3 +29,10 @@ DosStatus dos_make_directory(const std::string& path);
 
 /// Removes the empty directory `path`.
 DosStatus dos_remove_directory(const std::string& path);
+
+/// True when `path` is an ordinary file with no other name.
+bool dos_single_link(const std::string& path);
+
+/// Gives the open file the mode a new file gets (0660 less the umask): for a
+/// file taken over rather than created.
+bool dos_give_new_file_mode(DosFile& file);

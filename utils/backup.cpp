@@ -68,6 +68,25 @@ bool take_apart(const std::string& name) {
   return removed;
 }
 
+// The oldest backup, when every number is taken, set aside as BASE.BDL
+// before the commit: its booth file and manifest go, and its voter file is
+// kept for the run to write its new voter file over (`reusable`) when that
+// file has no other name.
+bool set_aside_oldest(const std::string& booth, int keep, std::string& reusable) {
+  const std::string doomed = backup_name(booth, -1);
+  if (exists(doomed) || dos_replace(backup_name(booth, keep), doomed) != DosStatus::ok) return false;
+  pack_step_done();
+  if (!dos_is_directory(doomed) || !dos_single_link(backup_voters_name(doomed))) {
+    return take_apart(doomed);
+  }
+  for (const std::string& inner : {backup_manifest_name(doomed), backup_booths_name(doomed)}) {
+    if (dos_remove(inner) == DosStatus::io_error) return false;
+    pack_step_done();
+  }
+  reusable = backup_voters_name(doomed);
+  return true;
+}
+
 // A backup that goes: renamed out of the numbers first, then taken apart.
 bool drop_backup(const std::string& booth, const std::string& name) {
   const std::string doomed = backup_name(booth, -1);
@@ -204,8 +223,24 @@ bool keep_member(const std::string& live, DosFile& held, const std::string& kept
 
 PendingBackup::~PendingBackup() {
   if (!made || placed || files == nullptr) return;
+  const std::string doomed = backup_name(files->booth, -1);
+  if (ours(doomed)) take_apart(doomed);
   const std::string temp = backup_name(files->booth, 0);
   if (dos_same_file(backup_booths_name(temp), files->booth)) take_apart(temp);
+}
+
+DosStatus create_voter_temp(PendingBackup& pending, const std::string& voter_temp, DosFile& file) {
+  if (!pending.reusable.empty() && dos_rename(pending.reusable, voter_temp) == DosStatus::ok) {
+    pending.reusable.clear();
+    pack_step_done();
+    if (dos_open(voter_temp, "r+b", file) == DosStatus::ok && dos_give_new_file_mode(file)) {
+      take_apart(backup_name(pending.files->booth, -1));
+      return DosStatus::ok;
+    }
+    dos_close(file);
+    dos_remove(voter_temp);
+  }
+  return dos_create_new(voter_temp, file);
 }
 
 int start_backup(Console& console, const MaintNames& names, const BoardFiles& files,
@@ -264,6 +299,12 @@ int start_backup(Console& console, const MaintNames& names, const BoardFiles& fi
   pending.keep = setting.keep;
   pending.made = true;
   pack_step_done();
+  const std::string oldest = backup_name(files.booth, setting.keep);
+  errno = 0;
+  if (first_free_number(files.booth, setting.keep) == setting.keep && exists(oldest) &&
+      !set_aside_oldest(files.booth, setting.keep, pending.reusable)) {
+    return refused(console, "remove", shown_name(names, setting.keep), errno);
+  }
   std::uint32_t copied_crc = 0;
   bool copied = false;
   errno = 0;
@@ -325,8 +366,13 @@ int place_backup(Console& console, const MaintNames& names, PendingBackup& pendi
                    shown_name(names, 0).c_str());
     return maint_exit_file_operation_failed;
   }
+  const std::string doomed = backup_name(pending.files->booth, -1);
   PlaceFailure failure;
-  if (!place_as_newest(pending.files->booth, temp, pending.keep, failure)) {
+  errno = 0;
+  if (ours(doomed) && !take_apart(doomed)) {
+    failure = PlaceFailure{"remove", -1, errno};
+  }
+  if (failure.number != 0 || !place_as_newest(pending.files->booth, temp, pending.keep, failure)) {
     // The pair is replaced already: only the backup waits.
     const std::string name = shown_name(names, failure.number);
     console_printf(console, "\n\r \376 Unable to %s \"%s\"", failure.what, name.c_str());

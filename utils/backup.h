@@ -21,7 +21,10 @@
 // becomes BASE.B01 as the run would have made it. A backup that goes is
 // first renamed to BASE.BDL, so that a stop while it is taken apart leaves
 // no half backup under a number. A number missing after a stop is filled by
-// the next backup rather than letting an older one fall off the end.
+// the next backup rather than letting an older one fall off the end. When
+// every number is taken, the oldest goes before the commit, and PACK writes
+// its new voter file over that backup's: a PACK with backups then frees and
+// allocates no disk space for the voter file.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +42,7 @@ struct PendingBackup {
   int keep = 0;
   BackupHeader header;           // the manifest to be
   bool voter_sum_known = false;  // else seal_backup is given it
+  std::string reusable;          // the voter file of the backup pushed out
   bool made = false;    // BASE.BTM holds it
   bool placed = false;  // it is BASE.B01
   PendingBackup() = default;
@@ -68,6 +72,13 @@ int settle_backups(Console& console, const MaintNames& names, const BoardFiles& 
 int start_backup(Console& console, const MaintNames& names, const BoardFiles& files,
                  HeldPair& pair, bool voters_replaced, PendingBackup& pending,
                  bool voter_sum_follows = false);
+
+/// Creates the run's new voter file `voter_temp` as dos_create_new does,
+/// taking over where it can the voter file of the oldest backup, which this
+/// run's backup pushes out: its disk space is written over instead of being
+/// freed and found anew. The file is written from its start; the caller cuts
+/// it to its new length.
+DosStatus create_voter_temp(PendingBackup& pending, const std::string& voter_temp, DosFile& file);
 
 /// Writes the started backup's manifest and flushes it with the backup's
 /// names, right before the commit (so that the disk flushes it with the new

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 #include <optional>
 
 #include "common/booth_bytes.h"
@@ -399,6 +400,45 @@ TEST(Backup, TheBackupIsTheReplacedFilesThemselvesNotACopy) {
     // Nothing the board does later reaches the backup.
     board.dir.write("VOTE.USR", voter_file_bytes(5));
     EXPECT_EQ(board.backup(1), pair_of(c.booths, &voters)) << c.name;
+  }
+}
+
+TEST(Backup, APackThatPushesTheOldestOutWritesItsVoterFileOverThatBackups) {
+  for (const bool second_name : {false, true}) {
+    Board board;
+    const std::string voters = voter_file_bytes(5);
+    std::vector<KeptPair> older;
+    for (int n = 1; n <= 3; ++n) {
+      const std::string some = voter_file_bytes(10 - n);  // longer than the new one
+      older.push_back(pair_of(board_booths(n), &some));
+      ASSERT_TRUE(plant_backup(backup_name(board.names.booth_file, n), older.back()));
+    }
+    const std::string oldest_voters = backup_voters_name(backup_name(board.names.booth_file, 3));
+    if (second_name) ASSERT_EQ(::link(oldest_voters.c_str(), (board.dir / "ELSEWHERE").c_str()), 0);
+    struct stat oldest {};
+    ASSERT_EQ(::stat(oldest_voters.c_str(), &oldest), 0);
+    board.write(booth_file_bytes(4, {1}), &voters);
+    const KeptPair before = board.live();
+    const mode_t mask = ::umask(0022);
+    run(pack_database, board);
+    ::umask(mask);
+    EXPECT_EQ(board.backup(1), before);
+    EXPECT_EQ(board.backup(2), older[0]);
+    EXPECT_EQ(board.backup(3), older[1]);
+    EXPECT_FALSE(board.has_backup(4));
+    EXPECT_FALSE(board.has_backup(-1));
+    struct stat now {};
+    ASSERT_EQ(::stat(board.names.voter_file.c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino == oldest.st_ino, !second_name) << second_name;
+    EXPECT_EQ(now.st_mode & 0777, 0640u);
+    Board expected;
+    expected.write(booth_file_bytes(4, {1}), &voters);
+    {
+      BackupsSetTo none("0");
+      run(pack_database, expected);
+    }
+    EXPECT_EQ(board.read("VOTE.USR"), expected.read("VOTE.USR"));
+    if (second_name) EXPECT_EQ(board.dir.read("ELSEWHERE"), older[2].voters);
   }
 }
 

@@ -79,13 +79,17 @@ int pack_database(Console& console, const MaintNames& names) {
     voter_records = voter_record_count(dos_file_length(pair.voters.file));
     console_printf(console, "\n\r \376 Total %d User Record(s) Detected",
                    static_cast<int>(voter_records));
-    if (dos_create_new(files.voter_temp, made.voters.file) != DosStatus::ok) {
+    if (create_voter_temp(backup, files.voter_temp, made.voters.file) != DosStatus::ok) {
       return replacement_failed(console, "create", names.voter_temp_file);
     }
     pack_step_done();
     VoterPass pass = write_renumbered_voters(console, pair.voters.file, made.voters.file,
                                              scan.dropped, voter_records, voter_crc);
-    if (pass == VoterPass::ok && !dos_flush(made.voters.file)) pass = VoterPass::write_failed;
+    // A voter file written over an old backup's keeps no byte of it.
+    if (pass == VoterPass::ok && (!dos_truncate(made.voters.file, dos_tell(made.voters.file)) ||
+                                  !dos_flush(made.voters.file))) {
+      pass = VoterPass::write_failed;
+    }
     if (pass != VoterPass::ok) {
       return pass == VoterPass::read_failed
                  ? replacement_failed(console, "read from", names.voter_file)
