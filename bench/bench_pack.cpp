@@ -219,28 +219,32 @@ void BM_PackToFileWithoutBackup(benchmark::State& state) {
 }
 BENCHMARK(BM_PackToFileWithoutBackup)->Unit(benchmark::kMillisecond);
 
-// Backup `name` of the fixture's files: copies of its own, as an earlier
-// night's PACK left it.
-bool plant_backup_of(const PackFixture& f, const std::string& name) {
+// Backup `name` of an earlier night's pair: as large as the fixture's, with
+// `night` callers fewer (so that no run takes it for a copy of its own pair).
+bool plant_backup_of(const PackFixture& f, const std::string& name, int night) {
   BackupHeader header;
   header.has_voters = true;
-  for (const auto& [from, to, length, crc] :
-       {std::tuple{f.booths, backup_booths_name(name), &header.booth_length, &header.booth_crc},
-        {f.voters, backup_voters_name(name), &header.voter_length, &header.voter_crc}}) {
+  if (!write_booth_file(backup_booths_name(name), BenchBoothCount, BenchDeletedBooths) ||
+      !write_voter_file(backup_voters_name(name), f.voter_count - night)) {
+    return false;
+  }
+  for (const auto& [path, length, crc] :
+       {std::tuple{backup_booths_name(name), &header.booth_length, &header.booth_crc},
+        {backup_voters_name(name), &header.voter_length, &header.voter_crc}}) {
     DosFile file;
     std::int64_t bytes = 0;
-    if (!copy_in_blocks(from, to, true) || dos_open(to, "rb", file, false) != DosStatus::ok) {
-      return false;
-    }
+    if (dos_open(path, "rb", file, false) != DosStatus::ok) return false;
     const bool summed = sum_file(file, *crc, bytes);
     dos_close(file);
-    if (!summed) return false;
+    if (!summed || !PackFixture::flushed(path)) return false;
     *length = static_cast<std::uint32_t>(bytes);
   }
   const std::string manifest = backup_manifest(header);
   std::ofstream out(backup_manifest_name(name), std::ios::binary);
   out.write(manifest.data(), static_cast<std::streamsize>(manifest.size()));
-  return out.good() && PackFixture::flushed(name);
+  out.close();
+  return out.good() && PackFixture::flushed(backup_manifest_name(name)) &&
+         PackFixture::flushed(name);
 }
 
 // The fixture as a run finds it: fresh files on the disk, no copy, and
@@ -255,7 +259,7 @@ bool fresh_fixture(PackFixture& f, bool backups) {
   if (!f.write()) return false;
   for (int n = 1; backups && n <= 3; ++n) {
     const std::string name = f.dir + "/TALLYBOX.B0" + std::to_string(n);
-    if (!std::filesystem::create_directory(name) || !plant_backup_of(f, name)) return false;
+    if (!std::filesystem::create_directory(name) || !plant_backup_of(f, name, n)) return false;
   }
   return PackFixture::flushed(f.dir);
 }
