@@ -299,10 +299,12 @@ int start_backup(Console& console, const MaintNames& names, const BoardFiles& fi
   pending.keep = setting.keep;
   pending.made = true;
   pack_step_done();
+  // Only a run that writes its voter file over the oldest backup's lets it
+  // go before the commit; the others (a RESTORE may be reading it) after.
   const std::string oldest = backup_name(files.booth, setting.keep);
   errno = 0;
-  if (first_free_number(files.booth, setting.keep) == setting.keep && exists(oldest) &&
-      !set_aside_oldest(files.booth, setting.keep, pending.reusable)) {
+  if (voter_sum_follows && first_free_number(files.booth, setting.keep) == setting.keep &&
+      exists(oldest) && !set_aside_oldest(files.booth, setting.keep, pending.reusable)) {
     return refused(console, "remove", shown_name(names, setting.keep), errno);
   }
   std::uint32_t copied_crc = 0;

@@ -22,9 +22,9 @@
 // first renamed to BASE.BDL, so that a stop while it is taken apart leaves
 // no half backup under a number. A number missing after a stop is filled by
 // the next backup rather than letting an older one fall off the end. When
-// every number is taken, the oldest goes before the commit, and PACK writes
-// its new voter file over that backup's: a PACK with backups then frees and
-// allocates no disk space for the voter file.
+// every number is taken, a PACK that moves marks lets the oldest go before
+// the commit and writes its new voter file over that backup's: a PACK with
+// backups then frees and allocates no disk space for the voter file.
 #pragma once
 
 #include <cstdint>
@@ -66,7 +66,9 @@ int settle_backups(Console& console, const MaintNames& names, const BoardFiles& 
 /// exactly this pair. `voters_replaced`: the run renames a new voter file
 /// over this one, so its own data can be the backup. `voter_sum_follows`:
 /// the run reads the whole voter file anyway and gives its sum to
-/// seal_backup, so it is not read twice. Only after settle_backups, and
+/// seal_backup, so it is not read twice, and writes its new voter file with
+/// create_voter_temp (PACK): when every number is taken, the oldest backup
+/// goes now, for its voter file to be written over. Only after settle_backups, and
 /// before anything is changed. Returns maint_exit_completed, or the exit code
 /// after the message: then nothing was changed and the caller stops.
 int start_backup(Console& console, const MaintNames& names, const BoardFiles& files,
