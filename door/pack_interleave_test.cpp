@@ -182,6 +182,8 @@ TEST_F(PackInterleaveTest, APackBetweenTheListAndTheVoteNeverCountsTheWrongQuest
   const BoothRecord second = make_booth("Second?", {"Yes", "No"}, {1, 0});
   write_booths({gone, first, second});
   write_bytes(voter_file(), voter_bytes(make_voter("Ann Caller", {2})));
+  const std::string old_booths = read_bytes(booth_file());
+  const std::string old_voters = read_bytes(voter_file());
   // The chooser lists "First?" as 1 (position 1); after the PACK position 1
   // holds "Second?", on which she has voted.
   setenv("TALLY", dir.path().c_str(), 1);
@@ -193,6 +195,10 @@ TEST_F(PackInterleaveTest, APackBetweenTheListAndTheVoteNeverCountsTheWrongQuest
   EXPECT_EQ(call.errorlevel, 0);
   EXPECT_EQ(read_bytes(booth_file()), booth_file_bytes({first, second}));
   EXPECT_EQ(read_bytes(voter_file()), voter_bytes(make_voter("Ann Caller", {1})));
+  // The door opened the old booth file before the commit and locked it after:
+  // that file is the backup now, and the door never wrote to it.
+  EXPECT_EQ(read_bytes(dir.file("TALLYBOX.B01/BOOTHS.QST")), old_booths);
+  EXPECT_EQ(read_bytes(dir.file("TALLYBOX.B01/VOTERS.USR")), old_voters);
   // The list came back in place of the vote, still offering First?.
   const std::string screen = without_controls(call.sent);
   EXPECT_EQ(count_of(screen, "1. First?"), 2) << screen;
