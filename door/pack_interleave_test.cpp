@@ -3,6 +3,8 @@
 // add, delete), no vote is lost or counted twice, no mark lands on another
 // question, and the next PACK leaves a whole board.
 // (The board and its invariant: interleave_board.h.)
+#include <filesystem>
+
 #include "door/interleave_board.h"
 #include "platform/dos_file_seam.h"
 
@@ -151,6 +153,73 @@ TEST_F(PackInterleaveTest, ADoorAfterAPackKilledAtAnyStepLosesNothingAndTheNextP
   }
 }
 
+// A whole PACK of the board in $TALLY, run to its end; true when it did.
+bool pack_whole_now() {
+  const pid_t child = fork();
+  if (child == 0) {
+    const std::string program = built_program("tallymaint-seamed");
+    freopen("/dev/null", "w", stderr);
+    execl(program.c_str(), program.c_str(), "count", "0", "PACK", nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A whole PACK between the door's open of the booth file and its lock, at
+// every such open of a call: the door locks the old file after the commit,
+// when it is the newest backup. It must open the new one and never write to
+// the backup.
+struct PackAtAnOpen {
+  static inline int opens = 0;
+  static inline int at = 0;
+  static inline bool packed = false;
+  static inline std::string booths, voters;  // the pair the PACK replaced
+  static void on_open(const std::string& path) {
+    if (path.size() < 4 || path.compare(path.size() - 4, 4, ".QST") != 0) return;
+    if (++opens != at) return;
+    booths = read_bytes(path);
+    voters = read_bytes(path.substr(0, path.size() - 4) + ".USR");
+    packed = pack_whole_now();
+  }
+};
+
+TEST_F(PackInterleaveTest, ADoorLockingTheOldBoothFileAfterTheCommitNeverWritesIntoTheBackup) {
+  int packs = 0;
+  setenv("TALLY", dir.path().c_str(), 1);
+  for (const Action& action : actions) {
+    for (int at = 1;; ++at) {
+      write_board();
+      std::filesystem::remove_all(dir.file("TALLYBOX.B01"));
+      PackAtAnOpen::opens = 0;
+      PackAtAnOpen::at = at;
+      PackAtAnOpen::packed = false;
+      dos_set_open_seam(PackAtAnOpen::on_open);
+      std::vector<std::string> args = {"-D" + dir.path(), "-S" + dir.path()};
+      args.insert(args.end(), action.args.begin(), action.args.end());
+      const CallResult call = play_args(action.keys, args, "");
+      dos_set_open_seam(nullptr);
+      if (!PackAtAnOpen::packed) {
+        ASSERT_LT(PackAtAnOpen::opens, at) << action.name << ": the PACK at open " << at;
+        break;
+      }
+      ++packs;
+      const std::string when = std::string(action.name) + ", PACK at open " + std::to_string(at);
+      EXPECT_EQ(call.errorlevel, 0) << when;
+      EXPECT_EQ(call.sent.find("Unable to"), std::string::npos) << when << call.sent;
+      const std::vector<std::string> mine = expect_consistent(dir, when);
+      if (std::string(action.name) == "vote") {
+        EXPECT_EQ(mine, std::vector<std::string>{"Alpha?"}) << when;
+      }
+      EXPECT_EQ(read_bytes(dir.file("TALLYBOX.B01/BOOTHS.QST")), PackAtAnOpen::booths) << when;
+      EXPECT_EQ(read_bytes(dir.file("TALLYBOX.B01/VOTERS.USR")), PackAtAnOpen::voters) << when;
+    }
+  }
+  unsetenv("TALLY");
+  EXPECT_GE(packs, 6);
+}
+
 // A PACK between the list and the vote moves another question to the
 // position the caller picked, one she has voted on: the door must not count
 // her there, and lists the questions again.
@@ -162,16 +231,7 @@ struct PackAtTheVote {
   static void on_open(const std::string& path) {
     if (path.size() < 4 || path.compare(path.size() - 4, 4, ".QST") != 0) return;
     if (++opens != 2) return;
-    const pid_t child = fork();
-    if (child == 0) {
-      const std::string program = built_program("tallymaint-seamed");
-      freopen("/dev/null", "w", stderr);
-      execl(program.c_str(), program.c_str(), "count", "0", "PACK", nullptr);
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    packed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    packed = pack_whole_now();
   }
 };
 
