@@ -468,8 +468,9 @@ TEST(Backup, AVoterFileThatCannotBeLinkedIsCopied) {
 struct PackBetweenOpenAndLock {
   static inline const MaintNames* names = nullptr;
   static inline bool packed = false;
+  static inline const char* ext = ".QST";
   static void on_open(const std::string& path) {
-    if (packed || path.size() < 4 || path.compare(path.size() - 4, 4, ".QST") != 0) return;
+    if (packed || path.size() < 4 || path.compare(path.size() - 4, 4, ext) != 0) return;
     packed = true;
     dos_set_open_seam(nullptr);
     Console console = console_capture();
@@ -478,22 +479,30 @@ struct PackBetweenOpenAndLock {
 };
 
 TEST(Backup, AnOpenThatLocksAfterTheCommitNeverWritesIntoTheBackup) {
-  for (const char* mode : {"r+b", "a+b"}) {
+  struct Case {
+    const char* ext;
+    const char* mode;
+  };
+  for (const Case& c : {Case{".QST", "r+b"}, Case{".QST", "a+b"}, Case{".USR", "r+b"}}) {
+    const std::string what = std::string(c.ext) + " " + c.mode;
     Board board;
     const std::string voters = voter_file_bytes(3);
     const std::string booths = booth_file_bytes(4, {1});
     board.write(booths, &voters);
     PackBetweenOpenAndLock::names = &board.names;
     PackBetweenOpenAndLock::packed = false;
+    PackBetweenOpenAndLock::ext = c.ext;
     dos_set_open_seam(PackBetweenOpenAndLock::on_open);
     DosFile file;
-    ASSERT_EQ(dos_open(board.names.booth_file, mode, file), DosStatus::ok) << mode;
+    const std::string& name =
+        std::string(c.ext) == ".QST" ? board.names.booth_file : board.names.voter_file;
+    ASSERT_EQ(dos_open(name, c.mode, file), DosStatus::ok) << what;
     dos_set_open_seam(nullptr);
-    ASSERT_TRUE(PackBetweenOpenAndLock::packed) << mode;
-    EXPECT_EQ(dos_file_length(file), 3 * std::int64_t{BoothRecordSize}) << mode;
-    EXPECT_EQ(dos_write(file, "written", 7), 7u) << mode;
+    ASSERT_TRUE(PackBetweenOpenAndLock::packed) << what;
+    EXPECT_TRUE(dos_names_open_file(name, file)) << what << ": the new file";
+    EXPECT_EQ(dos_write(file, "written", 7), 7u) << what;
     dos_close(file);
-    EXPECT_EQ(board.backup(1), pair_of(booths, &voters)) << mode;
+    EXPECT_EQ(board.backup(1), pair_of(booths, &voters)) << what;
   }
 }
 
