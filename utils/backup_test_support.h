@@ -87,15 +87,6 @@ inline bool backup_exists(const std::string& path) {
   return dos_path_kind(path) != DosNameKind::missing;
 }
 
-// Removes a backup of either form (a test's own, planted or made).
-inline void remove_backup(const std::string& path) {
-  for (const std::string& inner :
-       {backup_manifest_name(path), backup_booths_name(path), backup_voters_name(path)}) {
-    dos_remove(inner);
-  }
-  if (dos_remove_directory(path) != DosStatus::ok) dos_remove(path);
-}
-
 // TALLY_BACKUPS for one test; unset at its end.
 struct BackupsSetTo {
   explicit BackupsSetTo(const char* value) { ::setenv("TALLY_BACKUPS", value, 1); }
