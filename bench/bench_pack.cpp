@@ -4,7 +4,9 @@
 // as fast as the terminal delivers and with its output to a file. Compared
 // with copying both files once in large blocks; and, since PACK makes its
 // result durable, with a copy flushed to the disk (both files and their
-// directory).
+// directory). BM_PackRounds times every side as a whole process, round by
+// round, against the durable copy made by a C program of its own
+// (durable_copy.c), and gives each figure as p10, median and p90.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <limits.h>
