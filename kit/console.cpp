@@ -32,7 +32,12 @@ void kit_console_write(const char* text) {
   KitState& k = kit_state();
   const bool local = door_control.force_local || k.local_mode;
   if (!local && kit_stderr_reaches_caller()) return;  // the sysop's bells are not the caller's
-  if (local && k.line) kit_flush();                   // keep the order of what the sysop sees
+  if (local && k.line) {
+    // The console is the caller's own screen here, written behind the
+    // line's back; keep the order of what the sysop sees.
+    kit_forget_screen();
+    kit_flush();
+  }
   std::string bytes = kit_locale_is_utf8() ? cp437_to_utf8(text) : std::string(text);
   const int fd = local ? STDOUT_FILENO : STDERR_FILENO;
   std::size_t done = 0;
