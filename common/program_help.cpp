@@ -91,6 +91,21 @@ const Usage usages[] = {
    "held past the wait, or unreadable; 2 a file could not be written; 3 invalid\n"
    "command line.\n"
    "See tallyresults(1).\n"},
+  {"tallynet",
+   "Usage: tallynet export|import|status|keygen [-D<dir>]\n"
+   "Network polls through a FidoNet-style mailer (binkd).\n"
+   "  export  write this system's signed entries to every link\n"
+   "  import  read the exchange files that arrived in the Inbound directory\n"
+   "  status  which systems were heard from and when, per question\n"
+   "  keygen  make this system's key file and print its Member line\n"
+   "  -D<dir> data directory with TALLYNET.CFG (default: $TALLY, else the\n"
+   "          current directory)\n"
+   "\n"
+   "Exit codes: 0 done; 1 unknown command; 2 TALLYNET.CFG missing or wrong, or\n"
+   "no usable key file; 3 a booth file stayed held; 4 a file could not be read\n"
+   "or written, or the side file is damaged; 5 done, but something was refused\n"
+   "or postponed (see TALLYNET.LOG); 6 keygen: a key file exists already.\n"
+   "See tallynet(8).\n"},
 };
 // clang-format on
 

@@ -13,8 +13,8 @@ extern const char* const TallyVersion;
 
 /// The usage text of each program (one "Usage:" paragraph, switches and exit
 /// codes), as --help writes it. `program` is "tallybox", "tallyedit",
-/// "tallymaint", "tallyupgrade", "talldoor" or "tallyresults"; "" for
-/// another name.
+/// "tallymaint", "tallyupgrade", "talldoor", "tallyresults" or "tallynet";
+/// "" for another name.
 const char* program_usage(const std::string& program);
 
 /// When `args` (without the program name) holds "--help" or "--version",

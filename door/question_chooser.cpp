@@ -82,7 +82,9 @@ void draw_screen(const char* title, const List& list, int offset) {
   for (int k = 0; k < ChooserScreenSize && offset + k < count; ++k) {
     kit_printf("`bright blue`%c.`bright white`", selector(k));
     const std::string_view question = booth_bytes_question(list.record(offset + k));
-    kit_display_string((" " + std::string(question) + "\n\r").c_str());
+    kit_printf(" ");
+    show_caller_text(question);
+    kit_printf("\n\r");
   }
   kit_printf("\n\r`bright white`[Screen %d]  Choose a question or", offset / ChooserScreenSize + 1);
   if (offset < count - ChooserScreenSize) {

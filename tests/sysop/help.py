@@ -17,7 +17,7 @@ SKIP = 77
 # Programs whose --help is known to fall short and is being mended elsewhere:
 # their failures are reported and do not fail the test. Once one passes, the
 # test says so; take it off the list then.
-PENDING = {"tallynet"}
+PENDING = set()
 
 
 def roff_sections(page):
