@@ -6,7 +6,7 @@
 // terminal to answer, a bell, a form feed, a DOS end of file, a line end.
 #include <gtest/gtest.h>
 
-#include "door/door_call_support.h"
+#include "door/testing/door_call.h"
 
 namespace {
 

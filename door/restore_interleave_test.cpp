@@ -5,7 +5,7 @@
 // (The board and its invariant: interleave_board.h.)
 #include <filesystem>
 
-#include "door/interleave_board.h"
+#include "door/testing/interleave_board.h"
 #include "platform/dos_file_seam.h"
 
 namespace {

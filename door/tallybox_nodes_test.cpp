@@ -3,8 +3,8 @@
 // copy of the record read in the same open as the write.
 #include <gtest/gtest.h>
 
-#include "door/door_call_support.h"
-#include "door/door_pty_support.h"
+#include "door/testing/door_call.h"
+#include "door/testing/door_on_pty.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Whole calls read through a terminal emulator: an ANSI caller, whose
 // blanks the kit may send as cursor moves, sees every screen cell for cell
 // as it would with every blank sent; other callers get the same bytes.
-#include "door/door_call_support.h"
-#include "kit/rendered_screens_test_util.h"
+#include "door/testing/door_call.h"
+#include "kit/testing/rendered_screens.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "editor/startup.h"
 
-#include "editor/editor_test_support.h"
+#include "editor/testing/editor_fixtures.h"
 #include "platform/dos_file.h"
 
 namespace {

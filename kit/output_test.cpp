@@ -8,8 +8,8 @@
 
 #include "kit/colour_description.h"
 #include "kit/kit_state.h"
-#include "kit/kit_test_call.h"
-#include "kit/rendered_screens_test_util.h"
+#include "kit/testing/kit_call.h"
+#include "kit/testing/rendered_screens.h"
 
 using namespace std::string_literals;
 

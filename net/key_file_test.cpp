@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "net/signing.h"
-#include "platform/test_temp_dir.h"
+#include "platform/testing/temp_dir.h"
 
 namespace {
 

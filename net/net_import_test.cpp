@@ -17,7 +17,7 @@
 #include "net/net_seam.h"
 #include "net/side_file.h"
 #include "net/signing.h"
-#include "platform/test_temp_dir.h"
+#include "platform/testing/temp_dir.h"
 
 namespace {
 

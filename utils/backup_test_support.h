@@ -10,7 +10,7 @@
 #include "common/little_endian.h"
 #include "platform/dos_file.h"
 #include "platform/dos_links.h"
-#include "platform/test_temp_dir.h"
+#include "platform/testing/temp_dir.h"
 #include "utils/backup_crc.h"
 #include "utils/backup_file.h"
 

@@ -12,8 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "door/door_call_support.h"
-#include "door/door_pty_support.h"
+#include "door/testing/door_call.h"
+#include "door/testing/door_on_pty.h"
 
 namespace interleave {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "door/door_start.h"
-#include "door/door_test_support.h"
+#include "door/testing/door_fixtures.h"
 #include "kit/kit.h"
 #include "kit/kit_state.h"
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/test_temp_dir.h"
+#include "platform/testing/temp_dir.h"
 
 inline std::string rendered_screens(const std::string& sent, bool utf8 = false) {
   static constexpr const char* script = R"PY(
