@@ -105,7 +105,7 @@ TEST_F(PackInterleaveTest, ADoorMeetingAPackStoppedAfterAnyStepWaitsAndLosesNoth
       }
       EXPECT_EQ(pack_now(), 0) << when;
       expect_consistent(dir, when + ", packed again");
-      EXPECT_FALSE(file_exists(dir.file("TALLYBOX.TMP")) || file_exists(dir.file("TALLYBOX.UTM")))
+      EXPECT_FALSE(file_exists(dir.file("TALLYBOX.QNW")) || file_exists(dir.file("TALLYBOX.UTM")))
           << when;
     }
   }
@@ -147,7 +147,7 @@ TEST_F(PackInterleaveTest, ADoorAfterAPackKilledAtAnyStepLosesNothingAndTheNextP
                                                  : std::string(action.name) == "delete" ? 2u
                                                                                         : 3u)
           << when;
-      EXPECT_FALSE(file_exists(dir.file("TALLYBOX.TMP")) || file_exists(dir.file("TALLYBOX.UTM")))
+      EXPECT_FALSE(file_exists(dir.file("TALLYBOX.QNW")) || file_exists(dir.file("TALLYBOX.UTM")))
           << when;
     }
   }

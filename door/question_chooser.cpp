@@ -1,6 +1,7 @@
 #include "door/question_chooser.h"
 
 #include <cctype>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -34,8 +35,12 @@ struct List {
 BoothStatus build_list(int mode, List& list) {
   auto refresh_marks = [](DosFile& held) {
     door_state.held_booth_file = &held;
-    load_voter_record(door_state.voter_file_name, door_state.voter, door_state.voter_index,
-                      door_state.open_policy);
+    const VoterStatus loaded = load_voter_record(door_state.voter_file_name, door_state.voter,
+                                                 door_state.voter_index, door_state.open_policy);
+    // Gone from the file (RESET, or RESTORE of an older board): no marks.
+    if (loaded == VoterStatus::not_found) {
+      std::memset(door_state.voter.voted, 0, sizeof door_state.voter.voted);
+    }
     door_state.held_booth_file = nullptr;
   };
   const BoothStatus status = scan_booth_bytes(door_state.booth_file_name, list.bytes,

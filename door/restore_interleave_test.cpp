@@ -66,7 +66,7 @@ class RestoreInterleaveTest : public DoorCall {
           << when << ", record " << p;
     }
     EXPECT_EQ(booth_at(booths, 0).total_votes, booth_at(kept_booths, 0).total_votes + 1) << when;
-    EXPECT_FALSE(file_exists(dir.file("TALLYBOX.TMP")) || file_exists(dir.file("TALLYBOX.UTM")))
+    EXPECT_FALSE(file_exists(dir.file("TALLYBOX.QNW")) || file_exists(dir.file("TALLYBOX.UTM")))
         << when;
   }
 };
@@ -140,7 +140,7 @@ TEST_F(RestoreInterleaveTest, ADoorAfterARestoreKilledAtAnyStepLosesNothingAndTh
     EXPECT_EQ(run_now("RESTORE", number.c_str()), 0) << when;
     EXPECT_EQ(read_bytes(booth_file()), kept_booths) << when;
     EXPECT_EQ(read_bytes(voter_file()), kept_voters) << when;
-    EXPECT_FALSE(file_exists(dir.file("TALLYBOX.TMP")) || file_exists(dir.file("TALLYBOX.UTM")))
+    EXPECT_FALSE(file_exists(dir.file("TALLYBOX.QNW")) || file_exists(dir.file("TALLYBOX.UTM")))
         << when;
     EXPECT_FALSE(file_exists(dir.file("TALLYBOX.BTM")) || file_exists(dir.file("TALLYBOX.BDL")))
         << when;

@@ -105,12 +105,12 @@ TEST(ResultsRead, AFileRenamedOverTheNameWhileItWaitsIsTheOneRead) {
   // old one is still held; a reader waiting meanwhile reads the new one.
   TestTempDir dir;
   dir.write("TALLYBOX.QST", file_of({question({{"old", 1}}, 1)}));
-  dir.write("TALLYBOX.TMP", file_of({question({{"new", 5}}, 5), question({{"n", 1}}, 1)}));
+  dir.write("TALLYBOX.QNW", file_of({question({{"new", 5}}, 5), question({{"n", 1}}, 1)}));
   DosFile old_file;
   ASSERT_EQ(dos_open(dir / "TALLYBOX.QST", "r+b", old_file), DosStatus::ok);
   std::thread pack([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    std::filesystem::rename(dir / "TALLYBOX.TMP", dir / "TALLYBOX.QST");
+    std::filesystem::rename(dir / "TALLYBOX.QNW", dir / "TALLYBOX.QST");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     dos_close(old_file);
   });
