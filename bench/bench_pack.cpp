@@ -353,7 +353,8 @@ void BM_PackRounds(benchmark::State& state) {
   state.counters["rounds"] = rounds;
   state.counters["terminal_output_bytes"] = static_cast<double>(terminal_output.size());
 }
-BENCHMARK(BM_PackRounds)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Its rounds are its samples: one repetition, whatever the others take.
+BENCHMARK(BM_PackRounds)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
