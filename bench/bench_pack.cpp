@@ -30,10 +30,10 @@
 #include "bench/bench_size.h"
 #include "bench/block_io.h"
 #include "bench/fixtures.h"
-#include "utils/backup_file.h"
-#include "utils/console.h"
-#include "utils/maint_names.h"
-#include "utils/pack.h"
+#include "tools/console.h"
+#include "maint/maint_command.h"
+#include "maint/pack.h"
+#include "maint/backup_file.h"
 
 namespace {
 
