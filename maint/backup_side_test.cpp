@@ -1,12 +1,12 @@
-// A networked base's side file goes into the pair's backup, and RESTORE
-// puts it back with the pair: begun afresh under a new incarnation, so that
-// tallynet gives no id or file name of the time after the backup again.
+// RESTORE puts the pair back; the networked base's side file beside it is
+// begun afresh under a new incarnation, so that tallynet gives no id or file
+// name of the time after the backup again, and takes the records back at its
+// next import.
 #include <gtest/gtest.h>
 
-#include "net/side_file.h"
-#include "maint/backup_file.h"
 #include "maint/pack.h"
 #include "maint/restore.h"
+#include "net/side_file.h"
 #include "tools/testing/tool_fixtures.h"
 
 namespace {
@@ -31,36 +31,23 @@ SideState read_back(const TestTempDir& dir) {
   return s;
 }
 
-TEST(BackupSide, RestorePutsTheSideFileBackWithThePairUnderANewIncarnation) {
-  struct Case {
-    const char* name;
-    bool networked_at_backup;
-  };
-  for (const Case c :
-       {Case{"side file in the backup", true}, Case{"networked after the backup", false}}) {
-    TestTempDir dir;
-    MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.TMP", dir / "VOTE.UTM"};
-    dir.write("VOTE.QST", booth_file_bytes(4, {1}));
-    dir.write("VOTE.USR", voter_file_bytes(2));
-    if (c.networked_at_backup) dir.write("VOTE.NET", bytes_of(side_with("At the backup")));
-    Console console = console_capture();
-    ASSERT_EQ(pack_database(console, names), maint_exit_completed) << console.captured;
-    dir.write("VOTE.NET", bytes_of(side_with("After the backup")));
+TEST(BackupSide, RestoreBeginsTheSideFileAfreshUnderANewIncarnation) {
+  TestTempDir dir;
+  MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.TMP", dir / "VOTE.UTM"};
+  dir.write("VOTE.QST", booth_file_bytes(4, {1}));
+  dir.write("VOTE.USR", voter_file_bytes(2));
+  Console console = console_capture();
+  ASSERT_EQ(pack_database(console, names), maint_exit_completed) << console.captured;
+  dir.write("VOTE.NET", bytes_of(side_with("After the backup")));
 
-    Console restoring = console_capture();
-    ASSERT_EQ(restore_database(restoring, names, 1), maint_exit_completed) << restoring.captured;
-    const SideState back = read_back(dir);
-    EXPECT_TRUE(back.fresh) << c.name;
-    EXPECT_NE(back.incarnation, 0x11111111u) << c.name;
-    if (c.networked_at_backup) {
-      ASSERT_EQ(back.places.size(), 1u) << c.name;
-      EXPECT_EQ(back.places.begin()->second.key.question, "At the backup") << c.name;
-    } else {
-      EXPECT_TRUE(back.places.empty()) << c.name << ": records of after the backup kept";
-    }
-    EXPECT_NE(restoring.captured.find("Put back the network side file"), std::string::npos)
-        << restoring.captured;
-  }
+  Console restoring = console_capture();
+  ASSERT_EQ(restore_database(restoring, names, 1), maint_exit_completed) << restoring.captured;
+  const SideState back = read_back(dir);
+  EXPECT_TRUE(back.fresh);
+  EXPECT_NE(back.incarnation, 0x11111111u);
+  EXPECT_EQ(back.next_number, 7u) << "the numbers given stay given";
+  EXPECT_TRUE(back.places.empty()) << "records of after the backup kept";
+  EXPECT_NE(restoring.captured.find("network side file"), std::string::npos) << restoring.captured;
 }
 
 }  // namespace

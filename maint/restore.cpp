@@ -1,17 +1,19 @@
 #include "maint/restore.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
 #include "common/booth_record.h"
+#include "common/step_seam.h"
 #include "common/voter_record.h"
+#include "maint/backup.h"
+#include "maint/backup_file.h"
+#include "maint/pair_open.h"
 #include "net/side_file.h"
 #include "platform/dos_file.h"
-#include "maint/backup_file.h"
 #include "tools/held_open.h"
 #include "tools/kept_name.h"
-#include "common/step_seam.h"
-#include "maint/pair_open.h"
 
 namespace {
 
@@ -30,16 +32,18 @@ const char* check_reason(BackupCheck check) {
 }
 
 // The backup, open and checked whole, or the exit code after the message.
-int open_backup(Console& console, const std::string& name, const std::string& shown,
-                OpenFile& backup, BackupHeader& header) {
+int open_checked(Console& console, const std::string& name, const std::string& shown,
+                 OpenBackup& backup) {
   errno = 0;
-  const DosStatus status = dos_open(name, "rb", backup.file);
-  if (status != DosStatus::ok) {
+  bool missing = false;
+  const BackupCheck check = open_backup(name, backup, &missing);
+  if (check == BackupCheck::unreadable) {
     console_printf(console, "\n\r \376 Error Opening \"%s\", Program Terminated", shown.c_str());
-    console_printf(console, "\n\r \376 Reason: %s", open_failure_reason(status, errno).c_str());
+    console_printf(
+        console, "\n\r \376 Reason: %s",
+        open_failure_reason(missing ? DosStatus::not_found : DosStatus::io_error, errno).c_str());
     return maint_exit_backup_not_usable;
   }
-  const BackupCheck check = check_backup(backup.file, header);
   if (check != BackupCheck::whole) {
     console_printf(console, "\n\r \376 \"%s\" cannot be restored: %s, Program Terminated",
                    shown.c_str(), check_reason(check));
@@ -48,31 +52,28 @@ int open_backup(Console& console, const std::string& name, const std::string& sh
   return maint_exit_completed;
 }
 
-// The network's side file goes back with the pair: the backup's, or (a
-// backup from before the base was networked) the present one without its
-// map of records, which the restored booth file no longer matches. Either
-// way it takes a new incarnation and counts as begun afresh, so that no
-// question id or file name it gave after the backup is given again and the
-// next import takes the records back by their questions.
-void restore_side_file(Console& console, const BoardFiles& files, DosFile& backup,
-                       const BackupHeader& header) {
-  std::string path = side_file_beside(files.booth);
-  SideState side;
-  if (header.has_side) {
-    std::vector<std::uint8_t> bytes(header.side_length);
-    if (dos_read_at(backup, backup_side_offset(header), bytes.data(), bytes.size()) !=
-            bytes.size() ||
-        decode_side(bytes.data(), bytes.size(), side) != SideStatus::ok) {
-      console_write(console,
-                    "\n\r \376 The backup's network side file is of another format;"
-                    " left as it is");
-      return;
-    }
-    if (path.empty()) path = sibling_name(files.booth, ".NET");
-  } else {
-    if (path.empty() || read_side_file(path, side) != SideStatus::ok) return;
-    side.places.clear();
+// The network's side file, beside a booth file put back from a backup, no
+// longer matches it: its map of records is cleared and it takes a new
+// incarnation, begun afresh, so that no question id or file name it gave
+// after the backup is given again and the next import takes the records
+// back by their questions.
+std::string side_file_beside(const std::string& booth) {
+  const std::string own = sibling_name(booth, ".NET");
+  if (dos_path_kind(own) == DosNameKind::file) return own;
+  const std::size_t slash = own.find_last_of('/');
+  std::string upper = own;
+  for (std::size_t i = slash == std::string::npos ? 0 : slash + 1; i < upper.size(); ++i) {
+    upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[i])));
   }
+  if (upper != own && dos_path_kind(upper) == DosNameKind::file) return upper;
+  return "";
+}
+
+void restore_side_file(Console& console, const BoardFiles& files) {
+  const std::string path = side_file_beside(files.booth);
+  SideState side;
+  if (path.empty() || read_side_file(path, side) != SideStatus::ok) return;
+  side.places.clear();
   side.incarnation = draw_incarnation();
   side.fresh = true;
   std::string error;
@@ -80,7 +81,7 @@ void restore_side_file(Console& console, const BoardFiles& files, DosFile& backu
     console_printf(console, "\n\r \376 %s", error.c_str());
     return;
   }
-  console_printf(console, "\n\r \376 Put back the network side file \"%s\"", path.c_str());
+  console_printf(console, "\n\r \376 Began the network side file \"%s\" afresh", path.c_str());
 }
 
 }  // namespace
@@ -96,21 +97,30 @@ int restore_database(Console& console, const MaintNames& names, int number) {
   if (refused == maint_exit_completed) refused = hold_voters(console, names, files, pair);
   if (refused != maint_exit_completed) return refused;
 
-  OpenFile backup;
-  BackupHeader header;
-  refused = open_backup(console, backup_name(files.booth, number), shown, backup, header);
+  OpenBackup backup;
+  refused = open_checked(console, backup_name(files.booth, number), shown, backup);
   if (refused != maint_exit_completed) return refused;
+  const BackupHeader& header = backup.header;
   console_printf(console, "\n\r \376 Total %d Voting Booth(s) and %d User Record(s) in \"%s\"",
                  static_cast<int>(header.booth_length / BoothRecordSize),
                  static_cast<int>(header.voter_length / VoterRecordSize), shown.c_str());
+
+  // Opened first: a backup a stopped run left is placed now and moves the
+  // numbers the sysop saw.
+  refused = settle_backups(console, names, files);
+  if (refused != maint_exit_completed) return refused;
+  // The pair restored over is kept first, so that a RESTORE of the wrong
+  // number is undone by RESTORE 1.
+  PendingBackup kept;
+  refused = start_backup(console, names, files, pair, pair.voters.is_open(), kept);
+  if (refused != maint_exit_completed) return refused;
 
   NewPair made(files);
   if (dos_create_new(files.booth_temp, made.booths.file) != DosStatus::ok) {
     return replacement_failed(console, "create", names.temp_file);
   }
   pack_step_done();
-  if (!copy_bytes_at(backup.file, backup_booth_offset(), header.booth_length, made.booths.file) ||
-      !dos_flush(made.booths.file)) {
+  if (!copy_backup_booths(backup, made.booths.file) || !dos_flush(made.booths.file)) {
     return replacement_failed(console, "write to", names.temp_file);
   }
   pack_step_done();
@@ -123,14 +133,14 @@ int restore_database(Console& console, const MaintNames& names, int number) {
       return replacement_failed(console, "create", names.voter_temp_file);
     }
     pack_step_done();
-    if (!copy_bytes_at(backup.file, backup_voter_offset(header), header.voter_length,
-                       made.voters.file) ||
-        !dos_flush(made.voters.file)) {
+    if (!copy_backup_voters(backup, made.voters.file) || !dos_flush(made.voters.file)) {
       return replacement_failed(console, "write to", names.voter_temp_file);
     }
     pack_step_done();
   }
   // The commit: from here on the restored booth file is the booth file.
+  refused = seal_backup(console, names, kept);
+  if (refused != maint_exit_completed) return refused;
   refused = commit_new_booths(console, names, files, made);
   if (refused != maint_exit_completed) return refused;
   if (replace_voters) {
@@ -151,8 +161,15 @@ int restore_database(Console& console, const MaintNames& names, int number) {
     dos_sync_directory(files.voter);
     pack_step_done();
   }
-  restore_side_file(console, files, backup.file, header);
+  restore_side_file(console, files);
   console_printf(console, "\n\r \376 Restored \"%s\" and \"%s\" from \"%s\"",
                  names.booth_file.c_str(), names.voter_file.c_str(), shown.c_str());
+  if (!kept.made) return maint_exit_completed;
+  refused = place_backup(console, names, kept);
+  if (refused != maint_exit_completed) return refused;
+  console_printf(console,
+                 "\n\r \376 Kept the pair it replaced as \"%s\" (RESTORE 1 puts it back);"
+                 " the older backups moved up one number",
+                 backup_name(names.booth_file, 1).c_str());
   return maint_exit_completed;
 }
