@@ -28,7 +28,9 @@ host_build() {
     # parallel top-level make races them.
     make -C "$sbbs/src/sbbs3" RELEASE=1 GIT=NO -j"$JOBS" js cl &&
     make -C "$sbbs/src/sbbs3" RELEASE=1 GIT=NO xpdev-mt smblib encode hash ciolib-mt uifc-mt &&
-    { $m -j"$JOBS" || $m -j"$JOBS"; } &&
+    # The rest in parallel; a race there can leave a half-written library
+    # behind, so a failed pass is followed by a serial one without it.
+    { $m -j"$JOBS" || { rm -f "$sbbs"/src/sbbs3/gcc.linux.x64.lib.release/*.so && $m; }; } &&
     SBBSEXEC="$sbbs/exec" $m symlinks &&
     make -C "$sbbs/exec" RELEASE=1 BAJAPATH="$sbbs/src/sbbs3/gcc.linux.x64.exe.release/baja"
   } >"$SCRATCH/build.log" 2>&1
