@@ -1,6 +1,6 @@
 // The kit's settings from the configuration file, with their defaults.
 // Settings about serial hardware and swapping are read and kept although a
-// door on Linux has no use for them (the README says which).
+// door on Linux has no use for them (docs/door.md says which).
 #pragma once
 
 #include <cstdint>

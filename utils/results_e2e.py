@@ -397,15 +397,18 @@ BRIGHT = {"#000": "#555", "#a00": "#f55", "#0a0": "#5f5", "#a50": "#ff5", "#00a"
 def screen_page(screen, rows):
     """The first `rows` lines of a pyte screen as an HTML page in PC colours."""
     out = ["<!DOCTYPE html><meta charset='utf-8'><style>body{margin:0;background:#000;overflow:hidden}"
-           "pre{margin:8px;font:16px/1.15 'DejaVu Sans Mono',monospace}</style><pre>"]
+           "pre{margin:8px;font:16px/1.15 'DejaVu Sans Mono',monospace}span{display:inline-block;height:1.15em}</style><pre>"]
     for y in range(rows):
         for x in range(screen.columns):
             cell = screen.buffer[y][x]
             colour = PYTE_COLOURS.get(cell.fg, "#aaa")
             if cell.bold:
                 colour = BRIGHT[colour]
+            back = PYTE_COLOURS.get(cell.bg, "#000") if cell.bg != "default" else "#000"
+            if cell.reverse:
+                colour, back = back, colour
             char = {"<": "&lt;", ">": "&gt;", "&": "&amp;"}.get(cell.data, cell.data)
-            out.append("<span style='color:%s'>%s</span>" % (colour, char))
+            out.append("<span style='color:%s;background:%s'>%s</span>" % (colour, back, char))
         out.append("\n")
     return "".join(out) + "</pre>"
 

@@ -57,7 +57,7 @@ def main():
         shown = run(["man", "-l", "-Tutf8", path], env=dict(os.environ, MANWIDTH="80"))
         if shown.returncode != 0 or "warning" in shown.stdout.lower():
             problems.append("man %s: %s" % (page, shown.stdout[-400:]))
-    for doc in ("README.md", "bbs-setup.md", "copyright", "changelog.gz",
+    for doc in ("README.md", "docs/index.md", "docs/bbs-setup.md", "copyright", "changelog.gz",
                 "examples/Tallybox.CFG", "examples/TALLYBOX.ASC", "examples/TLYMENU.ASC"):
         if not os.path.exists(os.path.join(root, "usr", "share", "doc", "tallybox", doc)):
             problems.append("not installed: %s" % doc)
