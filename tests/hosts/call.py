@@ -6,6 +6,8 @@ SCRIPT has one step a line:
   expect TEXT       wait (up to 30 s) until TEXT is on the screen
   send KEYS         type KEYS (Python escapes: \\r, \\x1b ...)
   sleep SECONDS
+  while TEXT|KEYS   while TEXT is on the screen, type KEYS (at most 12 times)
+  until TEXT|KEYS   until TEXT is on the screen, type KEYS every 3 s (12 times)
   hangup            the caller drops the line (telnet is killed)
   closed            wait until the BBS closes the connection
   # ...             a comment
@@ -70,9 +72,9 @@ class Caller:
         return text in self.text()
 
     def send(self, keys):
-        for ch in keys:
-            os.write(self.fd, ch.encode('latin-1'))
-            self.pump(0.05)
+        # One write: an escape sequence must arrive whole.
+        os.write(self.fd, keys.encode('latin-1'))
+        self.pump(0.1)
 
     def hang_up(self):
         if self.pid:
@@ -108,6 +110,23 @@ def main():
                 caller.send(arg.encode('latin-1').decode('unicode_escape'))
             elif word == 'sleep':
                 caller.pump(float(arg))
+            elif word == 'while':
+                text, _, keys = arg.partition('|')
+                keys = keys.encode('latin-1').decode('unicode_escape')
+                for _ in range(12):
+                    caller.pump(3)
+                    if text not in caller.text():
+                        break
+                    caller.send(keys)
+                ok = text not in caller.text()
+            elif word == 'until':
+                text, _, keys = arg.partition('|')
+                keys = keys.encode('latin-1').decode('unicode_escape')
+                for _ in range(12):
+                    if caller.expect(text, 3):
+                        break
+                    caller.send(keys)
+                ok = text in caller.text()
             elif word == 'hangup':
                 caller.hang_up()
             elif word == 'closed':
