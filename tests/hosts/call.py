@@ -37,6 +37,8 @@ class Caller:
             os.execvp('telnet', ['telnet', '127.0.0.1', str(port)])
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack('HHHH', ROWS, COLS, 0, 0))
         self.screen = pyte.Screen(COLS, ROWS)
+        # A terminal answers cursor-position and device-status queries.
+        self.screen.write_process_input = lambda reply: os.write(self.fd, reply.encode())
         self.stream = pyte.ByteStream(self.screen)
         self.raw = b''
         self.open = True
