@@ -34,6 +34,12 @@ class Caller:
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.environ['TERM'] = 'ansi'
+            # A terminal's answers to the BBS's queries must not be echoed
+            # or held for a whole line before telnet takes the terminal.
+            mode = termios.tcgetattr(0)
+            mode[3] &= ~(termios.ECHO | termios.ICANON)
+            mode[6][termios.VMIN], mode[6][termios.VTIME] = 1, 0
+            termios.tcsetattr(0, termios.TCSANOW, mode)
             os.execvp('telnet', ['telnet', '127.0.0.1', str(port)])
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack('HHHH', ROWS, COLS, 0, 0))
         self.screen = pyte.Screen(COLS, ROWS)

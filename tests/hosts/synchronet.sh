@@ -35,3 +35,133 @@ host_build() {
     make -C "$sbbs/exec" RELEASE=1 BAJAPATH="$sbbs/src/sbbs3/gcc.linux.x64.exe.release/baja"
   } >"$SCRATCH/build.log" 2>&1
 }
+
+BBS=$SCRATCH/sbbs
+SYSOP_REAL="Sid Keeper" SYSOP_LOGIN=Sidsys SYSOP_PASS=sidpass SYSTEM_PASS=SYSPASS
+# SBBS_IO=socket tries the recipe's Socket mode (settings 0x4001).
+SBBS_IO=${SBBS_IO:-standard}
+
+host_setup() {
+  # Loopback only, telnet only, no other servers.
+  /usr/bin/python3 - "$BBS/ctrl/sbbs.ini" "$HOST_PORT" <<'PY'
+import re, sys
+path, port = sys.argv[1:]
+s = open(path).read()
+def section(name, fn):
+    global s
+    m = re.search(r'^\[%s\].*?(?=^\[|\Z)' % re.escape(name), s, re.S | re.M)
+    s = s[:m.start()] + fn(m.group(0)) + s[m.end():]
+section('Global', lambda t: re.sub(r'(?m)^\tInterface = .*$', '\tInterface = 127.0.0.1', t, 1))
+def bbs(t):
+    for k in ('Telnet', 'RLogin', 'SSH'):
+        t = re.sub(r'(?m)^\t%sInterface =.*$' % k, '\t%sInterface = 127.0.0.1' % k, t)
+    t = re.sub(r'(?m)^\tTelnetPort = .*$', '\tTelnetPort = ' + port, t)
+    t = re.sub(r'(?m)^\tPet(40|80)Port = .*$', r'\tPet\1Port = 0', t)
+    t = re.sub(r'(?m)^\tOptions = .*$', '\tOptions = XTRN_MINIMIZED | NO_HOST_LOOKUP', t, 1)
+    return t
+section('BBS', bbs)
+for name in ('Mail', 'FTP', 'Web', 'Services'):
+    section(name, lambda t: re.sub(r'(?m)^\tAutoStart = .*$', '\tAutoStart = false', t, 1))
+open(path, 'w').write(s)
+PY
+}
+
+host_install_door() {
+  recipe "synchronet script" >"$DATA/tallybox.sh" && chmod +x "$DATA/tallybox.sh" || return 1
+  local settings=0x4005
+  [ "$SBBS_IO" = socket ] && settings=0x4001
+  /usr/bin/python3 - "$BBS/ctrl/xtrn.ini" "$(recipe "synchronet xtrn.ini" | sed "s/settings=0x4005/settings=$settings/")" <<'PY'
+import re, sys
+path, entry = sys.argv[1:]
+s = open(path).read()
+s = re.sub(r'(?ms)^\[prog:GAMES:TALLYBOX\].*?(?=^\[)', '', s)
+# Among the programs, before the next section's (Synchronet's own start-up
+# may rewrite this file and drop or reorder entries).
+m = re.search(r'(?m)^\[(prog:OPERATOR:|event:|native:)', s)
+at = m.start() if m else len(s)
+s = s[:at] + entry + s[at:]
+open(path, 'w').write(s)
+PY
+}
+
+host_start() {
+  (cd "$BBS" && SBBSCTRL=$BBS/ctrl exec ./exec/sbbs) </dev/null >>"$SCRATCH/bbs.log" 2>&1 &
+  SERVER_PIDS=$!
+}
+
+# The first account is the sysop's (the system password is asked).
+host_after_start() {
+  [ -f "$SCRATCH/sysop-applied" ] && return 0
+  cat >"$RUN/apply.script" <<EOS
+expect Login:
+send New\r
+expect SY:
+send $SYSTEM_PASS\r
+expect automatic terminal type detection
+send \r
+expect BACKSPACE
+send \b
+expect mouse reporting
+send \r
+expect IBM extended ASCII
+send \r
+expect full name or alias
+send \b\b\b\b\b\b\b\b\b\b$SYSOP_LOGIN\r
+expect full real name
+send $SYSOP_REAL\r
+expect handle or call-sign
+send \r
+expect location
+send \r
+expect gender
+send M
+expect birthday
+send 01011980
+sleep 1
+send \r
+expect Network mail address
+send sid@example.invalid\r
+expect Forward personal e-mail
+send \r
+expect Is the above information correct
+send \r
+until Enter a different password|\r
+send Y
+expect New password
+send $SYSOP_PASS\r
+expect for verification
+send $SYSOP_PASS\r
+until Create Guest|\r
+send \r
+until Search all groups|\r
+send N
+expect Main
+EOS
+  /usr/bin/python3 "$HOSTS_DIR/call.py" "$HOST_PORT" "$RUN/apply.script" "$RUN/apply" || return 1
+  touch "$SCRATCH/sysop-applied"
+}
+
+host_login_steps() {
+  cat <<EOS
+expect Login:
+send $SYSOP_LOGIN\r
+expect Password
+send $SYSOP_PASS\r
+expect SY:
+send $SYSTEM_PASS\r
+until Search all groups|\r
+send N
+expect Main
+send X
+expect Select External Program Section
+send 2
+until Games External Programs|\r
+expect Tallybox
+send 2
+EOS
+}
+
+# G: the door asks Synchronet to hang up (hangup.now), in either mode.
+host_after_g_steps() {
+  echo "closed"
+}
