@@ -29,6 +29,30 @@ import pyte
 ROWS, COLS = 25, 80
 
 
+class Screen(pyte.Screen):
+    """pyte's screen, taking the extra parameters some BBSes send with a
+    cursor movement (ESC [ n ; m D) as a real terminal does: the first
+    counts."""
+
+    def cursor_up(self, count=None, *_):
+        super().cursor_up(count)
+
+    def cursor_down(self, count=None, *_):
+        super().cursor_down(count)
+
+    def cursor_forward(self, count=None, *_):
+        super().cursor_forward(count)
+
+    def cursor_back(self, count=None, *_):
+        super().cursor_back(count)
+
+    def cursor_to_column(self, column=None, *_):
+        super().cursor_to_column(column)
+
+    def cursor_to_line(self, line=None, *_):
+        super().cursor_to_line(line)
+
+
 class Caller:
     def __init__(self, port):
         self.pid, self.fd = pty.fork()
@@ -42,7 +66,7 @@ class Caller:
             termios.tcsetattr(0, termios.TCSANOW, mode)
             os.execvp('telnet', ['telnet', '127.0.0.1', str(port)])
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack('HHHH', ROWS, COLS, 0, 0))
-        self.screen = pyte.Screen(COLS, ROWS)
+        self.screen = Screen(COLS, ROWS)
         # A terminal answers cursor-position and device-status queries.
         self.screen.write_process_input = lambda reply: os.write(self.fd, reply.encode())
         self.stream = pyte.ByteStream(self.screen)

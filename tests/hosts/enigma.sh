@@ -94,9 +94,8 @@ host_start() {
 host_after_start() {
   [ -f "$SCRATCH/sysop-applied" ] && return 0
   cat >"$RUN/apply.script" <<EOS
-sleep 3
-send \r
 expect lOGIN
+sleep 1
 send \x1b[B
 sleep 1
 send \r
@@ -121,11 +120,11 @@ EOS
 
 host_login_steps() {
   cat <<EOS
-sleep 3
-send \r
 expect lOGIN
+sleep 1
 send \r
-sleep 2
+expect PASSW
+sleep 1
 send $SYSOP_LOGIN\r
 sleep 1
 send $SYSOP_PASS\r

@@ -131,7 +131,7 @@ expect New password
 send $SYSOP_PASS\r
 expect for verification
 send $SYSOP_PASS\r
-until Create Guest|\r
+until Create Guest|Q
 send \r
 until Search all groups|\r
 send N
