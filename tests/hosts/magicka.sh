@@ -49,10 +49,15 @@ PY
 
 # The recipe's three entries, paths replaced.
 host_install_door() {
-  recipe "magicka script" >"$DATA/tallybox.sh"
+  recipe "magicka script" | socket_variant >"$DATA/tallybox.sh"
   chmod +x "$DATA/tallybox.sh"
-  grep -q '^\[Tallybox\]' "$BBS/config/doors.ini" ||
-    { echo; recipe "magicka doors.ini"; } >>"$BBS/config/doors.ini"
+  /usr/bin/python3 - "$BBS/config/doors.ini" "$(recipe "magicka doors.ini" | socket_variant)" <<'PY'
+import re, sys
+path, entry = sys.argv[1:]
+s = open(path).read()
+s = re.sub(r'(?ms)^\[Tallybox\].*?(?=^\[|\Z)', '', s).rstrip('\n') + '\n\n' + entry
+open(path, 'w').write(s)
+PY
   grep -q 'DATA Tallybox' "$BBS/menus/doors.mnu" ||
     { printf '\n\n'; recipe "magicka menu"; } >>"$BBS/menus/doors.mnu"
   rm -f "$BBS"/nodeinuse.*
@@ -80,10 +85,28 @@ EOS
 }
 
 RECIPE_PATHS="/home/bbs/magicka=$BBS"
+# MAGICKA_IO=socket tries the recipe's socket mode: stdio = false, -LINESOCKET.
+MAGICKA_IO=${MAGICKA_IO:-stdio}
+socket_variant() {
+  if [ "$MAGICKA_IO" = socket ]; then
+    sed -e 's/ -LINESTDIO/ -LINESOCKET/' -e 's/^stdio = true$/stdio = false/'
+  else
+    cat
+  fi
+}
 
 LINE_SWITCH_FILE=$DATA/tallybox.sh
 
-# Standard I/O: after G Magicka's door menu again; the call goes on.
+# Standard I/O: after G Magicka's door menu again, the call goes on; on
+# the caller's socket the door ends the call.
 host_after_g_steps() {
-  echo "expect Goodbye / Log Off"
+  if [ "$MAGICKA_IO" = socket ]; then echo "closed"; else echo "expect Goodbye / Log Off"; fi
+}
+
+# Magicka's own fault: after a socket door ends the call it leaves the
+# node marked in use, and the caller's next logon is refused ("You are
+# already logged in").
+host_between_calls() {
+  [ "$MAGICKA_IO" = socket ] && rm -f "$BBS"/nodeinuse.*
+  return 0
 }

@@ -67,13 +67,17 @@ host_start() {
 # WWIV's command-line field holds 79 characters: the test's paths go
 # through short links.
 LINKS=${WWIV_LINKS:-/tmp/tbwwiv}
+# WWIV_IO=socket tries the recipe's DOOR32 (Socket) mode, with -LINESOCKET.
+WWIV_IO=${WWIV_IO:-stdio}
 LINE_SWITCH_FILE=$BBS/data/chains.json
 RECIPE_PATHS=
 
 recipe_line() {
   mkdir -p "$LINKS" && ln -sfn "$TALLYBOX_BIN" "$LINKS/t" && ln -sfn "$DATA" "$LINKS/d"
+  local switch=-LINESTDIO
+  [ "$WWIV_IO" = socket ] && switch=-LINESOCKET
   /usr/bin/python3 "$HOSTS_DIR/recipe.py" "$REPO/docs/bbs-setup.md" "wwiv filename" \
-    "/usr/bin/tallybox=$LINKS/t" "/home/bbs/tallybox=$LINKS/d"
+    "/usr/bin/tallybox=$LINKS/t" "/home/bbs/tallybox=$LINKS/d" "-LINESTDIO=$switch"
 }
 
 host_install_door() {
@@ -170,8 +174,8 @@ send B
 expect Enter Command Line
 send \b\b\b$(recipe_line)\r
 expect Filename     : TASK
-send E
-expect Exec Mode    : STDIO
+$(if [ "$WWIV_IO" = socket ]; then echo "expect Exec Mode    : DOOR32"; else
+  printf 'send E\nexpect Exec Mode    : STDIO\n'; fi)
 send H
 expect Multi user   : Yes
 send Q
@@ -208,7 +212,8 @@ send 1
 EOS
 }
 
-# STDIO: after G WWIV's chain list again; the call goes on.
+# STDIO: after G WWIV's chain list again, the call goes on; on its socket
+# the door ends the call.
 host_after_g_steps() {
-  echo "expect Which Chain"
+  if [ "$WWIV_IO" = socket ]; then echo "closed"; else echo "expect Which Chain"; fi
 }
