@@ -8,7 +8,8 @@
 //
 // The call: the opening banner, the main menu, V, the first question of the
 // chooser, answer 1 on the voting screen, the boxed results of that
-// 15-answer question, then the chooser again, Q, Q.
+// 15-answer question, then the chooser again, Q, Q. Three of its screens
+// are measured alone, then the whole call ("whole tour").
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -115,7 +116,7 @@ bool find_screens(const std::string& sent, WireEmulation emulation, std::vector<
 std::vector<Screen> the_screens() {
   return {{"main menu", "Vote on a Topic"},
           {"voting screen", "Enter answer number"},
-          {"boxed results", " Voting Results "}};
+          {"boxed results", " Press Enter"}};
 }
 
 }  // namespace
@@ -137,15 +138,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_wire: a screen is missing from the call\n");
     return 1;
   }
-  bool ok = true;
+  // The whole call as well, from its first byte to its last.
+  ansi_screens.push_back({"whole tour", "", 0, ansi_sent.size()});
+  avatar_screens.push_back({"whole tour", "", 0, avatar_sent.size()});
+  // Both callers must have been shown the same screens.
+  bool ok = shown_screens(ansi_sent, WireEmulation::ansi) ==
+            shown_screens(avatar_sent, WireEmulation::avatar);
   if (json) std::printf("{\"screens\": [");
   for (std::size_t s = 0; s < ansi_screens.size(); ++s) {
     const WireCost ansi =
         cost_of(ansi_sent, ansi_screens[s].begin, ansi_screens[s].end, WireEmulation::ansi);
     const WireCost avatar =
         cost_of(avatar_sent, avatar_screens[s].begin, avatar_screens[s].end, WireEmulation::avatar);
-    // Both callers must have been shown the same characters.
-    if (ansi.shown != avatar.shown || ansi.malformed || avatar.malformed) ok = false;
+    if (ansi.malformed || avatar.malformed) ok = false;
     const double ratio = static_cast<double>(ansi.bytes_sent) / ansi.minimum_ansi;
     if (json) {
       std::printf(

@@ -12,9 +12,10 @@ inline const std::string banner = "] to continue.\n\r";
 inline const std::string menu = "[ ]\b\b";
 inline const std::string chooser = "uit.\n\r";
 inline const std::string voting = "to quit : ";
-// The boxed results end with the bottom border's shadow, after its prompt.
+// The boxed results end with the bottom border's shadow, after its prompt
+// (the door moves the cursor over the shadow's blank start).
 inline const std::string results_prompt = " Press Enter";
-inline const std::string results = "\xbc\x1b[0m\xb1\xb1\n\r        " + std::string(64, '\xb1');
+inline const std::string results = "\xbc\x1b[0m\xb1\xb1\n\r\x1b[8C" + std::string(64, '\xb1');
 }  // namespace door_screen_end
 
 /// The keys of one vote round, typed at the chooser: the first question

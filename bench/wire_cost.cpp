@@ -1,6 +1,7 @@
 #include "bench/wire_cost.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -53,31 +54,186 @@ bool apply_sgr(std::string_view params, std::uint8_t& attribute) {
   return known;
 }
 
+// The cells whose blanks need not be sent again, as the kit may assume
+// them: after a clear in black every cell, and every blank written since;
+// forgotten at what the reader cannot follow, a scroll, or a write in the
+// last column (terminals wrap there differently).
+struct KnownBlanks {
+  static constexpr int rows = 24, columns = 80;
+  static constexpr std::uint8_t not_blank = 0xFF;
+  bool known = false;
+  int row = 0, column = 0;
+  std::uint8_t cells[rows][columns];
+
+  void cleared(std::uint8_t attribute) {
+    known = true;
+    row = column = 0;
+    std::memset(cells, (attribute & 0xF0) == 0 ? 0 : not_blank, sizeof cells);
+  }
+  // Whether the cell under the cursor already shows a blank in `attribute`.
+  bool holds_blank(std::uint8_t attribute) const {
+    return known && column < columns - 1 && cells[row][column] == (attribute & 0xF0);
+  }
+  bool holds_any_blank() const {
+    return known && column < columns - 1 && cells[row][column] != not_blank;
+  }
+  void write(char ch, std::uint8_t attribute) {
+    if (!known) return;
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte == '\r') {
+      column = 0;
+    } else if (byte == '\n') {
+      known = ++row < rows;
+    } else if (byte == '\b') {
+      known = column > 0;
+      if (column > 0) --column;
+    } else if (byte == '\a') {
+    } else if (byte < 0x20 || byte == 0x7F || column >= columns - 1) {
+      known = false;
+    } else {
+      cells[row][column++] = byte == ' ' ? (attribute & 0xF0) : not_blank;
+    }
+  }
+};
+
+// The screen itself, 80 x 25, as both emulations draw it; kept to compare
+// what two callers were shown.
+struct DrawnScreen {
+  static constexpr int rows = 25, columns = 80;
+  std::string cells = std::string(rows * columns * 2, '\0');  // character, attribute
+  int row = 0, column = 0;
+
+  void clear(std::uint8_t attribute) {
+    for (int i = 0; i < rows * columns; ++i) {
+      cells[2 * i] = ' ';
+      cells[2 * i + 1] = static_cast<char>(attribute);
+    }
+    row = column = 0;
+  }
+  void line_feed() {
+    if (++row < rows) return;
+    row = rows - 1;
+    cells.erase(0, columns * 2);
+    cells.append(columns * 2, '\0');
+  }
+  void put(char ch, std::uint8_t attribute) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte == '\r') {
+      column = 0;
+    } else if (byte == '\n') {
+      line_feed();
+    } else if (byte == '\b') {
+      if (column > 0) --column;
+    } else if (byte != '\a') {
+      const std::size_t at = static_cast<std::size_t>(row * columns + column) * 2;
+      cells[at] = ch;
+      cells[at + 1] = static_cast<char>(attribute);
+      if (++column == columns) {
+        column = 0;
+        line_feed();
+      }
+    }
+  }
+  void move_to(int to_row, int to_column) {
+    row = std::clamp(to_row, 0, rows - 1);
+    column = std::clamp(to_column, 0, columns - 1);
+  }
+  // What a caller sees: a blank shows only its background.
+  std::string seen() const {
+    std::string out = cells;
+    for (std::size_t i = 0; i < out.size(); i += 2) {
+      if (out[i] == ' ' || out[i] == '\0') {
+        out[i] = ' ';
+        out[i + 1] = static_cast<char>(out[i + 1] & 0xF0);
+      }
+    }
+    return out;
+  }
+};
+
 struct Reader {
   WireCost cost;
   std::uint8_t attribute = GreyOnBlack;  // what the next character is shown in
   std::uint8_t last_shown = GreyOnBlack;
   bool shown_since_clear = true;
   std::vector<std::size_t> clears;  // where each screen clear begins
+  std::vector<std::string> screens;  // what each clear erased, then the last
+  KnownBlanks known;
+  DrawnScreen drawn;
+  // Blanks (written, or moved over) on cells that already show them: what
+  // they cost is settled by what follows. Per cell, the attribute it was
+  // written in, or not_blank where the cursor moved over it.
+  std::vector<std::uint8_t> run;
+
+  // Line breaks and the like show no colour: only characters pay for it.
+  void charge(unsigned char byte, std::uint8_t in, std::int64_t count) {
+    if (byte != '\r' && byte != '\n' && byte != '\b' && byte != '\a' && in != last_shown) {
+      ++cost.attribute_changes;
+      cost.minimum_ansi += static_cast<std::int64_t>(shortest_ansi_change(last_shown, in));
+      last_shown = in;
+    }
+    cost.minimum_ansi += count;
+  }
+
+  // The run goes as a cursor move where that is shorter, else as blanks.
+  void settle_run() {
+    if (run.empty()) return;
+    const std::size_t n = run.size();
+    const std::size_t move = n == 1 ? 3 : 3 + digits(static_cast<int>(n));
+    if (move < n) {
+      cost.minimum_ansi += static_cast<std::int64_t>(move);
+    } else {
+      for (std::uint8_t in : run) {
+        if (in == KnownBlanks::not_blank) {
+          cost.minimum_ansi += 1;
+        } else {
+          charge(' ', in, 1);
+        }
+      }
+    }
+    run.clear();
+  }
 
   void show(char ch, std::int64_t count) {
     cost.shown += count;
     if (count > 0) shown_since_clear = true;
     const auto byte = static_cast<unsigned char>(ch);
-    // Line breaks and the like show no colour: only characters pay for it.
-    if (byte == '\r' || byte == '\n' || byte == '\b' || byte == '\a') {
-      cost.minimum_ansi += count;
-      return;
+    for (std::int64_t k = 0; k < count; ++k) {
+      drawn.put(ch, attribute);
+      if (byte == ' ' && known.holds_blank(attribute)) {
+        run.push_back(attribute);
+        ++known.column;
+        continue;
+      }
+      if (byte == '\r') {
+        run.clear();  // the row's start is reached without them
+      } else if (byte != '\n') {
+        settle_run();
+      }
+      known.write(ch, attribute);
+      charge(byte, attribute, 1);
     }
-    if (attribute != last_shown) {
-      ++cost.attribute_changes;
-      cost.minimum_ansi += static_cast<std::int64_t>(shortest_ansi_change(last_shown, attribute));
-      last_shown = attribute;
-    }
-    cost.minimum_ansi += count;
   }
 
+  // The cursor moved `n` cells right.
+  void forward(int n, std::size_t length) {
+    for (int k = 0; k < n; ++k) {
+      if (!known.holds_any_blank()) {
+        settle_run();
+        control(length);
+        drawn.move_to(drawn.row, drawn.column + n - k);
+        return;
+      }
+      run.push_back(KnownBlanks::not_blank);
+      ++known.column;
+      drawn.move_to(drawn.row, drawn.column + 1);
+    }
+  }
+
+  // Other sequences: sent as they are, and the known cells forgotten.
   void control(std::size_t length) {
+    settle_run();
+    known.known = false;
     cost.control_bytes += static_cast<std::int64_t>(length);
     cost.minimum_ansi += static_cast<std::int64_t>(length);
   }
@@ -85,9 +241,22 @@ struct Reader {
   // Clearing a screen that shows nothing yet, or homing the cursor of a
   // screen just cleared, is sent but not needed.
   void clear(std::size_t length) {
+    run.clear();
     cost.control_bytes += static_cast<std::int64_t>(length);
     if (shown_since_clear) cost.minimum_ansi += static_cast<std::int64_t>(length);
     shown_since_clear = false;
+  }
+  void erase(std::size_t at, std::size_t length) {
+    clears.push_back(at);
+    screens.push_back(drawn.seen());
+    clear(length);
+    known.cleared(attribute);
+    drawn.clear(attribute);
+  }
+  void home(std::size_t length) {
+    clear(length);
+    if (known.known) known.row = known.column = 0;
+    drawn.move_to(0, 0);
   }
 };
 
@@ -121,10 +290,13 @@ void read_ansi(const std::string& sent, Reader& reader) {
       for (char c : params) digits_only = digits_only && ((c >= '0' && c <= '9') || c == ';');
       if (!digits_only || !apply_sgr(params, reader.attribute)) ++reader.cost.malformed;
     } else if (sent[end] == 'H' && (params.empty() || params == "1;1")) {
-      reader.clear(length);  // ESC[2J homes the cursor on ANSI.SYS and ANSI-BBS terminals
+      reader.home(length);  // ESC[2J homes the cursor on ANSI.SYS and ANSI-BBS terminals
     } else if (sent[end] == 'J' && params == "2") {
-      reader.clears.push_back(i);
-      reader.clear(length);
+      reader.erase(i, length);
+    } else if (sent[end] == 'C' && params.find_first_not_of("0123456789") == std::string::npos) {
+      int n = 0;
+      for (char c : params) n = n * 10 + (c - '0');
+      reader.forward(n == 0 ? 1 : n, length);
     } else {
       reader.control(length);
     }
@@ -147,9 +319,8 @@ void read_avatar(const std::string& sent, Reader& reader) {
       continue;
     }
     if (byte == 0x0C) {  // ^L: clear the screen
-      reader.clears.push_back(i);
-      reader.clear(1);
       reader.attribute = 0x03;  // AVATAR's clear leaves cyan on black
+      reader.erase(i, 1);
       ++i;
       continue;
     }
@@ -172,6 +343,7 @@ void read_avatar(const std::string& sent, Reader& reader) {
     } else if (command == 0x08) {  // ^V^H row column
       length = 4;
       reader.control(4);
+      reader.drawn.move_to(at(i + 2) - 1, at(i + 3) - 1);
     } else {
       ++reader.cost.malformed;
       reader.control(2);
@@ -220,6 +392,8 @@ Reader read_wire(const std::string& sent, WireEmulation emulation) {
   } else {
     read_avatar(sent, reader);
   }
+  reader.settle_run();
+  reader.screens.push_back(reader.drawn.seen());
   return reader;
 }
 
@@ -231,4 +405,8 @@ WireCost measure_wire(const std::string& sent, WireEmulation emulation) {
 
 std::vector<std::size_t> screen_clears(const std::string& sent, WireEmulation emulation) {
   return read_wire(sent, emulation).clears;
+}
+
+std::vector<std::string> shown_screens(const std::string& sent, WireEmulation emulation) {
+  return read_wire(sent, emulation).screens;
 }

@@ -12,6 +12,15 @@
 // a screen on which nothing has been shown since it was last cleared, and
 // homing the cursor right after a clear (ESC[2J homes it on ANSI.SYS and
 // ANSI-BBS terminals), are not needed and cost nothing either.
+//
+// Blanks need not be sent where the screen already shows them: after a
+// clear in black, on every cell, and where a blank of the same background
+// was written since, until something the reader cannot follow, a scroll
+// (past the 24th row: callers have at least 24) or a write in the last
+// column (terminals wrap there in different ways). A run of such blanks,
+// and of cells the sent bytes move the cursor over, costs the shorter of
+// ESC[nC and the blanks, and nothing before a carriage return (with only
+// line feeds between), which takes the cursor to the row's start anyway.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +45,11 @@ WireCost measure_wire(const std::string& sent, WireEmulation emulation);
 /// Where in `sent` each screen clear begins (ESC[2J, or AVATAR's ^L; a 0x0C
 /// inside another code is not one).
 std::vector<std::size_t> screen_clears(const std::string& sent, WireEmulation emulation);
+
+/// What the caller was shown, as 80 x 25 cells of character and attribute
+/// (a blank only by its background): what each clear erased, then what the
+/// screen shows at the end.
+std::vector<std::string> shown_screens(const std::string& sent, WireEmulation emulation);
 
 /// Length of the shortest SGR sequence (ANSI.SYS codes) that takes a terminal
 /// from PC attribute `from` to `to`; 0 when they are equal.

@@ -77,6 +77,43 @@ TEST(MeasureWire, AvatarRepeatsExpandAndCodesAreRead) {
   EXPECT_EQ(cost.malformed, 0);
 }
 
+TEST(MeasureWire, BlanksTheScreenShowsMayBeCursorMoves) {
+  struct Case {
+    std::string sent;
+    std::int64_t minimum;
+    const char* why;
+  };
+  const std::string clear = "\x1b[2J";
+  const Case cases[] = {
+      {clear + "ab          cd", 4 + 2 + 5 + 2, "ESC[10C for ten blanks after a clear"},
+      {clear + "ab\x1b[10Ccd", 4 + 2 + 5 + 2, "the same move, sent"},
+      {clear + "ab    cd", 4 + 2 + 4 + 2, "four blanks are no longer than ESC[4C"},
+      {clear + "ab      \n\rc", 4 + 2 + 2 + 1, "nothing before the next row's start"},
+      {clear + "\x1b[44m      x", 4 + 5 + 6 + 1, "blue blanks are not what the clear left"},
+      {clear + "\x1b[44m      \r      x", 4 + 5 + 6 + 1 + 4 + 1, "but are once written"},
+      {clear + std::string(23, '\n') + "      x", 4 + 23 + 4 + 1, "on the 24th row"},
+      {clear + std::string(24, '\n') + "      x", 4 + 24 + 6 + 1, "not after a scroll"},
+      {clear + std::string(70, 'x') + "         " + " y", 4 + 70 + 4 + 2, "not the last column"},
+      {clear + "\x1b[5;5H      x", 4 + 6 + 6 + 1, "not after a move it does not follow"},
+      {"      x", 7, "not before a clear"},
+  };
+  for (const Case& c : cases) {
+    const WireCost cost = measure_wire(c.sent, WireEmulation::ansi);
+    EXPECT_EQ(cost.minimum_ansi, c.minimum) << c.why;
+    EXPECT_EQ(cost.malformed, 0) << c.why;
+  }
+}
+
+TEST(ShownScreens, CallersOfBothEmulationsCompareByWhatTheySee) {
+  const std::string avatar = std::string("\x0c\x16\x01\x07" "ab\x19 \x06" "cd");
+  const auto shown = shown_screens(avatar, WireEmulation::avatar);
+  ASSERT_EQ(shown.size(), 2u);  // what the clear erased, then the end
+  EXPECT_EQ(shown, shown_screens("\x1b[2J\x1b[Hab\x1b[6Ccd", WireEmulation::ansi));
+  EXPECT_EQ(shown, shown_screens("\x1b[2J\x1b[Hab      cd", WireEmulation::ansi));
+  EXPECT_NE(shown, shown_screens("\x1b[2J\x1b[Hab\x1b[5Ccd", WireEmulation::ansi));
+  EXPECT_NE(shown, shown_screens("\x1b[2J\x1b[Hab\x1b[44m      \x1b[40mcd", WireEmulation::ansi));
+}
+
 TEST(LineSeconds, TenBitsAByte) {
   EXPECT_DOUBLE_EQ(line_seconds(2400, 2400), 10.0);
 }

@@ -5,17 +5,21 @@
 // either file, or reads a caller's voter marks, only while it holds a lock on
 // the booth file (the voter file's own lock is taken inside it, never the
 // other way round). A program that replaces the pair (PACK, RESET, RESTORE)
-// writes the new booth file as BASE.TMP and the new voter file as BASE.UTM,
-// then renames .TMP over the booth file (the commit) and .UTM over the voter
+// writes the new booth file as BASE.QNW and the new voter file as BASE.UTM,
+// then renames .QNW over the booth file (the commit) and .UTM over the voter
 // file, holding the locks of old and new files throughout. The whole
 // protocol, step by step, is in docs/file-protocol.md.
 //
 // What is left behind tells how far a replacement got:
-//   no .TMP, no .UTM   the pair is whole
-//   .TMP (and .UTM)    not committed: the booth and voter files are the old
+//   no .QNW, no .UTM   the pair is whole
+//   .QNW (and .UTM)    not committed: the booth and voter files are the old
 //                      pair, untouched; the leftovers are only thrown away
 //   .UTM only          committed: the booth file is new, the voter file still
 //                      old; .UTM must take its place before any mark is read
+// A BASE.TMP is not ours: the DOS-era PACK renamed the booth file to it while
+// it wrote the new one, so it may be the only whole copy of the booths (our
+// release before this one wrote .TMP with a .UTM: that pair is ours).
+// common/booth_open.h settles every case.
 #pragma once
 
 #include <string>
@@ -23,9 +27,13 @@
 struct BoardFiles {
   std::string booth;       // the booth file (a link's own file when it is a link)
   std::string voter;       // the voter file (likewise)
-  std::string booth_temp;  // the new booth file while the pair is replaced
-  std::string voter_temp;  // the new voter file while the pair is replaced
+  std::string booth_temp;  // the new booth file while the pair is replaced (.QNW)
+  std::string voter_temp;  // the new voter file while the pair is replaced (.UTM)
+  std::string old_copy;    // .TMP: the DOS-era PACK's copy of the booth file
 };
+
+/// The extension of the new booth file while the pair is replaced.
+inline constexpr const char* BoothTempExtension = ".QNW";
 
 /// The files of the database whose booth and voter files are named
 /// `booth_name` and `voter_name` (DOS names). A name that is a symbolic link
@@ -39,20 +47,14 @@ std::string sibling_name(const std::string& name, const char* ext);
 
 enum class PairState {
   whole,
-  uncommitted,  // an unfinished replacement's .TMP: throw the leftovers away
+  uncommitted,  // our unfinished replacement's .QNW (or an earlier release's
+                // .TMP with its .UTM): the pair is whole, throw them away
   committed,    // an unfinished replacement's .UTM alone: put it in place
+  old_pack,     // a .TMP alone: the DOS-era PACK's copy, or something unknown
   foreign,      // a leftover name that is no ordinary file: left alone
 };
 
-/// What the leftovers beside the pair show. Meaningful only to a program that
-/// holds the booth file's lock (else a live replacement may be under way).
+/// What the leftovers beside the pair show, by their names alone (one look
+/// at each). Meaningful only to a program that holds the booth file's lock
+/// (else a live replacement may be under way).
 PairState pair_state(const BoardFiles& files);
-
-enum class SettleResult { ok, foreign, failed };
-
-/// Brings the pair back to whole after an interrupted replacement: throws an
-/// uncommitted one's files away (.UTM first, so that a stop in between still
-/// reads as uncommitted), or renames a committed one's .UTM over the voter
-/// file. Only while holding the booth file's exclusive lock. `problem`
-/// receives the name and the reason when the result is not ok.
-SettleResult settle_pair(const BoardFiles& files, std::string& problem);

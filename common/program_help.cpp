@@ -21,8 +21,8 @@ const Usage usages[] = {
    "  -C<level>   callers of security level <level> are managers\n"
    "  -NOPAGE     no P (page the sysop) in the menu\n"
    "  -NOHANG     no G (hang up) in the menu\n"
-   "  -NOQUE      callers cannot add questions\n"
-   "  -DEL        managers may delete questions that hold votes\n"
+   "  -NOQUE      with AllowAdd No in Tallybox.CFG: only managers add questions\n"
+   "  -DEL        every caller may delete questions (else only managers)\n"
    "  -LOCAL      local call on this terminal (asks for the name)\n"
    "  -LINE<kind> caller's line: STDIO, SOCKET or AUTO (default AUTO)\n"
    "  Switches may begin with '/' as well; case does not matter.\n"
@@ -41,15 +41,21 @@ const Usage usages[] = {
    "can be neither opened nor created (the reason goes to standard error).\n"
    "See tallyedit(1).\n"},
   {"tallymaint",
-   "Usage: tallymaint PACK|RESET [booth file]\n"
-   "  PACK    drop deleted questions and renumber the callers' votes\n"
-   "  RESET   set every vote counter to 0 and remove the voter file\n"
+   "Usage: tallymaint PACK|RESET|CHECK [name]\n"
+   "       tallymaint RESTORE [n] [name]\n"
+   "  PACK     drop deleted questions and renumber the callers' votes\n"
+   "  RESET    set every vote counter to 0 and remove the voter file\n"
+   "  CHECK    report what is wrong with the board; changes nothing\n"
+   "  RESTORE  put back backup n (default 1, the newest) of PACK or RESET\n"
    "The files are looked up in $TALLY (or $tally), else the current directory;\n"
-   "the default booth file is TALLYBOX.QST.\n"
+   "the default name is TALLYBOX (TALLYBOX.QST and TALLYBOX.USR).\n"
    "\n"
-   "Exit codes: 0 done; 1 booth file not openable; 2 voter file not openable;\n"
-   "3 an interrupted PACK's file is in the way; 4 a file operation failed;\n"
-   "9 RESET could not remove the voter file; 11 invalid command line.\n"
+   "Exit codes: 0 done (CHECK: the board is sound); 1 booth file not openable\n"
+   "(CHECK: findings); 2 voter file not openable (CHECK: a file could not be\n"
+   "read); 3 a leftover that is not an ordinary file is in the way; 4 a file\n"
+   "operation failed; 5 RESTORE: no whole backup of that number; 9 RESET could\n"
+   "not remove the voter file; 11 invalid command line; 12 $TALLY names no\n"
+   "usable directory.\n"
    "See tallymaint(8).\n"},
   {"tallyupgrade",
    "Usage: tallyupgrade [name]\n"
@@ -57,7 +63,7 @@ const Usage usages[] = {
    "into the version 2.00 booth file <name>.QST.\n"
    "\n"
    "Exit codes: 0 done; 1 source file not openable; 2 target not creatable;\n"
-   "3 writing the target failed.\n"
+   "3 writing the target failed; 4 the target exists already.\n"
    "See tallyupgrade(1).\n"},
   {"talldoor",
    "Usage: talldoor [path/]DOOR.SYS string\n"
@@ -66,6 +72,40 @@ const Usage usages[] = {
    "Exit codes: 0 done; 1 DOOR.SYS not found or not replaceable; 2 the file\n"
    "had fewer than 52 lines; 3 wrong arguments; 4 the temporary name is taken.\n"
    "See talldoor(1).\n"},
+  {"tallyresults",
+   "Usage: tallyresults [options] [name]\n"
+   "Writes the results of a board as name.txt, .ans, .json and .html; name\n"
+   "(default TALLYBOX) is the booth file's base, a directory in front of it\n"
+   "the data directory.\n"
+   "\n"
+   "  --data=DIR       data directory (default: $TALLY, $tally, else here)\n"
+   "  --out=DIR        where the files go (default: here)\n"
+   "  --name=STEM      the files' name before .txt .ans .json .html\n"
+   "  --formats=LIST   some of text,ansi,json,html (default: all)\n"
+   "  --utf8           the text file in UTF-8 (default: CP437)\n"
+   "  --board=NAME     the board's name: title and SAUCE author\n"
+   "  --no-creators    leave out who created each question\n"
+   "  --wait=SECONDS   wait for a program holding the file (default: 20)\n"
+   "\n"
+   "Exit codes: 0 every file asked for was written; 1 the booth file is missing,\n"
+   "held past the wait, or unreadable; 2 a file could not be written; 3 invalid\n"
+   "command line.\n"
+   "See tallyresults(1).\n"},
+  {"tallynet",
+   "Usage: tallynet export|import|status|keygen [-D<dir>]\n"
+   "Network polls through a FidoNet-style mailer (binkd).\n"
+   "  export  write this system's signed entries to every link\n"
+   "  import  read the exchange files that arrived in the Inbound directory\n"
+   "  status  which systems were heard from and when, per question\n"
+   "  keygen  make this system's key file and print its Member line\n"
+   "  -D<dir> data directory with TALLYNET.CFG (default: $TALLY, else the\n"
+   "          current directory)\n"
+   "\n"
+   "Exit codes: 0 done; 1 unknown command; 2 TALLYNET.CFG missing or wrong, or\n"
+   "no usable key file; 3 a booth file stayed held; 4 a file could not be read\n"
+   "or written, or the side file is damaged; 5 done, but something was refused\n"
+   "or postponed (see TALLYNET.LOG); 6 keygen: a key file exists already.\n"
+   "See tallynet(8).\n"},
 };
 // clang-format on
 

@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
-/// The version all five programs report.
+/// The version every program reports.
 extern const char* const TallyVersion;
 
 /// The usage text of each program (one "Usage:" paragraph, switches and exit
 /// codes), as --help writes it. `program` is "tallybox", "tallyedit",
-/// "tallymaint", "tallyupgrade" or "talldoor"; "" for another name.
+/// "tallymaint", "tallyupgrade", "talldoor", "tallyresults" or "tallynet";
+/// "" for another name.
 const char* program_usage(const std::string& program);
 
 /// When `args` (without the program name) holds "--help" or "--version",

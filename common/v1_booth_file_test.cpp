@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/test_bytes.h"
+#include "common/testing/record_bytes_fixtures.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "door/door_call_support.h"
+#include "door/testing/door_call.h"
 #include "platform/dos_env.h"
 
 namespace {
@@ -62,6 +62,28 @@ TEST_F(AddQuestionTest, OtherCallersAreNotAskedAndTheFileIsCreated) {
   EXPECT_EQ(added.mandatory, 0);
   EXPECT_EQ(added.allow_add, 0);
   EXPECT_EQ(field_text(added.creator), "Ann Caller");
+}
+
+TEST_F(AddQuestionTest, OnABoardTheDosEraPackLeftAtTmpTheCopyComesBackFirst) {
+  // That PACK renamed the booth file to .TMP; with no booth file, or a cut
+  // one, the new question goes after the booths of the whole copy.
+  const std::string copy = booth_file_bytes({existing, make_booth("Second?", {"A", "B"})});
+  for (const char* left : {"missing", "cut"}) {
+    write_drop_file({});
+    ::unlink(booth_file().c_str());
+    ::unlink(dir.file("TALLYBOX.K01").c_str());
+    if (std::string(left) == "cut") write_bytes(booth_file(), copy.substr(0, 700));
+    write_bytes(dir.file("TALLYBOX.TMP"), copy);
+    play("\rAOpen?\rYes\r\rnYQ");
+    const std::string bytes = read_bytes(booth_file());
+    ASSERT_EQ(bytes.size(), 3 * BoothRecordSize) << left;
+    EXPECT_EQ(bytes.substr(0, copy.size()), copy) << left;
+    EXPECT_EQ(field_text(booth_at(bytes, 2).question), "Open?") << left;
+    EXPECT_FALSE(file_exists(dir.file("TALLYBOX.TMP"))) << left;
+    EXPECT_EQ(file_exists(dir.file("TALLYBOX.K01")), std::string(left) == "cut") << left;
+    EXPECT_NE(read_bytes(log_file()).find("interrupted PACK of the DOS era"), std::string::npos)
+        << left;
+  }
 }
 
 TEST_F(AddQuestionTest, TheFifteenthAnswerEndsTheAnswers) {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "common/booth_open.h"
+
 namespace {
 
 constexpr std::int64_t record_offset(int n) {
@@ -16,58 +18,78 @@ bool read_record_at(DosFile& file, int n, BoothRecord& record) {
   return true;
 }
 
+
+}  // namespace
+
 bool write_record_at(DosFile& file, int n, const BoothRecord& record) {
   std::uint8_t bytes[BoothRecordSize];
   encode_booth(record, bytes);
   return dos_write_at(file, record_offset(n), bytes, sizeof bytes) == sizeof bytes;
 }
 
-BoothStatus open_booths(const std::string& file_name, const char* mode, DosFile& file,
-                        const SharedOpenPolicy& policy, const BoardFiles* pair) {
-  if (pair != nullptr) return open_booths_for_marks(file_name, mode, file, policy, *pair);
-  return shared_open(file_name, mode, file, policy) == DosStatus::ok ? BoothStatus::ok
-                                                                     : BoothStatus::open_failed;
+namespace {
+
+std::function<void(const std::string&)> leftover_note;
+std::string last_refusal;
+
+// The door's way into the booth file: the one every program takes, with the
+// door's waits.
+BoothStatus open_for(const std::string& file_name, BoothUse use, DosFile& file,
+                     const SharedOpenPolicy& policy, const BoardFiles& pair) {
+  const BoothFileOpen waiting = [&](const std::string& name, const char* mode, DosFile& f) {
+    return shared_open(name, mode, f, policy);
+  };
+  // The names beside a booth file are looked up once for each booth file.
+  static std::string named;
+  static BoardFiles beside;
+  if (pair.booth.empty() && named != file_name) {
+    beside = board_files(file_name, sibling_name(file_name, ".USR"));
+    named = file_name;
+  }
+  const BoardFiles& files = pair.booth.empty() ? beside : pair;
+  const BoothOpened opened = open_booth_file(files, use, waiting, file);
+  if (leftover_note) {
+    for (const std::string& line : opened.settled) leftover_note(line);
+  }
+  if (!opened.refusal.empty()) {
+    last_refusal = opened.refusal;
+    return BoothStatus::pair_unusable;
+  }
+  return opened.status == DosStatus::ok ? BoothStatus::ok : BoothStatus::open_failed;
 }
 
 }  // namespace
 
+void set_leftover_note(const std::function<void(const std::string&)>& note) {
+  leftover_note = note;
+}
+
+const std::string& last_leftover_refusal() {
+  return last_refusal;
+}
+
 BoothStatus open_booths_for_marks(const std::string& file_name, const char* mode, DosFile& file,
                                   const SharedOpenPolicy& policy, const BoardFiles& pair) {
-  if (shared_open(file_name, mode, file, policy) != DosStatus::ok) return BoothStatus::open_failed;
-  // Held, no replacement of the pair can be under way: what is left beside
-  // it is an interrupted one's. Without a .UTM the pair is whole, or an
-  // uncommitted run's leftovers wait beside it for the next PACK: either
-  // way the marks are the booth file's. One look in the common case.
-  if (dos_path_kind(pair.voter_temp) == DosNameKind::missing) return BoothStatus::ok;
-  switch (pair_state(pair)) {
-    case PairState::whole:
-    case PairState::uncommitted:
-      return BoothStatus::ok;
-    case PairState::foreign:
-      dos_close(file);
-      return BoothStatus::pair_unusable;
-    case PairState::committed:
-      break;
-  }
-  if (!file.writable) {
-    dos_close(file);
-    if (shared_open(file_name, "r+b", file, policy) != DosStatus::ok) {
-      return BoothStatus::open_failed;
-    }
-  }
-  std::string problem;
-  if (settle_pair(pair, problem) != SettleResult::ok) {
-    dos_close(file);
-    return BoothStatus::pair_unusable;
-  }
-  return BoothStatus::ok;
+  const bool read_only = std::string(mode) == "rb";
+  return open_for(file_name, read_only ? BoothUse::read : BoothUse::change, file, policy, pair);
 }
+
+namespace {
+
+BoothStatus open_booths(const std::string& file_name, const char* mode, DosFile& file,
+                        const SharedOpenPolicy& policy, const BoardFiles* pair) {
+  return open_booths_for_marks(file_name, mode, file, policy,
+                               pair != nullptr ? *pair : BoardFiles{});
+}
+
+}  // namespace
 
 BoothStatus read_booth_record(const std::string& file_name, int n, BoothRecord& record,
                               const SharedOpenPolicy& policy) {
   DosFile file;
-  if (shared_open(file_name, "rb", file, policy) != DosStatus::ok) {
-    return BoothStatus::open_failed;
+  if (const BoothStatus opened = open_booths(file_name, "rb", file, policy, nullptr);
+      opened != BoothStatus::ok) {
+    return opened;
   }
   const bool read = read_record_at(file, n, record);
   dos_close(file);
@@ -152,8 +174,9 @@ BoothStatus update_booth_record(const std::string& file_name, int n, BoothRecord
 BoothStatus append_booth_record(const std::string& file_name, const BoothRecord& record,
                                 int& position, const SharedOpenPolicy& policy) {
   DosFile file;
-  if (shared_open(file_name, "a+b", file, policy) != DosStatus::ok) {
-    return BoothStatus::open_failed;
+  if (const BoothStatus opened = open_for(file_name, BoothUse::create, file, policy, BoardFiles{});
+      opened != BoothStatus::ok) {
+    return opened;
   }
   const std::int64_t length = dos_file_length(file);
   const std::int64_t count = booth_record_count(length);
@@ -166,14 +189,19 @@ BoothStatus append_booth_record(const std::string& file_name, const BoothRecord&
     return BoothStatus::full;
   }
   position = static_cast<int>(count);
-  // Every write of an "a+b" file goes to the end, so a partial record is cut
-  // off first: the new record then starts where the last whole one ends.
-  std::uint8_t bytes[BoothRecordSize];
-  encode_booth(record, bytes);
-  bool written = true;
-  if (length != record_offset(position)) written = dos_truncate(file, record_offset(position));
-  if (written) written = dos_write(file, bytes, sizeof bytes) == sizeof bytes;
-  if (dos_close(file) != DosStatus::ok) written = false;
-  if (!written) note_data_file_failure(file_name, "write to");
+  // The new record starts where the last whole one ends, over a partial one
+  // an interrupted write left; a write the disk refuses is cut off again, so
+  // that no partial record is left behind.
+  const std::int64_t at = record_offset(position);
+  bool written = length == at || dos_truncate(file, at);
+  if (written) written = write_record_at(file, position, record);
+  if (!written) {
+    note_data_file_failure(file_name, "write to");
+    dos_truncate(file, at);
+  }
+  if (dos_close(file) != DosStatus::ok && written) {
+    note_data_file_failure(file_name, "write to");
+    written = false;
+  }
   return written ? BoothStatus::ok : BoothStatus::write_short;
 }

@@ -59,14 +59,25 @@ BoothStatus scan_booth_bytes(const std::string& file_name, std::vector<std::uint
                              const std::function<void(DosFile& held)>& while_held = nullptr,
                              const BoardFiles* pair = nullptr);
 
-/// Opens the booth file in `mode` for a step that reads or writes voter marks
-/// while holding it. A PACK interrupted after its commit left the voter file
-/// still to be replaced by its .UTM; that is done now, under the exclusive
-/// lock (a shared `mode` is given up for "r+b" then). A leftover that is not
-/// an ordinary file is never touched: pair_unusable. The leftovers of a PACK
-/// that had not committed leave the pair whole and are left to the next PACK.
+/// Opens the booth file in `mode` ("rb" or "r+b") through the one way every
+/// program takes into it (common/booth_open.h): what an interrupted PACK,
+/// RESET or RESTORE left beside the pair is settled first, so a step that
+/// reads or writes voter marks may do so while holding it. A leftover that
+/// is not an ordinary file is never touched: pair_unusable, with the reason
+/// in last_leftover_refusal. `pair` without names: the files beside
+/// `file_name`.
 BoothStatus open_booths_for_marks(const std::string& file_name, const char* mode, DosFile& file,
                                   const SharedOpenPolicy& policy, const BoardFiles& pair);
+
+/// Where the door tells the sysop what settling did (the log).
+void set_leftover_note(const std::function<void(const std::string&)>& note);
+
+/// Why the last open was refused for a leftover.
+const std::string& last_leftover_refusal();
+
+/// Writes `record` at position `n` of a booth file held open for writing
+/// (update_booth_record's `while_held` takes a change back with it).
+bool write_record_at(DosFile& file, int n, const BoothRecord& record);
 
 /// True when `a` and `b` are the same question: the same question text,
 /// creator and time of creation. Counts and flags may differ.
@@ -89,10 +100,10 @@ BoothStatus update_booth_record(const std::string& file_name, int n, BoothRecord
                                 const std::function<void(DosFile& held)>& while_held = nullptr,
                                 const BoardFiles* pair = nullptr);
 
-/// Appends `record` ("a+b", creating the file when missing) unless the file
-/// already holds MaxBoothRecords or more whole records. A partial record left
-/// at the end by an interrupted write is overwritten, so that the new record
-/// starts at a whole multiple of the record size. `position` receives the new
-/// record's position.
+/// Appends `record` (creating the file when missing) unless the file already
+/// holds MaxBoothRecords or more whole records. A partial record left at the
+/// end by an interrupted write is overwritten, so that the new record starts
+/// at a whole multiple of the record size; a write that fails is cut off
+/// again. `position` receives the new record's position.
 BoothStatus append_booth_record(const std::string& file_name, const BoothRecord& record,
                                 int& position, const SharedOpenPolicy& policy);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "door/door_test_support.h"
+#include "door/testing/door_fixtures.h"
 
 namespace {
 

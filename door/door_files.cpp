@@ -19,19 +19,7 @@ struct BoardCache {
 
 // Tells the sysop which leftover stops the door; the caller's texts stay.
 void log_pair_problem() {
-  const BoardFiles& board = door_board();
-  for (const std::string* name : {&board.booth_temp, &board.voter_temp}) {
-    if (dos_name_kind(*name) == DosNameKind::other) {
-      const std::string line = "\"" + *name +
-                               "\" is not an ordinary file: the door will not use the database "
-                               "until the sysop removes it";
-      kit_log_write(line.c_str());
-      std::fprintf(stderr, "tallybox: %s\n", line.c_str());
-      return;
-    }
-  }
-  const std::string line = "Unable to put \"" + board.voter_temp + "\" in the place of \"" +
-                           board.voter + "\" after an interrupted PACK; run PACK";
+  const std::string line = last_leftover_refusal() + ": the door will not use the database";
   kit_log_write(line.c_str());
   std::fprintf(stderr, "tallybox: %s\n", line.c_str());
 }
@@ -96,11 +84,10 @@ std::int16_t register_voter() {
   // A leftover that is no ordinary file is reported here once; the list and
   // the vote refuse the database while it is there.
   DosFile booths;
-  const PairState state = pair_state(door_board());
-  if (state == PairState::foreign) log_pair_problem();
-  if (state == PairState::committed) {
-    open_booths_for_marks(door_state.booth_file_name, "rb", booths, door_state.open_policy,
-                          door_board());
+  if (pair_state(door_board()) != PairState::whole &&
+      open_booths_for_marks(door_state.booth_file_name, "rb", booths, door_state.open_policy,
+                            door_board()) == BoothStatus::pair_unusable) {
+    log_pair_problem();
   }
   const VoterStatus status =
       register_voter_record(door_state.voter_file_name, door_control.caller_name, door_state.voter,

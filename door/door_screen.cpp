@@ -33,10 +33,10 @@ void send_rule() {
   kit_repeat_char(caller_sees_boxes() ? '\304' : '-', 79);
 }
 
-void show_caller_text(const char* text, int width, bool cut) {
-  std::string shown = text;
+void show_caller_text(std::string_view text, int width, bool cut) {
+  std::string shown(text);
   const std::size_t columns = width > 0 ? static_cast<std::size_t>(width) : 0;
   if (cut && shown.size() > columns) shown.resize(columns);
   if (shown.size() < columns) shown.append(columns - shown.size(), ' ');
-  kit_display_string(shown.c_str());
+  kit_display_literal(shown);
 }

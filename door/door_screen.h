@@ -2,6 +2,8 @@
 // the test for the boxed (line-drawing) layouts.
 #pragma once
 
+#include <string_view>
+
 /// "Press [ENTER] to continue." and waits for ENTER.
 void press_enter();
 
@@ -22,7 +24,10 @@ bool caller_sees_boxes();
 /// dashes otherwise.
 void send_rule();
 
-/// Text a caller typed (a question, an answer, a name) exactly as typed: a
-/// backquote in it is shown, never read as a colour description. Padded
-/// with blanks to `width` characters; with `cut`, no longer than `width`.
-void show_caller_text(const char* text, int width = 0, bool cut = false);
+/// A record's text (a question, an answer, a name), the one way every screen
+/// shows one. It was typed by a caller, here or on another system, or put
+/// into the file by hand, so it only ever shows itself: a backquote is shown,
+/// never read as a colour description, and a control code is shown as its
+/// PC glyph or "?", never sent to the caller's terminal to obey. Padded with
+/// blanks to `width` characters; with `cut`, no longer than `width`.
+void show_caller_text(std::string_view text, int width = 0, bool cut = false);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "door/booth_store.h"
 #include "door/command_line.h"
 #include "door/door_files.h"
 #include "door/door_screen.h"
@@ -158,6 +159,7 @@ void door_before_exit() {
 void run_door(const std::vector<std::string>& args, int open_limit_seconds) {
   door_state = DoorState{};
   door_state.open_policy = with_wait_notice(door_open_policy(open_limit_seconds));
+  set_leftover_note([](const std::string& line) { kit_sysop_note(line); });
   door_state.start_dir = dos_current_directory();
 
   const CommandLine line = read_command_line(args, ask_local_name);

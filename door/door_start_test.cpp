@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "door/door_call_support.h"
+#include "door/testing/door_call.h"
 
 namespace {
 

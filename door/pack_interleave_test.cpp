@@ -3,7 +3,7 @@
 // add, delete), no vote is lost or counted twice, no mark lands on another
 // question, and the next PACK leaves a whole board.
 // (The board and its invariant: interleave_board.h.)
-#include "door/interleave_board.h"
+#include "door/testing/interleave_board.h"
 #include "platform/dos_file_seam.h"
 
 namespace {
@@ -99,7 +99,7 @@ TEST_F(PackInterleaveTest, ADoorMeetingAPackStoppedAfterAnyStepWaitsAndLosesNoth
       }
       EXPECT_EQ(pack_now(), 0) << when;
       expect_consistent(dir, when + ", packed again");
-      EXPECT_FALSE(file_exists(dir.file("TALLYBOX.TMP")) || file_exists(dir.file("TALLYBOX.UTM")))
+      EXPECT_FALSE(file_exists(dir.file("TALLYBOX.QNW")) || file_exists(dir.file("TALLYBOX.UTM")))
           << when;
     }
   }
@@ -141,7 +141,7 @@ TEST_F(PackInterleaveTest, ADoorAfterAPackKilledAtAnyStepLosesNothingAndTheNextP
                                                  : std::string(action.name) == "delete" ? 2u
                                                                                         : 3u)
           << when;
-      EXPECT_FALSE(file_exists(dir.file("TALLYBOX.TMP")) || file_exists(dir.file("TALLYBOX.UTM")))
+      EXPECT_FALSE(file_exists(dir.file("TALLYBOX.QNW")) || file_exists(dir.file("TALLYBOX.UTM")))
           << when;
     }
   }

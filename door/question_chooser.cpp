@@ -1,6 +1,7 @@
 #include "door/question_chooser.h"
 
 #include <cctype>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -34,8 +35,12 @@ struct List {
 BoothStatus build_list(int mode, List& list) {
   auto refresh_marks = [](DosFile& held) {
     door_state.held_booth_file = &held;
-    load_voter_record(door_state.voter_file_name, door_state.voter, door_state.voter_index,
-                      door_state.open_policy);
+    const VoterStatus loaded = load_voter_record(door_state.voter_file_name, door_state.voter,
+                                                 door_state.voter_index, door_state.open_policy);
+    // Gone from the file (RESET, or RESTORE of an older board): no marks.
+    if (loaded == VoterStatus::not_found) {
+      std::memset(door_state.voter.voted, 0, sizeof door_state.voter.voted);
+    }
     door_state.held_booth_file = nullptr;
   };
   const BoothStatus status = scan_booth_bytes(door_state.booth_file_name, list.bytes,
@@ -82,7 +87,9 @@ void draw_screen(const char* title, const List& list, int offset) {
   for (int k = 0; k < ChooserScreenSize && offset + k < count; ++k) {
     kit_printf("`bright blue`%c.`bright white`", selector(k));
     const std::string_view question = booth_bytes_question(list.record(offset + k));
-    kit_display_string((" " + std::string(question) + "\n\r").c_str());
+    kit_printf(" ");
+    show_caller_text(question);
+    kit_printf("\n\r");
   }
   kit_printf("\n\r`bright white`[Screen %d]  Choose a question or", offset / ChooserScreenSize + 1);
   if (offset < count - ChooserScreenSize) {

@@ -8,7 +8,7 @@
 
 #include <thread>
 
-#include "door/door_call_support.h"
+#include "door/testing/door_call.h"
 #include "platform/dos_file.h"
 
 namespace {

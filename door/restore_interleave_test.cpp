@@ -3,7 +3,7 @@
 // no vote is lost or counted twice. A RESTORE killed after any step leaves a
 // board the door uses as it is, and the next RESTORE finishes the job.
 // (The board and its invariant: interleave_board.h.)
-#include "door/interleave_board.h"
+#include "door/testing/interleave_board.h"
 #include "platform/dos_file_seam.h"
 
 namespace {
@@ -50,7 +50,7 @@ class RestoreInterleaveTest : public DoorCall {
           << when << ", record " << p;
     }
     EXPECT_EQ(booth_at(booths, 0).total_votes, booth_at(kept_booths, 0).total_votes + 1) << when;
-    EXPECT_FALSE(file_exists(dir.file("TALLYBOX.TMP")) || file_exists(dir.file("TALLYBOX.UTM")))
+    EXPECT_FALSE(file_exists(dir.file("TALLYBOX.QNW")) || file_exists(dir.file("TALLYBOX.UTM")))
         << when;
   }
 };
@@ -118,7 +118,7 @@ TEST_F(RestoreInterleaveTest, ADoorAfterARestoreKilledAtAnyStepLosesNothingAndTh
     EXPECT_EQ(run_now("RESTORE"), 0) << when;
     EXPECT_EQ(read_bytes(booth_file()), kept_booths) << when;
     EXPECT_EQ(read_bytes(voter_file()), kept_voters) << when;
-    EXPECT_FALSE(file_exists(dir.file("TALLYBOX.TMP")) || file_exists(dir.file("TALLYBOX.UTM")))
+    EXPECT_FALSE(file_exists(dir.file("TALLYBOX.QNW")) || file_exists(dir.file("TALLYBOX.UTM")))
         << when;
     ::unlink(dir.file("TALLYBOX.B01").c_str());
   }

@@ -1,6 +1,7 @@
 #include "door/results_display.h"
 
 #include <cstdio>
+#include <string>
 
 #include "common/results_math.h"
 #include "door/door_files.h"
@@ -90,8 +91,14 @@ void show_results(const BoothRecord& own) {
   // On a network question the percentages and bars are of the network's sums.
   const BoothRecord record = with_network_totals(own);
   kit_clear_screen();
+  // The log is read in terminals too, so the question's control codes go
+  // into it as "?": a line end in a question cannot make a line of its own.
+  std::string question = record.question;
+  for (char& c : question) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
   char line[128];
-  std::snprintf(line, sizeof line, "Q: %s - V: %d", record.question, record.total_votes);
+  std::snprintf(line, sizeof line, "Q: %s - V: %d", question.c_str(), record.total_votes);
   kit_log_write(line);
   if (record.total_votes == 0) {
     show_refusal("Nobody has voted on this question yet.\n\r");

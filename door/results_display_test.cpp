@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "door/door_call_support.h"
+#include "door/testing/door_call.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "door/door_test_support.h"
+#include "door/testing/door_fixtures.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // copy of the record read in the same open as the write.
 #include <gtest/gtest.h>
 
-#include "door/door_call_support.h"
-#include "door/door_pty_support.h"
+#include "door/testing/door_call.h"
+#include "door/testing/door_on_pty.h"
 
 namespace {
 
@@ -177,7 +177,7 @@ TEST_F(TallyboxNodesTest, TheBoothFileStaysHeldUntilTheVotersMarkIsWritten) {
   EXPECT_EQ(voter_at(read_bytes(voter_file), 0).voted[0], 1);
 }
 
-TEST_F(TallyboxNodesTest, AVoterFileHeldThroughoutLetsTheBoothFileGoWithTheMessage) {
+TEST_F(TallyboxNodesTest, AVoterFileHeldThroughoutStoresNoCountAndLetsTheBoothFileGo) {
   const BoothRecord lunch = make_booth("Lunch?", {"Soup", "Salad"}, {0, 0});
   write_bytes(booth_file(), booth_bytes(lunch));
   open_voting_screen({"TALLY_OPEN_WAIT=1"});
@@ -190,10 +190,8 @@ TEST_F(TallyboxNodesTest, AVoterFileHeldThroughoutLetsTheBoothFileGoWithTheMessa
   dos_close(voters);
   door.send("\r");
   leave();
-  BoothRecord counted = lunch;
-  counted.votes[1] = 1;
-  counted.total_votes = 1;
-  EXPECT_EQ(read_bytes(booth_file()), booth_bytes(counted));
+  // Neither a count without its mark nor a mark without its count.
+  EXPECT_EQ(read_bytes(booth_file()), booth_bytes(lunch));
   EXPECT_EQ(voter_at(read_bytes(voter_file), 0).voted[0], 0);
 }
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "door/door_call_support.h"
-#include "door/door_pty_support.h"
+#include "door/testing/door_call.h"
+#include "door/testing/door_on_pty.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "door/booth_store.h"
 #include "door/door_files.h"
@@ -11,6 +12,7 @@
 #include "door/network_poll.h"
 #include "door/question_chooser.h"
 #include "door/results_display.h"
+#include "door/vote_seam.h"
 #include "door/voting_screen.h"
 #include "kit/kit.h"
 
@@ -79,6 +81,26 @@ void count_one(std::int16_t& counter) {
 
 enum class Counted { yes, failed, list_again };
 
+// The caller's marks as the voter file holds them now: a RESET, RESTORE,
+// PACK or import since the list may have changed them, or cleared them.
+void take_file_marks(const CallerInVoters& voters) {
+  if (voters.at >= 0) {
+    door_state.voter = voters.fresh;
+    door_state.voter_index = static_cast<std::int16_t>(voters.at);
+  } else {
+    std::memset(door_state.voter.voted, 0, sizeof door_state.voter.voted);
+  }
+}
+
+// A count whose mark could not be stored was taken back; one that could not
+// be taken back either is the sysop's to know of (CHECK finds it too).
+void note_mark_failure(int n, bool taken_back) {
+  if (!taken_back) {
+    kit_sysop_note("The vote on question " + std::to_string(n + 1) +
+                   " is counted but its mark could not be stored, nor the count taken back");
+  }
+}
+
 // Counts the vote on a fresh copy of record n read within the same open, and
 // sets the caller's mark before the booth file is let go: the sysop's PACK
 // takes the booth file before it moves the marks, so it cannot run between
@@ -86,20 +108,30 @@ enum class Counted { yes, failed, list_again };
 // question the caller picked and the caller's mark for it is still clear, as
 // read under the same lock: a PACK while the voting screen was up may have
 // moved another question, perhaps one the caller voted on, to position n.
+// A count is stored only with its mark: a voter file that is gone is made
+// again and the caller registered in it; one that cannot be opened stops the
+// vote before the count; a mark that cannot be written takes the count back.
 Counted count_vote(int n, const Choice& choice, BoothRecord& record) {
   bool answers_full = false;
   bool voted_already = false;
+  vote_step(1);
   // The voter file is opened once, inside the booth file's hold: its mark
   // is looked at before the count and set after it.
   CallerInVoters voters;
   VoterStatus voters_open = VoterStatus::open_failed;
+  BoothRecord before;
   auto change = [&](BoothRecord& fresh) {
+    vote_step(2);
     voters_open = open_caller_record(door_state.voter_file_name, door_state.voter,
-                                     door_state.voter_index, door_state.open_policy, voters);
-    if (voters_open == VoterStatus::ok && voters.at >= 0 && voters.fresh.voted[n] != 0) {
+                                     door_state.voter_index, door_state.open_policy, voters, true);
+    if (voters_open != VoterStatus::ok) return false;
+    vote_step(3);
+    take_file_marks(voters);
+    if (door_state.voter.voted[n] != 0) {
       voted_already = true;
       return false;
     }
+    before = fresh;
     int k = choice.answer_slot;
     if (choice.kind == Choice::own_answer) {
       if (fresh.answer_count >= MaxAnswers) {
@@ -116,28 +148,39 @@ Counted count_vote(int n, const Choice& choice, BoothRecord& record) {
   };
   VoterStatus marked = VoterStatus::ok;
   auto mark = [&](DosFile& held) {
+    vote_step(4);
     door_state.held_booth_file = &held;
-    marked = voters_open == VoterStatus::ok
-                 ? set_caller_mark(voters, n, door_state.voter, door_state.voter_index)
-                 : voters_open;
+    marked = set_caller_mark(voters, n, door_state.voter, door_state.voter_index);
+    if (marked != VoterStatus::ok) {
+      const bool taken_back = write_record_at(held, n, before);
+      if (taken_back) record = before;
+      note_mark_failure(n, taken_back);
+    }
+    vote_step(5);
     door_state.held_booth_file = nullptr;
   };
   const BoothStatus status = update_booth_record(door_state.booth_file_name, n, record, change,
                                                  door_state.open_policy, mark, &door_board());
   dos_close(voters.file);  // when the vote did not go ahead
-  // Not marked in the file: at least not offered again in this call.
-  if (status == BoothStatus::ok && marked != VoterStatus::ok) door_state.voter.voted[n] = 1;
   switch (status) {
     case BoothStatus::ok:
-      // Counted: the vote belongs to this call even when the caller hangs
-      // up before the results are drawn.
+      if (marked != VoterStatus::ok) {
+        report_voter_save(marked);
+        return Counted::failed;
+      }
+      // Counted and marked: the vote belongs to this call even when the
+      // caller hangs up before the results are drawn.
       ++door_state.call_votes;
-      return report_voter_save(marked) != 0 ? Counted::yes : Counted::failed;
+      return Counted::yes;
     case BoothStatus::moved:
     case BoothStatus::read_short:  // a PACK shortened the file below it
       return Counted::list_again;
     case BoothStatus::cancelled:
       if (voted_already) return Counted::list_again;
+      if (voters_open != VoterStatus::ok) {
+        report_voter_save(voters_open);
+        return Counted::failed;
+      }
       if (answers_full) {
         show_refusal("Sorry, this question already has the maximum number of answers.\n\r");
       }

@@ -112,8 +112,9 @@ VoterStatus register_voter_record(const std::string& file_name, const std::strin
 VoterStatus load_voter_record(const std::string& file_name, VoterRecord& record,
                               std::int16_t& voter_index, const SharedOpenPolicy& policy) {
   DosFile file;
-  if (shared_open(file_name, "rb", file, policy) != DosStatus::ok) {
-    return VoterStatus::open_failed;
+  if (const DosStatus opened = shared_open(file_name, "rb", file, policy);
+      opened != DosStatus::ok) {
+    return opened == DosStatus::not_found ? VoterStatus::not_found : VoterStatus::open_failed;
   }
   VoterRecord fresh;
   std::int64_t count = 0;
@@ -127,12 +128,18 @@ VoterStatus load_voter_record(const std::string& file_name, VoterRecord& record,
 
 VoterStatus open_caller_record(const std::string& file_name, const VoterRecord& record,
                                std::int16_t voter_index, const SharedOpenPolicy& policy,
-                               CallerInVoters& held) {
+                               CallerInVoters& held, bool make_missing) {
   held = CallerInVoters{};
   held.name = file_name;
-  if (shared_open(file_name, "r+b", held.file, policy) != DosStatus::ok) {
-    return VoterStatus::open_failed;
+  DosStatus opened = shared_open(file_name, "r+b", held.file, policy);
+  if (opened == DosStatus::not_found && make_missing) {
+    // "a+b" never cuts a file that another node's logon made meanwhile.
+    DosFile made;
+    opened = shared_open(file_name, "a+b", made, policy);
+    if (opened == DosStatus::ok) opened = dos_close(made);
+    if (opened == DosStatus::ok) opened = shared_open(file_name, "r+b", held.file, policy);
   }
+  if (opened != DosStatus::ok) return VoterStatus::open_failed;
   held.at = locate_caller(held.file, record, voter_index, held.fresh, held.count);
   return VoterStatus::ok;
 }

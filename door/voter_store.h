@@ -17,7 +17,7 @@ enum class VoterStatus {
   open_failed,  // missing ("r+b"), not creatable, held too long, ...
   full,         // a new caller, but the file holds MaxVoterRecords records
   write_short,  // the record could not be written whole
-  not_found,    // load: the caller's record is no longer in the file
+  not_found,    // load: the caller's record, or the whole file, is no longer there
 };
 
 /// Finds the caller's record by name, byte for byte, in a file opened "a+b"
@@ -50,10 +50,13 @@ struct CallerInVoters {
 };
 
 /// Opens the voter file "r+b" and finds the caller's record (as
-/// save_voter_mark finds it) into `held`, which stays open on ok.
+/// save_voter_mark finds it) into `held`, which stays open on ok. With
+/// `make_missing`, a voter file that is gone (the sysop's RESET, or RESTORE
+/// of a board without one) is made again, empty, first: the caller is then
+/// not in it and set_caller_mark registers them anew.
 VoterStatus open_caller_record(const std::string& file_name, const VoterRecord& record,
                                std::int16_t voter_index, const SharedOpenPolicy& policy,
-                               CallerInVoters& held);
+                               CallerInVoters& held, bool make_missing = false);
 
 /// Sets mark `n` in the record found by open_caller_record (a caller no
 /// longer in the file gets a new record at its end), writes it and closes
@@ -63,6 +66,6 @@ VoterStatus set_caller_mark(CallerInVoters& held, int n, VoterRecord& record,
 
 /// Reads the caller's record as the file holds it now ("rb"; found as
 /// save_voter_mark finds it) into `record` and `voter_index`; unchanged when
-/// it cannot be read.
+/// it cannot be read. not_found when the caller or the whole file is gone.
 VoterStatus load_voter_record(const std::string& file_name, VoterRecord& record,
                               std::int16_t& voter_index, const SharedOpenPolicy& policy);

@@ -1,7 +1,7 @@
 // A caller whose door waits for a held booth file is told so.
 #include "door/wait_notice.h"
 
-#include "door/door_call_support.h"
+#include "door/testing/door_call.h"
 #include "platform/dos_file.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/board_files.h"
+#include "common/booth_open.h"
 
 DosBoothStore::~DosBoothStore() {
   dos_close(file_);
@@ -25,24 +26,27 @@ bool DosBoothStore::write_record(std::int64_t index, const BoothRecord& record) 
   return dos_write(file_, bytes, sizeof bytes) == sizeof bytes;
 }
 
-DosStatus open_booth_store(const std::string& path, std::unique_ptr<BoothStore>& store) {
+DosStatus open_booth_store(const std::string& path, std::unique_ptr<BoothStore>& store,
+                           const BoothStoreWait& wait, BoothUse use) {
+  const BoothFileOpen waiting = [&](const std::string& name, const char* mode, DosFile& file) {
+    return open_waiting(name, mode, file, open_wait_limit_seconds(), wait.notice);
+  };
   DosFile file;
-  DosStatus status = dos_open(path, "r+b", file);
-  if (status != DosStatus::ok) return status;
-  // Held now, so no PACK is under way: one that was interrupted is settled
-  // before the editor works on its booth file, as every program does.
-  std::string problem;
-  settle_pair(board_files(path, sibling_name(path, ".USR")), problem);
+  const BoothOpened opened =
+      open_booth_file(board_files(path, sibling_name(path, ".USR")), use, waiting, file);
+  if (wait.settled) {
+    for (const std::string& line : opened.settled) wait.settled(line);
+  }
+  if (!opened.refusal.empty()) {
+    if (wait.settled) wait.settled(opened.refusal);
+    return DosStatus::access_denied;
+  }
+  if (opened.status != DosStatus::ok) return opened.status;
   store = std::make_unique<DosBoothStore>(file);
-  return status;
+  return DosStatus::ok;
 }
 
-DosStatus create_booth_store(const std::string& path, std::unique_ptr<BoothStore>& store) {
-  // "a+b" creates a missing file and leaves an existing one whole; the file
-  // is then opened again for writing in place.
-  DosFile file;
-  DosStatus status = dos_open(path, "a+b", file);
-  if (status != DosStatus::ok) return status;
-  dos_close(file);
-  return open_booth_store(path, store);
+DosStatus create_booth_store(const std::string& path, std::unique_ptr<BoothStore>& store,
+                             const BoothStoreWait& wait) {
+  return open_booth_store(path, store, wait, BoothUse::create);
 }

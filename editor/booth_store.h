@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "common/booth_open.h"
 #include "common/booth_record.h"
 #include "platform/dos_file.h"
 #include "platform/dos_status.h"
@@ -42,11 +44,25 @@ class DosBoothStore : public BoothStore {
   DosFile file_;
 };
 
-/// Opens an existing booth file for reading and writing, held against every
+/// What the editor shows while it opens its booth file: `notice` once the
+/// file has been held by another program for a second (the open waits up to
+/// 20 seconds, TALLY_OPEN_WAIT shortens it), `settled` for each leftover of
+/// an interrupted PACK, RESET or RESTORE that was settled, and for one that
+/// stopped the open.
+struct BoothStoreWait {
+  std::function<void()> notice;
+  std::function<void(const std::string&)> settled;
+};
+
+/// Opens an existing booth file for reading and writing through the way
+/// every program takes into it (common/booth_open.h), held against every
 /// other open. Gives ok (and sets `store`), not_found when there is no such
-/// file, access_denied while another program holds it, or io_error.
-DosStatus open_booth_store(const std::string& path, std::unique_ptr<BoothStore>& store);
+/// file, access_denied while another program holds it (or a leftover that
+/// is no ordinary file stops it), or io_error.
+DosStatus open_booth_store(const std::string& path, std::unique_ptr<BoothStore>& store,
+                           const BoothStoreWait& wait = {}, BoothUse use = BoothUse::change);
 
 /// Makes an empty booth file where none exists (an existing file, even one
 /// that appeared meanwhile, is never truncated) and opens it as above.
-DosStatus create_booth_store(const std::string& path, std::unique_ptr<BoothStore>& store);
+DosStatus create_booth_store(const std::string& path, std::unique_ptr<BoothStore>& store,
+                             const BoothStoreWait& wait = {});

@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
-#include "platform/test_temp_dir.h"
+#include "platform/testing/temp_dir.h"
 
 namespace {
 
@@ -26,14 +28,35 @@ TEST(EditorBoothStore, OpeningFinishesAPackInterruptedAfterItsCommit) {
   EXPECT_EQ(dir.read("VOTE.USR"), "moved marks");
   EXPECT_FALSE(dos_file_exists(dir / "VOTE.UTM"));
 
-  // Before a commit the old pair is whole: the leftovers only go.
+  // Before a commit the old pair is whole: the leftovers only go (our
+  // .QNW, or the previous release's .TMP, which its .UTM proves ours).
+  for (const char* ours : {"VOTE.QNW", "VOTE.TMP"}) {
+    store.reset();
+    dir.write(ours, "part of a packed file");
+    dir.write("VOTE.UTM", "part of moved marks");
+    ASSERT_EQ(open_booth_store(dir / "VOTE.QST", store), DosStatus::ok) << ours;
+    EXPECT_EQ(dir.read("VOTE.USR"), "moved marks") << ours;
+    EXPECT_FALSE(dos_file_exists(dir / ours)) << ours;
+    EXPECT_FALSE(dos_file_exists(dir / "VOTE.UTM")) << ours;
+  }
+}
+
+TEST(EditorBoothStore, ANewDatabaseBesideTheDosEraPacksCopyIsTheCopyPutBack) {
+  // The DOS-era PACK renamed the booth file to .TMP: the editor, which would
+  // otherwise make an empty booth file, puts the whole copy back and says so.
+  TestTempDir dir;
+  const std::string copy(2 * 613, 'q');
+  dir.write("VOTE.TMP", copy);
+  std::vector<std::string> told;
+  BoothStoreWait wait;
+  wait.settled = [&](const std::string& line) { told.push_back(line); };
+  std::unique_ptr<BoothStore> store;
+  ASSERT_EQ(create_booth_store(dir / "VOTE.QST", store, wait), DosStatus::ok);
   store.reset();
-  dir.write("VOTE.TMP", "part of a packed file");
-  dir.write("VOTE.UTM", "part of moved marks");
-  ASSERT_EQ(open_booth_store(dir / "VOTE.QST", store), DosStatus::ok);
-  EXPECT_EQ(dir.read("VOTE.USR"), "moved marks");
+  EXPECT_EQ(dir.read("VOTE.QST"), copy);
   EXPECT_FALSE(dos_file_exists(dir / "VOTE.TMP"));
-  EXPECT_FALSE(dos_file_exists(dir / "VOTE.UTM"));
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("interrupted PACK of the DOS era"), std::string::npos) << told[0];
 }
 
 // tallymaint-seamed `mode` `step` PACK in `dir`: returns the pid of a run
@@ -62,7 +85,7 @@ std::string booth_record(char fill, bool deleted) {
   return record;
 }
 
-TEST(EditorBoothStore, APackStoppedAtAnyStepKeepsTheEditorOutAndOneKilledThereIsSettled) {
+TEST(EditorBoothStore, APackStoppedAtAnyStepIsWaitedForAndOneKilledThereIsSettled) {
   const std::string old_booths = booth_record('a', false) + booth_record('b', true) +
                                  booth_record('c', false);
   const std::string packed = booth_record('a', false) + booth_record('c', false);
@@ -83,11 +106,19 @@ TEST(EditorBoothStore, APackStoppedAtAnyStepKeepsTheEditorOutAndOneKilledThereIs
           EXPECT_EQ(code, 0) << when;
           break;
         }
-        EXPECT_EQ(open_booth_store(dir / "TALLYBOX.QST", store), DosStatus::access_denied) << when;
-        kill(pack, SIGCONT);
+        // The editor waits for the PACK, as every program does, and then
+        // opens the packed file.
+        std::thread go_on([pack] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          kill(pack, SIGCONT);
+        });
+        EXPECT_EQ(open_booth_store(dir / "TALLYBOX.QST", store), DosStatus::ok) << when;
+        go_on.join();
         int status = 0;
         waitpid(pack, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << when;
+        EXPECT_EQ(dir.read("TALLYBOX.QST"), packed) << when;
+        EXPECT_FALSE(dos_file_exists(dir / "TALLYBOX.QNW")) << when;
         continue;
       }
       if (code == 0) break;
@@ -96,7 +127,7 @@ TEST(EditorBoothStore, APackStoppedAtAnyStepKeepsTheEditorOutAndOneKilledThereIs
       ASSERT_EQ(open_booth_store(dir / "TALLYBOX.QST", store), DosStatus::ok) << when;
       const std::string booths = dir.read("TALLYBOX.QST");
       EXPECT_TRUE(booths == old_booths || booths == packed) << when;
-      EXPECT_FALSE(dos_file_exists(dir / "TALLYBOX.TMP")) << when;
+      EXPECT_FALSE(dos_file_exists(dir / "TALLYBOX.QNW")) << when;
       EXPECT_FALSE(dos_file_exists(dir / "TALLYBOX.UTM")) << when;
       const std::string marks = dir.read("TALLYBOX.USR");
       ASSERT_EQ(marks.size(), voters.size()) << when;

@@ -1,6 +1,6 @@
 #include "editor/boxes.h"
 
-#include "editor/editor_test_support.h"
+#include "editor/testing/editor_fixtures.h"
 #include "editor/help_pages.h"
 
 namespace {

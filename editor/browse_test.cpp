@@ -1,6 +1,6 @@
 #include "editor/browse.h"
 
-#include "editor/editor_test_support.h"
+#include "editor/testing/editor_fixtures.h"
 #include "editor/startup.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "editor/editor_test_support.h"
+#include "editor/testing/editor_fixtures.h"
 #include "editor/startup.h"
 
 namespace {

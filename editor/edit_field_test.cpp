@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "editor/editor_test_support.h"
+#include "editor/testing/editor_fixtures.h"
 
 namespace {
 

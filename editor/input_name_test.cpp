@@ -1,6 +1,6 @@
 #include "editor/input_name.h"
 
-#include "editor/editor_test_support.h"
+#include "editor/testing/editor_fixtures.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "common/little_endian.h"
 #include "editor/browse.h"
-#include "editor/editor_test_support.h"
+#include "editor/testing/editor_fixtures.h"
 #include "editor/startup.h"
 
 namespace {

@@ -55,18 +55,28 @@ bool open_database(Editor& editor) {
   TextScreen& screen = editor.screen();
   screen_clear_window(screen);
   const char* operation = "open";
-  DosStatus status = open_booth_store(editor.database_path, editor.booth_file);
+  BoothStoreWait wait;
+  wait.notice = [&screen] {
+    write_in(screen, pc_white, "\n\r Waiting: another program is using the database ...");
+  };
+  std::string refused;
+  wait.settled = [&screen, &refused](const std::string& line) {
+    write_in(screen, pc_white, "\n\r " + line);
+    refused = line;
+  };
+  DosStatus status = open_booth_store(editor.database_path, editor.booth_file, wait);
   int error = errno;
   if (status == DosStatus::not_found) {
     write_in(screen, pc_light_red, "\n\r WARNING: ");
     write_in(screen, pc_white, " Database \"" + editor.database_path + "\" not found.\n\r");
     screen_write(screen, "\n\r Creating new database ...");
     operation = "create";
-    status = create_booth_store(editor.database_path, editor.booth_file);
+    status = create_booth_store(editor.database_path, editor.booth_file, wait);
     error = errno;
   }
   if (status != DosStatus::ok) {
     editor.sysop_note = dos_failure_text(operation, editor.database_path, status, error);
+    if (status == DosStatus::access_denied && !refused.empty()) editor.sysop_note = refused;
     report_no_file(editor);
     return false;
   }

@@ -1,6 +1,6 @@
 #include "editor/startup.h"
 
-#include "editor/editor_test_support.h"
+#include "editor/testing/editor_fixtures.h"
 #include "platform/dos_file.h"
 
 namespace {
@@ -169,15 +169,38 @@ TEST(Startup, TheBoothFileIsHeldForTheWholeRun) {
   EXPECT_EQ(dos_open(path, "r+b", after), DosStatus::ok) << "released at the exit";
   dos_close(after);
 
-  // And a file another program holds is not opened, nor created anew.
+  // And a file another program holds past the wait is not opened, nor
+  // created anew.
   DosFile door;
   ASSERT_EQ(dos_open(path, "r+b", door), DosStatus::ok);
+  setenv("TALLY_OPEN_WAIT", "1", 1);
   Session held;
   add_script(held.console, "x");
   EXPECT_EQ(run_editor(held.editor, {path}), exit_no_file);
+  unsetenv("TALLY_OPEN_WAIT");
   EXPECT_FALSE(body_row(held.last(), 2).starts_with(" WARNING"));
   dos_close(door);
   EXPECT_EQ(read_bytes(path), booth_bytes({make_record("Held?", {"Yes", "No"})}));
+}
+
+TEST(Startup, ABoothFileHeldForAMomentIsWaitedForAsTheOtherToolsDo) {
+  // A door or PACK holds the booth file for moments on a busy board: the
+  // editor waits instead of giving up.
+  ScratchDir dir;
+  const std::string path = dir.file("BUSY.QST");
+  write_bytes(path, booth_bytes({make_record("Busy?", {"Yes", "No"})}));
+  DosFile door;
+  ASSERT_EQ(dos_open(path, "r+b", door), DosStatus::ok);
+  std::thread node([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    dos_close(door);
+  });
+  Session s;
+  add_script(s.console, "{f10}");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(run_editor(s.editor, {path}), exit_normal);
+  node.join();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1300));
 }
 
 TEST(Startup, F10InTheBrowseScreenEndsWithACleanScreenAndTheCursorShown) {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "editor/editor_test_support.h"
-#include "editor/tmux_test_support.h"
+#include "editor/testing/editor_fixtures.h"
+#include "editor/testing/tmux_window.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include <filesystem>
 
-#include "kit/kit_test_call.h"
-#include "kit/stdio_swap_test_util.h"
+#include "kit/testing/kit_call.h"
+#include "kit/testing/stdio_swap.h"
 
 namespace {
 

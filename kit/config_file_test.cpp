@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/test_temp_dir.h"
+#include "platform/testing/temp_dir.h"
 
 namespace {
 

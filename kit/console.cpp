@@ -42,7 +42,12 @@ void kit_console_write(const char* text) {
       if (chosen.find_first_not_of(" \t\r\n") == std::string::npos) return;
     }
   }
-  if (local && k.line) kit_flush();  // keep the order of what the sysop sees
+  if (local && k.line) {
+    // The console is the caller's own screen here, written behind the
+    // line's back; keep the order of what the sysop sees.
+    kit_forget_screen();
+    kit_flush();
+  }
   std::string bytes = kit_locale_is_utf8() ? cp437_to_utf8(chosen) : chosen;
   const int fd = local ? STDOUT_FILENO : STDERR_FILENO;
   std::size_t done = 0;

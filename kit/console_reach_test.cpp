@@ -10,8 +10,8 @@
 
 #include <algorithm>
 
-#include "kit/kit_test_call.h"
-#include "kit/stdio_swap_test_util.h"
+#include "kit/testing/kit_call.h"
+#include "kit/testing/stdio_swap.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/drop_file_readers.h"
-#include "kit/drop_file_test_util.h"
+#include "kit/testing/drop_file_fixtures.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/kit_state.h"
-#include "kit/kit_test_call.h"
+#include "kit/testing/kit_call.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // kit_init: what the door finds in the control block afterwards.
 #include <gtest/gtest.h>
 
-#include "kit/kit_test_call.h"
+#include "kit/testing/kit_call.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Keys and line input through a whole call on the in-memory line.
 #include <gtest/gtest.h>
 
-#include "kit/kit_test_call.h"
+#include "kit/testing/kit_call.h"
 
 using namespace std::string_literals;
 

@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 /// Which drop file kit_init read, and in which layout. The door chooses its
 /// status-line personality from it.
@@ -154,7 +155,9 @@ bool kit_console_read_line(char* buffer, std::size_t size);
 
 /// Unless logging is disabled: opens log_file_name for appending, writes the
 /// call header and "%s entering door" with caller_name. Returns 1 on success
-/// or when logging is disabled, 0 when the file cannot be opened.
+/// or when logging is disabled, 0 when the file cannot be opened (errno says
+/// why). The log is created with mode 0660 less the umask and never written
+/// through a link: a symbolic or second hard link at its name is refused.
 int kit_log_open();
 
 /// Unless logging is disabled: opens the log first if it is not open (header
@@ -172,6 +175,12 @@ void kit_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 /// Sends the text unchanged (backquotes are shown).
 void kit_display_string(const char* text);
+
+/// Sends text that must only ever show itself (what callers or other systems
+/// wrote): backquotes are shown, and each control code (0x00-0x1F, 0x7F) is
+/// sent as the glyph the PC shows for it to UTF-8 callers and as "?" to the
+/// rest, whose terminals would obey it.
+void kit_display_literal(std::string_view cp437);
 
 /// Makes `attribute` (PC text attribute) current. AVATAR callers get ^V^A,
 /// ANSI callers the shortest SGR sequence; nothing is sent when the attribute

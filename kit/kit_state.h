@@ -10,8 +10,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kit/caller_line.h"
+#include "kit/caller_screen.h"
 #include "kit/drop_info.h"
 #include "kit/key_decoder.h"
 #include "kit/kit.h"
@@ -31,6 +33,18 @@ struct KitState {
   std::string pending;                          // bytes not yet written
   std::optional<std::uint8_t> shown_attribute;  // what the terminal shows
   std::uint8_t attribute = 0x07;                // what the door last set
+  // Blanks over cells that already show them are held back: the cursor on
+  // the caller's screen is `held_blanks` cells short of where the door's
+  // text has reached. Each stretch of them has its place in `pending`, so
+  // that they can still go out there as they came.
+  struct HeldBlanks {
+    std::size_t at;
+    int count;
+  };
+  CallerScreen screen;
+  std::vector<HeldBlanks> held;
+  int held_blanks = 0;
+  bool cursor_moves = true;  // tests turn them off to compare screens
 
   // Input.
   KeyDecoder decoder;
@@ -73,6 +87,7 @@ void kit_send_text(std::string_view cp437);  // encoded for the caller
 void kit_send_raw(std::string_view bytes);   // sent as is (sequences)
 void kit_flush();                            // may end the call
 void kit_forget_attribute();                 // terminal colour now unknown
+void kit_forget_screen();                    // the caller's screen changed unseen
 
 // Input (input.cpp): the next key, running the service step while waiting.
 // Without `wait` returns false when no key is pending.

@@ -5,7 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "kit/kit_test_call.h"
+#include "kit/testing/kit_call.h"
 
 namespace {
 

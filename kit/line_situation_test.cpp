@@ -9,9 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "kit/kit_test_call.h"
+#include "kit/testing/kit_call.h"
 #include "kit/line_situation.h"
-#include "kit/stdio_swap_test_util.h"
+#include "kit/testing/stdio_swap.h"
 
 namespace {
 

@@ -40,8 +40,8 @@ int kit_log_open() {
   KitState& k = kit_state();
   if (door_control.logging_disabled) return 1;
   if (k.log_open) return 1;
-  // The log is not one of the shared data files: no share lock.
-  if (dos_open(log_name(), "a+b", k.log, false) != DosStatus::ok) return 0;
+  // Never through a link; the caller tells the sysop why (errno is kept).
+  if (dos_open_log(log_name(), k.log) != DosStatus::ok) return 0;
   k.log_open = true;
   const DosDateTime now = dos_local_time(kit_time_now());
   std::string text = log_header_text(now, door_control.program_name);

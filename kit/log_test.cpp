@@ -1,7 +1,7 @@
 // The log file of whole calls: exact bytes on disk.
 #include <gtest/gtest.h>
 
-#include "kit/kit_test_call.h"
+#include "kit/testing/kit_call.h"
 
 namespace {
 

@@ -45,6 +45,149 @@ std::uint8_t described_attribute(std::string_view description) {
   return slot.attribute;
 }
 
+// Cursor moves over cells the caller's screen already shows blank: ANSI
+// callers only (AVATAR and plain callers keep their own forms).
+bool moves_cursor(const KitState& k) {
+  return k.cursor_moves && door_control.caller_ansi && !door_control.caller_avatar;
+}
+
+void append(KitState& k, std::string_view bytes) {
+  k.pending.append(bytes);
+  if (k.pending.size() >= flush_threshold) kit_flush();
+}
+
+// Colours and clears: sequences whose effect on the screen the kit follows.
+void send_sequence(KitState& k, std::string_view bytes) {
+  if (k.line) {
+    append(k, bytes);
+  } else {
+    kit_console_write(std::string(bytes).c_str());
+  }
+}
+
+void append_text(KitState& k, std::string_view cp437) {
+  if (cp437.empty()) return;
+  if (!door_control.caller_utf8) {
+    append(k, cp437);
+    return;
+  }
+  std::string utf8;
+  utf8.reserve(cp437.size() + cp437.size() / 2);
+  for (char c : cp437) cp437_append_utf8(static_cast<std::uint8_t>(c), utf8, false);
+  append(k, utf8);
+}
+
+// The held blanks go out as one cursor move where the first of them was
+// held (it may come before line breaks and colours that followed, which do
+// not depend on the column), or, where that is not shorter, as the blanks
+// themselves, each where it was held.
+void send_held_blanks(KitState& k) {
+  if (k.held_blanks == 0) return;
+  // Held blanks never pass the row's end: the count has two digits at most.
+  char move[5] = {'\x1b', '['};
+  std::size_t length = 2;
+  if (k.held_blanks >= 10) move[length++] = static_cast<char>('0' + k.held_blanks / 10);
+  move[length++] = static_cast<char>('0' + k.held_blanks % 10);
+  move[length++] = 'C';
+  if (length < static_cast<std::size_t>(k.held_blanks)) {
+    k.pending.insert(k.held.front().at, move, length);
+  } else {
+    for (auto it = k.held.rbegin(); it != k.held.rend(); ++it) {
+      k.pending.insert(it->at, static_cast<std::size_t>(it->count), ' ');
+    }
+  }
+  k.held.clear();
+  k.held_blanks = 0;
+}
+
+void hold_blanks(KitState& k, int count) {
+  if (k.held.empty() || k.held.back().at != k.pending.size()) {
+    k.held.push_back({k.pending.size(), 0});
+  }
+  k.held.back().count += count;
+  k.held_blanks += count;
+}
+
+void drop_held_blanks(KitState& k) {
+  k.held.clear();
+  k.held_blanks = 0;
+}
+
+bool is_shown_glyph(std::uint8_t byte) {
+  return byte > ' ' && byte != 0x7F;
+}
+
+// Text for an ANSI caller, against what its screen shows: blanks it shows
+// already are held, the rest is sent, a stretch of characters at a time.
+void send_tracked_text(KitState& k, std::string_view cp437) {
+  std::size_t start = 0;  // what is not yet in the buffer
+  for (std::size_t i = 0; i < cp437.size();) {
+    const auto byte = static_cast<std::uint8_t>(cp437[i]);
+    if (is_shown_glyph(byte)) {
+      std::size_t end = i + 1;
+      while (end < cp437.size() && is_shown_glyph(static_cast<std::uint8_t>(cp437[end]))) ++end;
+      if (k.held_blanks > 0) {
+        append_text(k, cp437.substr(start, i - start));
+        start = i;
+        send_held_blanks(k);
+      }
+      caller_screen_write_glyphs(k.screen, static_cast<int>(end - i));
+      i = end;
+      continue;
+    }
+    if (byte == ' ' && k.shown_attribute) {
+      std::size_t end = i + 1;
+      while (end < cp437.size() && cp437[end] == ' ') ++end;
+      const int shown = caller_screen_blanks_ahead(k.screen, *k.shown_attribute,
+                                                   static_cast<int>(end - i));
+      if (shown > 0) {
+        append_text(k, cp437.substr(start, i - start));
+        hold_blanks(k, shown);
+        caller_screen_skip(k.screen, shown);
+        i += static_cast<std::size_t>(shown);
+        start = i;
+        continue;
+      }
+    }
+    if (k.held_blanks > 0 && byte != '\n') {
+      append_text(k, cp437.substr(start, i - start));
+      start = i;
+      if (byte == '\r') {
+        drop_held_blanks(k);  // the carriage return goes to the row's start anyway
+      } else {
+        send_held_blanks(k);
+      }
+    }
+    caller_screen_follow(k.screen, byte, k.shown_attribute);
+    ++i;
+  }
+  append_text(k, cp437.substr(start));
+}
+
+// Text for an AVATAR caller: a run of four or more of one character goes
+// as AVATAR's repeat, which draws the same cells in three bytes. A text
+// with codes of its own (a screen file) goes as it is: a run may be part
+// of a code.
+void send_avatar_text(KitState& k, std::string_view cp437) {
+  constexpr std::size_t shortest_run = 4, longest_run = 255;
+  if (cp437.find_first_of("\x16\x19\x1b") != std::string_view::npos) {
+    append(k, cp437);
+    return;
+  }
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < cp437.size();) {
+    std::size_t run = 1;
+    while (i + run < cp437.size() && run < longest_run && cp437[i + run] == cp437[i]) ++run;
+    if (run >= shortest_run && static_cast<std::uint8_t>(cp437[i]) >= 0x20) {
+      append(k, cp437.substr(start, i - start));
+      append(k, avatar_repeat_sequence(cp437[i], static_cast<std::uint8_t>(run)));
+      start = i + run;
+    }
+    i += run;
+  }
+  append(k, cp437.substr(start));
+}
+
 }  // namespace
 
 void kit_send_raw(std::string_view bytes) {
@@ -53,8 +196,10 @@ void kit_send_raw(std::string_view bytes) {
     kit_console_write(std::string(bytes).c_str());
     return;
   }
-  k.pending.append(bytes);
-  if (k.pending.size() >= flush_threshold) kit_flush();
+  // The kit's own sequences other than colours and clears: moves and
+  // regions the screen record does not follow.
+  kit_forget_screen();
+  append(k, bytes);
 }
 
 void kit_send_text(std::string_view cp437) {
@@ -63,19 +208,22 @@ void kit_send_text(std::string_view cp437) {
     kit_console_write(std::string(cp437).c_str());
     return;
   }
-  if (!door_control.caller_utf8) {
-    kit_send_raw(cp437);
-    return;
+  if (moves_cursor(k)) {
+    send_tracked_text(k, cp437);
+  } else if (door_control.caller_avatar && !door_control.caller_utf8) {
+    send_avatar_text(k, cp437);
+  } else {
+    append_text(k, cp437);
   }
-  std::string utf8;
-  utf8.reserve(cp437.size() + cp437.size() / 2);
-  for (char c : cp437) cp437_append_utf8(static_cast<std::uint8_t>(c), utf8, false);
-  kit_send_raw(utf8);
 }
 
 void kit_flush() {
   KitState& k = kit_state();
-  if (!k.line || k.pending.empty()) return;
+  if (!k.line) return;
+  // The caller is about to see the screen (or answer it): its cursor must
+  // be where the door's text has reached.
+  send_held_blanks(k);
+  if (k.pending.empty()) return;
   // The bytes leave `pending` before the write, since a lost carrier's
   // handling may send more; the buffer is handed back afterwards, so that
   // its room is kept from screen to screen.
@@ -87,6 +235,12 @@ void kit_flush() {
     k.pending.swap(bytes);
   }
   if (!written && !k.exiting) kit_carrier_lost();
+}
+
+void kit_forget_screen() {
+  KitState& k = kit_state();
+  send_held_blanks(k);
+  caller_screen_forget(k.screen);
 }
 
 void kit_forget_attribute() {
@@ -131,9 +285,9 @@ void kit_set_colour(std::uint8_t attribute) {
   k.attribute = attribute;
   if (k.shown_attribute && *k.shown_attribute == attribute) return;
   if (door_control.caller_avatar) {
-    kit_send_raw(avatar_colour_sequence(attribute));
+    send_sequence(k, avatar_colour_sequence(attribute));
   } else {
-    kit_send_raw(ansi_colour_sequence(k.shown_attribute, attribute));
+    send_sequence(k, ansi_colour_sequence(k.shown_attribute, attribute));
   }
   k.shown_attribute = attribute;
 }
@@ -147,7 +301,16 @@ void kit_clear_screen() {
     kit_forget_attribute();
   } else if (door_control.caller_ansi) {
     // Erasing alone leaves a VT100's cursor where it was: home it too.
-    kit_send_raw("\x1b[2J\x1b[H");
+    // Blanks still held back would only have moved the cursor.
+    drop_held_blanks(k);
+    // A clear in a colour the kit does not know leaves cells it cannot
+    // skip; the door's own colour costs a few bytes and makes them known.
+    if (!k.shown_attribute && moves_cursor(k) && (k.attribute & 0xF0) == 0) {
+      send_sequence(k, ansi_colour_sequence(std::nullopt, k.attribute));
+      k.shown_attribute = k.attribute;
+    }
+    send_sequence(k, "\x1b[2J\x1b[H");
+    caller_screen_cleared(k.screen, door_control.caller_screen_length, k.shown_attribute);
   } else {
     kit_send_raw("\x0c");
   }

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "kit/kit_test_call.h"
+#include "kit/testing/kit_call.h"
 
 namespace {
 

@@ -28,6 +28,8 @@ bool has_extension(const std::string& name) {
 
 void send_file_text(const std::string& bytes) {
   std::size_t end = bytes.find('\x1a');
+  // Its own sequences move the cursor and paint cells the kit does not follow.
+  kit_forget_screen();
   kit_send_text(std::string_view(bytes).substr(0, end));
   // The file may have changed colours in ways the kit did not follow.
   kit_forget_attribute();

@@ -1,7 +1,7 @@
 // kit_send_screen_file: the variant for each caller, names in any case, ^Z.
 #include <gtest/gtest.h>
 
-#include "kit/kit_test_call.h"
+#include "kit/testing/kit_call.h"
 
 namespace {
 

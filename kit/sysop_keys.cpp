@@ -53,6 +53,8 @@ void kit_sysop_chat() {
   KitState& k = kit_state();
   const std::uint8_t attribute = k.attribute;
   kit_log_write("Entering sysop chat mode");
+  // The sysop types what the kit does not lay out (rows may scroll).
+  kit_forget_screen();
   kit_set_colour(k.settings.page_prompt_colour);
   kit_send_text(
       "\n\r\n\rThe system operator is here to chat with you. (Alt-C or ESC ends chat)\n\r\n\r");

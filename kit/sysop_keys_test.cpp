@@ -1,7 +1,7 @@
 // The sysop's keys of a local call: time, paging mode, chat and shell.
 #include <gtest/gtest.h>
 
-#include "kit/kit_test_call.h"
+#include "kit/testing/kit_call.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "kit/kit.h"
-#include "platform/test_temp_dir.h"
+#include "platform/testing/temp_dir.h"
 
 namespace {
 

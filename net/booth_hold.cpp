@@ -1,25 +1,21 @@
 #include "net/booth_hold.h"
 
-#include <chrono>
-#include <thread>
+#include "common/board_files.h"
+#include "common/booth_open.h"
 
-DosStatus hold_booth_file(const std::string& path, DosFile& file, int limit_seconds) {
-  if (!dos_file_exists(path)) {
-    DosFile created;
-    const DosStatus status = dos_open(path, "a+b", created);
-    if (status == DosStatus::ok) dos_close(created);
+DosStatus hold_booth_file(const std::string& path, DosFile& file, int limit_seconds,
+                          const std::function<void(const std::string&)>& note) {
+  const BoothFileOpen waiting = [&](const std::string& name, const char* mode, DosFile& f) {
+    return open_waiting(name, mode, f, limit_seconds);
+  };
+  const BoothOpened opened =
+      open_booth_file(board_files(path, sibling_name(path, ".USR")), BoothUse::create, waiting, file);
+  if (note) {
+    for (const std::string& line : opened.settled) note(line);
+    if (!opened.refusal.empty()) note(opened.refusal);
   }
-  const auto start = std::chrono::steady_clock::now();
-  auto wait = std::chrono::microseconds(100);
-  for (;;) {
-    const DosStatus status = dos_open(path, "r+b", file);
-    if (status != DosStatus::access_denied) return status;
-    if (std::chrono::steady_clock::now() - start >= std::chrono::seconds(limit_seconds)) {
-      return status;
-    }
-    std::this_thread::sleep_for(wait);
-    if (wait < std::chrono::milliseconds(50)) wait *= 2;
-  }
+  if (!opened.refusal.empty()) return DosStatus::access_denied;
+  return opened.status;
 }
 
 bool read_held_booths(DosFile& file, std::vector<BoothRecord>& records) {

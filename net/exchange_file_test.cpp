@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "net/crc32.h"
-#include "net/test_network.h"
+#include "net/testing/network_members.h"
 
 namespace {
 

@@ -52,12 +52,25 @@ std::string flow_stem(const std::string& outbound, const FtnAddress& a) {
   return outbound + "/" + node + ".pnt/" + point;
 }
 
+// True for exactly the names exchange_file_name gives this sender and base:
+// the prefix, the export number, ".tnx". A prefix match alone is not enough,
+// since base names may hold "-": base "a" of 1:2/3 has the prefix
+// "a-1-2-3-0-", which base "a-1" of 2:3/0.5 ("a-1-2-3-0-5-7.tnx") shares.
+bool is_own_export(const std::string& name, const std::string& prefix) {
+  const std::string tail = ".tnx";
+  if (name.size() <= prefix.size() + tail.size() || name.rfind(prefix, 0) != 0 ||
+      name.compare(name.size() - tail.size(), tail.size(), tail) != 0) {
+    return false;
+  }
+  return all_digits(name.substr(prefix.size(), name.size() - prefix.size() - tail.size()));
+}
+
 SendStatus send_to_filebox(const NetLink& link, const std::string& prefix, const std::string& name,
                            const std::vector<std::uint8_t>& bytes, std::string& error) {
   ::mkdir(link.directory.c_str(), 0770);
   if (!write_file_atomically(link.directory + "/" + name, bytes, error)) return SendStatus::failed;
   for (const std::string& old : names_in(link.directory)) {
-    if (old != name && old.rfind(prefix, 0) == 0 && is_exchange_file_name(old)) {
+    if (old != name && is_own_export(old, prefix)) {
       ::unlink((link.directory + "/" + old).c_str());
     }
   }

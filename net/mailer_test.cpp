@@ -5,11 +5,20 @@
 
 #include <filesystem>
 
-#include "platform/test_temp_dir.h"
+#include "platform/testing/temp_dir.h"
 
 namespace {
 
 const std::vector<std::uint8_t> Bytes = {'T', 'A', 'L', 'L', 'Y'};
+
+std::vector<std::string> names_in(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(directory)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 TEST(Mailer, NamesOfExchangeFiles) {
   const struct {
@@ -48,12 +57,32 @@ TEST(Mailer, FileboxKeepsOnlyTheNewestFileOfASender) {
         SendStatus::sent)
         << error;
   }
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir / "box")) {
-    names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
+  const std::vector<std::string> names = names_in(dir / "box");
   EXPECT_EQ(names, (std::vector<std::string>{"netvote-2-1-2-0-3.tnx", "netvote-2-1-3-0-1.tnx"}));
+}
+
+TEST(Mailer, FileboxCleanUpTakesOnlyTheSendersOwnBase) {
+  // Base "A" of 1:2/3 and base "A-1" of 2:3/0.5 give names that begin alike:
+  // "a-1-2-3-0-9.tnx" and "a-1-2-3-0-5-7.tnx". And a file binkd renamed, or
+  // one of another program, is never ours to remove.
+  TestTempDir dir;
+  const FtnAddress self = *parse_ftn_address("1:2/3@n");
+  const FtnAddress other = *parse_ftn_address("2:3/0.5@n");
+  NetLink link{*parse_ftn_address("1:1/1@n"), NetLink::Kind::filebox, dir / "box"};
+  std::string error;
+  const std::string others = exchange_file_name("A-1", other, 7);
+  ASSERT_EQ(others, "a-1-2-3-0-5-7.tnx");
+  ASSERT_EQ(send_to_link(link, "A-1", other, others, Bytes, error), SendStatus::sent) << error;
+  for (const char* left : {"a-1-2-3-0-4.tnx.1", "a-1-2-3-0-x.tnx"})
+    dir.write(std::string("box/") + left, "x");
+  for (std::uint64_t n = 8; n <= 9; ++n) {
+    ASSERT_EQ(send_to_link(link, "A", self, exchange_file_name("A", self, n), Bytes, error),
+              SendStatus::sent)
+        << error;
+  }
+  const std::vector<std::string> names = names_in(dir / "box");
+  EXPECT_EQ(names, (std::vector<std::string>{"a-1-2-3-0-4.tnx.1", "a-1-2-3-0-5-7.tnx",
+                                             "a-1-2-3-0-9.tnx", "a-1-2-3-0-x.tnx"}));
 }
 
 TEST(Mailer, OutboundFlowFileHonoursTheBusyFlag) {

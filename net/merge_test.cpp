@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <random>
 
-#include "net/test_network.h"
+#include "net/testing/network_members.h"
 
 namespace {
 

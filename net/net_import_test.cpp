@@ -17,7 +17,7 @@
 #include "net/net_seam.h"
 #include "net/side_file.h"
 #include "net/signing.h"
-#include "platform/test_temp_dir.h"
+#include "platform/testing/temp_dir.h"
 
 namespace {
 
@@ -239,3 +239,27 @@ TEST(NetExport, RefusesAKeyFileOthersMayRead) {
 }
 
 }  // namespace
+
+// A board brought over after an interrupted PACK of the DOS era has its
+// booths only at .TMP: tallynet's hold puts them back before it makes an
+// empty booth file, and tells its log.
+TEST(NetImport, TheHoldPutsBackTheDosEraPacksCopyBeforeMakingABoothFile) {
+  TestTempDir dir;
+  std::vector<std::uint8_t> copy(2 * BoothRecordSize);
+  encode_booth(booth("First", 100), copy.data());
+  encode_booth(booth("Second", 101), copy.data() + BoothRecordSize);
+  dir.write("NETVOTE.TMP", std::string(copy.begin(), copy.end()));
+  std::vector<std::string> told;
+  DosFile f;
+  ASSERT_EQ(hold_booth_file(dir / "NETVOTE.QST", f, 5,
+                            [&](const std::string& line) { told.push_back(line); }),
+            DosStatus::ok);
+  std::vector<BoothRecord> records;
+  ASSERT_TRUE(read_held_booths(f, records));
+  dos_close(f);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(field_text(records[1].question), "Second");
+  EXPECT_FALSE(std::filesystem::exists(dir / "NETVOTE.TMP"));
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("interrupted PACK of the DOS era"), std::string::npos) << told[0];
+}

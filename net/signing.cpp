@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "net/entry_codec.h"
-#include "net/file_bytes.h"
 
 namespace {
 
@@ -26,6 +25,13 @@ SecretKey::~SecretKey() {
   sodium_memzero(bytes.data(), bytes.size());
 }
 
+// The key file: the header, the secret key as 128 hex digits, a line end.
+// Its text lives only in fixed buffers that are wiped after use: a
+// std::string would leave copies behind in freed memory as it grows.
+constexpr std::size_t HeaderSize = sizeof KeyFileHeader - 1;
+constexpr std::size_t KeyTextSize = HeaderSize + 2 * SecretKeySize + 1;
+constexpr std::size_t MaxKeyFileSize = 4096;
+
 KeyMade make_key_file(const std::string& path, PublicKey& public_key, std::string& error) {
   if (!ready()) return error = "libsodium did not start", KeyMade::failed;
   SecretKey key;
@@ -37,10 +43,13 @@ KeyMade make_key_file(const std::string& path, PublicKey& public_key, std::strin
                    : "cannot create " + path + ": " + std::strerror(errno);
     return exists ? KeyMade::exists : KeyMade::failed;
   }
-  std::string text = KeyFileHeader + hex_text(key.bytes.data(), key.bytes.size()) + "\n";
-  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                       ::fsync(fd) == 0;
-  sodium_memzero(text.data(), text.size());
+  char text[KeyTextSize + 1];  // sodium_bin2hex ends its text with a NUL
+  std::memcpy(text, KeyFileHeader, HeaderSize);
+  sodium_bin2hex(text + HeaderSize, 2 * SecretKeySize + 1, key.bytes.data(), key.bytes.size());
+  text[KeyTextSize - 1] = '\n';
+  const bool written =
+      ::write(fd, text, KeyTextSize) == static_cast<ssize_t>(KeyTextSize) && ::fsync(fd) == 0;
+  sodium_memzero(text, sizeof text);
   if (::close(fd) != 0 || !written) {
     ::unlink(path.c_str());
     error = "cannot write " + path;
@@ -51,21 +60,39 @@ KeyMade make_key_file(const std::string& path, PublicKey& public_key, std::strin
 
 bool read_key_file(const std::string& path, SecretKey& key, std::string& error) {
   if (!ready()) return error = "libsodium did not start", false;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0)
-    return error = "no key file " + path + " (tallynet keygen)", false;
-  if (st.st_mode & 077) return error = path + " may be read by others: chmod 600 it", false;
-  std::vector<std::uint8_t> bytes;
-  if (read_file_bytes(path, 4096, bytes) != FileBytesStatus::ok) {
-    return error = "cannot read " + path, false;
+  // The checks are of the file opened, not of whatever the name stands for
+  // a moment earlier or later; and never of a link's target.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return error = "no key file " + path + " (tallynet keygen)", false;
+    if (errno == ELOOP) return error = path + " is a link: the key file must be a file", false;
+    return error = "cannot open " + path + ": " + std::strerror(errno), false;
   }
-  std::string text(bytes.begin(), bytes.end());
-  sodium_memzero(bytes.data(), bytes.size());
-  const std::size_t header = std::strlen(KeyFileHeader);
-  bool good = text.compare(0, header, KeyFileHeader) == 0 &&
-              text.size() >= header + 2 * SecretKeySize &&
-              parse_hex(text.substr(header, 2 * SecretKeySize), key.bytes.data(), key.bytes.size());
-  sodium_memzero(text.data(), text.size());
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxKeyFileSize) {
+    ::close(fd);
+    return error = path + " is not a key file of tallynet", false;
+  }
+  if (st.st_mode & 077) {
+    ::close(fd);
+    return error = path + " may be read by others: chmod 600 it", false;
+  }
+  char text[MaxKeyFileSize];
+  std::size_t size = 0;
+  while (size < sizeof text) {
+    const ssize_t n = ::read(fd, text + size, sizeof text - size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    size += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  std::size_t decoded = 0;
+  const bool good = size >= HeaderSize + 2 * SecretKeySize &&
+                    std::memcmp(text, KeyFileHeader, HeaderSize) == 0 &&
+                    sodium_hex2bin(key.bytes.data(), key.bytes.size(), text + HeaderSize,
+                                   2 * SecretKeySize, nullptr, &decoded, nullptr) == 0 &&
+                    decoded == key.bytes.size();
+  sodium_memzero(text, sizeof text);
   if (!good) error = path + " is not a key file of tallynet";
   return good;
 }

@@ -6,12 +6,18 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
+#include "common/program_help.h"
 #include "net/net_commands.h"
 #include "net/net_config.h"
 #include "net/net_log.h"
 
 int main(int argc, char** argv) {
+  if (auto code =
+          answer_help_or_version("tallynet", std::vector<std::string>(argv + 1, argv + argc))) {
+    return *code;
+  }
   std::string command;
   std::string data_dir;
   for (int i = 1; i < argc; ++i) {

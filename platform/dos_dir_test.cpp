@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "platform/test_temp_dir.h"
+#include "platform/testing/temp_dir.h"
 
 namespace {
 

@@ -401,6 +401,46 @@ DosStatus dos_create_new(const std::string& dos_name, DosFile& file) {
   return DosStatus::ok;
 }
 
+DosStatus dos_open_log(const std::string& dos_name, DosFile& file) {
+  file = DosFile{};
+  if (dos_name.empty()) return DosStatus::not_found;
+  // Whoever may write in the log's directory could leave a link there to a
+  // file of the account the programs run as: O_NOFOLLOW refuses a symbolic
+  // link, and a file with a second name (a hard link) is refused below. A
+  // FIFO left there would stall every open without O_NONBLOCK.
+  const int flags = O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK;
+  std::string path = literal_path(dos_name);
+  int fd = path.empty() ? -1 : open_retrying(path, flags & ~O_CREAT);
+  if (fd < 0 && (path.empty() || errno == ENOENT)) {
+    path = dos_resolve_path(dos_name);
+    if (path.empty()) return DosStatus::not_found;
+    fd = open_retrying(path, flags);
+  }
+  if (fd < 0) return dos_status_from_errno(errno);
+  struct stat info;
+  int refusal = 0;
+  if (fstat(fd, &info) != 0) {
+    refusal = errno;
+  } else if (!S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode)) {
+    // A device (/dev/null) can only be the sysop's choice: making one takes
+    // the administrator. A FIFO anyone can make.
+    refusal = EINVAL;
+  } else if (S_ISREG(info.st_mode) && info.st_nlink > 1) {
+    refusal = EMLINK;
+  } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    refusal = errno;
+  }
+  if (refusal != 0) {
+    close(fd);
+    errno = refusal;
+    return DosStatus::io_error;
+  }
+  file.fd = fd;
+  file.append = true;
+  file.writable = true;
+  return DosStatus::ok;
+}
+
 DosStatus dos_replace(const std::string& old_dos_name, const std::string& new_dos_name) {
   const std::string from = dos_resolve_path(old_dos_name);
   const std::string to = dos_resolve_path(new_dos_name);

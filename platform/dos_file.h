@@ -114,6 +114,13 @@ DosStatus dos_remove(const std::string& dos_name);
 /// here and by dos_open, get mode 0660 less the umask.
 DosStatus dos_create_new(const std::string& dos_name, DosFile& file);
 
+/// Opens a log for appending (no share lock), creating it with mode 0660
+/// less the umask. Never writes through a link: a symbolic link at the name
+/// gives io_error with errno ELOOP, a file that has another name as well
+/// EMLINK, anything but an ordinary file or a device EINVAL (or the
+/// system's own reason).
+DosStatus dos_open_log(const std::string& dos_name, DosFile& file);
+
 /// Renames `old_dos_name` to `new_dos_name`, replacing the file of that name
 /// in one step: the name stands for the old file or the new one at every
 /// moment. A symbolic link at the new name is itself replaced, so callers

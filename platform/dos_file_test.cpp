@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "platform/dos_file_seam.h"
-#include "platform/test_temp_dir.h"
+#include "platform/testing/temp_dir.h"
 
 namespace {
 

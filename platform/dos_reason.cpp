@@ -30,6 +30,9 @@ const char* dos_failure_advice(DosStatus status, int error_number) {
       return "use a shorter path";
     case EISDIR:
       return "a directory has the file's name; move it away";
+    case ELOOP:
+    case EMLINK:
+      return "remove the link: a log is written only to a file of its own";
     default:
       return "";
   }

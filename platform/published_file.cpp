@@ -20,10 +20,12 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
+// Published for every account to read (a web server's, a BBS's), but
+// written only by its owner, whatever the umask.
 mode_t creation_mode() {
   mode_t mask = ::umask(0);
   ::umask(mask);
-  return 0666 & ~mask;
+  return 0644 & ~mask;
 }
 
 }  // namespace

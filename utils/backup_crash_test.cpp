@@ -42,7 +42,7 @@ bool killed_after(int step, const std::function<void(Console&)>& job) {
 
 struct Board {
   TestTempDir dir;
-  MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.TMP", dir / "VOTE.UTM"};
+  MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.QNW", dir / "VOTE.UTM"};
   std::string backup(int n) const { return backup_name(names.booth_file, n); }
   std::optional<std::string> read(const char* name) const {
     if (!dos_file_exists(dir / name)) return std::nullopt;

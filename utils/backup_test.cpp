@@ -18,7 +18,7 @@ namespace {
 
 struct Board {
   TestTempDir dir;
-  MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.TMP", dir / "VOTE.UTM"};
+  MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.QNW", dir / "VOTE.UTM"};
   void write(const std::string& booths, const std::string* voters) const {
     dir.write("VOTE.QST", booths);
     if (voters != nullptr) {

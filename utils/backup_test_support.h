@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/dos_file.h"
-#include "platform/test_temp_dir.h"
+#include "platform/testing/temp_dir.h"
 #include "utils/backup_file.h"
 
 struct KeptPair {

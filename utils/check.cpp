@@ -1,9 +1,12 @@
 #include "utils/check.h"
 
+#include "common/board_files.h"
+#include "common/booth_open.h"
 #include "common/booth_record.h"
 #include "common/voter_record.h"
 #include "platform/dos_file.h"
 #include "utils/check_booth.h"
+#include "utils/check_counts.h"
 #include "utils/check_voter.h"
 #include "utils/shared_read.h"
 
@@ -24,22 +27,12 @@ int unreadable(Console& console, const std::string& name, DosStatus status) {
   return check_exit_unreadable;
 }
 
-// What the files of an interrupted PACK mean. Looked at while the booth file
-// is held, so no PACK can be making or removing them meanwhile.
-void check_leftovers(const MaintNames& names, CheckFindings& findings) {
-  const bool temp = dos_file_exists(names.temp_file);
-  const bool voter_temp = dos_file_exists(names.voter_temp_file);
-  if (temp) {
-    findings.push_back({names.temp_file, -1,
-                        "left by a PACK that stopped before its commit: \"" + names.booth_file +
-                            "\" and \"" + names.voter_file +
-                            "\" are the original pair and whole; the next PACK starts afresh"});
-  } else if (voter_temp) {
-    findings.push_back({names.voter_temp_file, -1,
-                        "left by a PACK that stopped after its commit: \"" + names.booth_file +
-                            "\" is packed, its voter marks wait in this file to take the place "
-                            "of \"" +
-                            names.voter_file + "\" (checked in its place)"});
+// What an interrupted replacement, or the DOS-era PACK, left beside the
+// pair. Looked at while the booth file is held, so no replacement can be
+// making or removing them meanwhile.
+void check_leftovers(const BoardFiles& files, CheckFindings& findings) {
+  for (const LeftoverLine& line : describe_leftovers(files)) {
+    findings.push_back({line.file, -1, line.what});
   }
 }
 
@@ -50,19 +43,27 @@ int check_database(Console& console, const MaintNames& names, int wait_seconds) 
                  names.booth_file.c_str());
   ReadFile booth;
   DosStatus status = open_shared_read(names.booth_file, booth.file, wait_seconds);
+  if (status == DosStatus::not_found) {
+    // The DOS-era PACK renamed the booth file away while it worked.
+    CheckFindings left;
+    check_leftovers(board_files(names.booth_file, names.voter_file), left);
+    for (const CheckFinding& finding : left) {
+      console_printf(console, "\n\r \376 %s: %s", finding.file.c_str(), finding.what.c_str());
+    }
+  }
   if (status != DosStatus::ok) return unreadable(console, names.booth_file, status);
   std::string booth_bytes;
   if (!read_whole_file(booth.file, booth_bytes)) {
     return unreadable(console, names.booth_file, DosStatus::io_error);
   }
 
+  const BoardFiles files = board_files(names.booth_file, names.voter_file);
   CheckFindings findings;
-  check_leftovers(names, findings);
+  check_leftovers(files, findings);
   check_booth_bytes(names.booth_file, booth_bytes, findings);
 
   // After a PACK's commit the renumbered file is the voter file to be.
-  const bool committed_pack =
-      !dos_file_exists(names.temp_file) && dos_file_exists(names.voter_temp_file);
+  const bool committed_pack = pair_state(files) == PairState::committed;
   const std::string& voter_name = committed_pack ? names.voter_temp_file : names.voter_file;
   ReadFile voters;
   status = open_shared_read(voter_name, voters.file, wait_seconds);
@@ -77,6 +78,10 @@ int check_database(Console& console, const MaintNames& names, int wait_seconds) 
   const std::int64_t booth_records =
       booth_record_count(static_cast<std::int64_t>(booth_bytes.size()));
   check_voter_bytes(voter_name, voter_bytes, booth_records, findings);
+  // A networked board's counters hold other systems' votes too.
+  if (dos_name_kind(sibling_name(names.booth_file, ".NET")) == DosNameKind::missing) {
+    check_counts_against_marks(names.booth_file, booth_bytes, voter_bytes, findings);
+  }
 
   for (const CheckFinding& finding : findings) {
     if (finding.record < 0) {

@@ -24,9 +24,27 @@ std::string sound_voter(int i, int booths) {
   return record;
 }
 
+// `booths` with every counter equal to the callers marked for it, as every
+// program keeps them on a board that is not networked.
+std::string counted_as_marked(std::string booths, const std::string& voters) {
+  for (std::size_t at = 0; at + BoothRecordSize <= booths.size(); at += BoothRecordSize) {
+    auto* bytes = reinterpret_cast<std::uint8_t*>(booths.data() + at);
+    BoothRecord record = decode_booth(bytes);
+    int marks = 0;
+    for (std::size_t v = 0; v + VoterRecordSize <= voters.size(); v += VoterRecordSize) {
+      marks += voters[v + VoterNameFieldSize + at / BoothRecordSize] != 0 ? 1 : 0;
+    }
+    record.votes[0] = 0;
+    record.votes[1] = static_cast<std::int16_t>(marks);
+    record.total_votes = static_cast<std::int16_t>(marks);
+    encode_booth(record, bytes);
+  }
+  return booths;
+}
+
 struct Board {
-  std::string booth = booth_file_bytes(3, {1});
   std::string voters = sound_voter(0, 3) + sound_voter(1, 3);
+  std::string booth = counted_as_marked(booth_file_bytes(3, {1}), voters);
   std::map<std::string, std::string> extra;  // further files: name -> bytes
 };
 
@@ -93,14 +111,14 @@ TEST(CheckDatabase, EachFaultOfADamagedBoardIsReportedOnceWithItsRecord) {
         "TALLYBOX.QST record 2: answer_count is -1, outside 0 to 15"}},
       {"negative counts that add up",
        [](Board& b) {
-         put16(b.booth, at(0, VotesAt), -5);  // record 0: -5 + 3 = -2
-         put16(b.booth, at(0, TotalAt), -2);
+         put16(b.booth, at(0, VotesAt), -5);  // record 0: -5 + 2 = -3
+         put16(b.booth, at(0, TotalAt), -3);
        },
        {"TALLYBOX.QST record 0: answer 1 has -5 votes",
-        "TALLYBOX.QST record 0: total_votes is -2"}},
+        "TALLYBOX.QST record 0: total_votes is -3"}},
       {"votes that do not add up to the total",
        [](Board& b) { put16(b.booth, at(2, TotalAt), 99); },
-       {"TALLYBOX.QST record 2: the votes of the answers add up to 6, total_votes is 99"}},
+       {"TALLYBOX.QST record 2: the votes of the answers add up to 2, total_votes is 99"}},
       {"flag bytes other than 0 and 1",
        [](Board& b) {
          b.booth[at(1, 571)] = 2;
@@ -112,8 +130,8 @@ TEST(CheckDatabase, EachFaultOfADamagedBoardIsReportedOnceWithItsRecord) {
         "TALLYBOX.QST record 2: allow_add is 7, not 0 or 1"}},
       {"records beyond the 200th",
        [](Board& b) {
-         b.booth = booth_file_bytes(203, {});
          b.voters = sound_voter(0, 200);
+         b.booth = counted_as_marked(booth_file_bytes(203, {}), b.voters);
        },
        {"TALLYBOX.QST record 200: this record and the 2 after it lie beyond the 200th: the "
         "door never shows them and no caller's marks reach them"}},
@@ -121,7 +139,10 @@ TEST(CheckDatabase, EachFaultOfADamagedBoardIsReportedOnceWithItsRecord) {
        [](Board& b) { b.voters += "Half a caller"; },
        {"TALLYBOX.USR record 2: the file ends in 13 byte(s) that are not a whole record"}},
       {"the same name twice, named by records only",
-       [](Board& b) { b.voters += sound_voter(3, 3) + sound_voter(0, 3) + sound_voter(3, 3); },
+       [](Board& b) {
+         b.voters += sound_voter(3, 3) + sound_voter(0, 3) + sound_voter(3, 3);
+         b.booth = counted_as_marked(b.booth, b.voters);
+       },
        {"TALLYBOX.USR record 3: the same name as voter record 0",
         "TALLYBOX.USR record 4: the same name as voter record 2"}},
       {"marks beyond the booth file",
@@ -133,18 +154,58 @@ TEST(CheckDatabase, EachFaultOfADamagedBoardIsReportedOnceWithItsRecord) {
         "file's 3 record(s)"}},
       {"a PACK stopped before its commit",
        [](Board& b) {
-         b.extra["TALLYBOX.TMP"] = booth_file_bytes(2, {});
+         b.extra["TALLYBOX.QNW"] = booth_file_bytes(2, {});
          b.extra["TALLYBOX.UTM"] = "half";
        },
-       {"TALLYBOX.TMP: left by a PACK that stopped before its commit: \"TALLYBOX.QST\" and "
-        "\"TALLYBOX.USR\" are the original pair and whole; the next PACK starts afresh"}},
+       {"TALLYBOX.QNW: left by a PACK, RESET or RESTORE that stopped before its commit: "
+        "\"TALLYBOX.QST\" and \"TALLYBOX.USR\" are the original pair and whole; the next "
+        "program removes it"}},
       {"a PACK stopped after its commit: its voter file is the one checked",
-       [](Board& b) { b.extra["TALLYBOX.UTM"] = sound_voter(0, 3) + sound_voter(0, 3); },
-       {"TALLYBOX.UTM: left by a PACK that stopped after its commit: \"TALLYBOX.QST\" is "
-        "packed, its voter marks wait in this file to take the place of \"TALLYBOX.USR\" "
-        "(checked in its place)",
-        "TALLYBOX.UTM record 1: the same name as voter record 0"}},
-      {"no voter file yet", [](Board& b) { b.voters.clear(); }, {}},
+       [](Board& b) { b.extra["TALLYBOX.UTM"] = sound_voter(0, 3) + sound_voter(1, 3) + sound_voter(1, 3); },
+       {"TALLYBOX.UTM: left by a PACK, RESET or RESTORE that stopped after its commit: the "
+        "voter marks wait in it to take the place of \"TALLYBOX.USR\" (checked in its place)",
+        "TALLYBOX.UTM record 2: the same name as voter record 1",
+        "TALLYBOX.QST record 0: \"Question number 0\" counts 2 vote(s) but 3 caller(s) are "
+        "marked as having voted on it",
+        "TALLYBOX.QST record 2: \"Question number 2\" counts 2 vote(s) but 3 caller(s) are "
+        "marked as having voted on it"}},
+      {"an interrupted DOS-era PACK: the whole copy beside a short booth file",
+       [](Board& b) {
+         b.extra["TALLYBOX.TMP"] = b.booth;
+         // Record 1 is deleted: the new file had record 0 and part of 2.
+         b.booth = b.booth.substr(0, BoothRecordSize) + b.booth.substr(2 * BoothRecordSize, 100);
+       },
+       {"TALLYBOX.TMP: the whole booth file, left by an interrupted PACK of the DOS era, "
+        "beside \"TALLYBOX.QST\" cut or short of booths: the next program puts the copy back "
+        "(the booth file it replaces kept as \"TALLYBOX.Knn\")",
+        "TALLYBOX.QST record 1: the file ends in 100 byte(s) that are not a whole record",
+        "TALLYBOX.USR record 0: 1 mark(s) for booth positions from 2 on, beyond the booth "
+        "file's 1 record(s)",
+        "TALLYBOX.USR record 1: 1 mark(s) for booth positions from 2 on, beyond the booth "
+        "file's 1 record(s)"}},
+      {"a .TMP that is no copy of the booth file",
+       [](Board& b) { b.extra["TALLYBOX.TMP"] = "someone's notes"; },
+       {"TALLYBOX.TMP: no file of ours: the next program moves it aside to \"TALLYBOX.Knn\""}},
+      {"no voter file yet",
+       [](Board& b) {
+         b.voters.clear();
+         b.booth = counted_as_marked(b.booth, "");
+       },
+       {}},
+      {"a counter that differs from its marks",
+       [](Board& b) {
+         b.booth = counted_as_marked(b.booth, b.voters + sound_voter(2, 3));
+       },
+       {"TALLYBOX.QST record 0: \"Question number 0\" counts 3 vote(s) but 2 caller(s) are "
+        "marked as having voted on it",
+        "TALLYBOX.QST record 2: \"Question number 2\" counts 3 vote(s) but 2 caller(s) are "
+        "marked as having voted on it"}},
+      {"a networked board's counters hold other systems' votes",
+       [](Board& b) {
+         b.booth = counted_as_marked(b.booth, b.voters + sound_voter(2, 3));
+         b.extra["TALLYBOX.NET"] = "side";
+       },
+       {}},
   };
   for (const Case& c : cases) {
     TestTempDir dir;
@@ -168,9 +229,9 @@ TEST(CheckDatabase, EachFaultOfADamagedBoardIsReportedOnceWithItsRecord) {
 TEST(CheckDatabase, AFullSoundBoardHasNoFinding) {
   TestTempDir dir;
   Board board;
-  board.booth = booth_file_bytes(MaxBoothRecords, {1, 7, 199});
   board.voters.clear();
   for (int i = 0; i < MaxVoterRecords; ++i) board.voters += sound_voter(i, MaxBoothRecords);
+  board.booth = counted_as_marked(booth_file_bytes(MaxBoothRecords, {1, 7, 199}), board.voters);
   write_board(dir, board);
   RunResult result = check_in(dir);
   EXPECT_EQ(result.exit_code, check_exit_sound) << result.output.substr(0, 2000);
@@ -214,7 +275,7 @@ TEST(CheckDatabase, WaitsForAWriterToLetGoThenChecksWhatItLeft) {
   RunResult result = check_in(dir, 10);
   door.join();
   EXPECT_EQ(result.exit_code, check_exit_findings) << result.output;
-  EXPECT_NE(result.output.find("record 0: the votes of the answers add up to 4, total_votes is 77"),
+  EXPECT_NE(result.output.find("record 0: the votes of the answers add up to 2, total_votes is 77"),
             std::string::npos)
       << result.output;
 }

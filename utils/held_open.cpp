@@ -1,31 +1,16 @@
 #include "utils/held_open.h"
 
 #include <cerrno>
-#include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <thread>
+
+#include "common/booth_open.h"
 
 int held_open_limit_seconds() {
-  constexpr int standard = 20;
-  const char* value = std::getenv("TALLY_OPEN_WAIT");
-  if (value == nullptr || *value == '\0') return standard;
-  char* end = nullptr;
-  const long seconds = std::strtol(value, &end, 10);
-  if (*end != '\0' || seconds < 1 || seconds > standard) return standard;
-  return static_cast<int>(seconds);
+  return open_wait_limit_seconds();
 }
 
 DosStatus open_held_file(const std::string& dos_name, const char* mode, DosFile& file) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point give_up = Clock::now() + std::chrono::seconds(held_open_limit_seconds());
-  std::chrono::microseconds wait{200};
-  for (;;) {
-    const DosStatus status = dos_open(dos_name, mode, file);
-    if (status != DosStatus::access_denied || Clock::now() >= give_up) return status;
-    std::this_thread::sleep_for(wait);
-    if (wait < std::chrono::milliseconds(50)) wait *= 2;
-  }
+  return open_waiting(dos_name, mode, file, held_open_limit_seconds());
 }
 
 std::string open_failure_reason(DosStatus status, int error_number) {

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "common/board_files.h"
+
 namespace {
 
 bool equal_ignoring_case(const std::string& a, const char* b) {
@@ -33,7 +35,7 @@ MaintNames maint_names(const std::string& file_name_argument) {
     base = file_name_argument.substr(
         0, file_name_argument.find('.', name == std::string::npos ? 0 : name + 1));
   }
-  return MaintNames{base + ".QST", base + ".USR", base + ".TMP", base + ".UTM"};
+  return MaintNames{base + ".QST", base + ".USR", base + BoothTempExtension, base + ".UTM"};
 }
 
 RestoreArguments restore_arguments(const std::vector<std::string>& args) {

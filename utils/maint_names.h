@@ -10,7 +10,7 @@ enum class MaintCommand { invalid, pack, reset, check, restore };
 struct MaintNames {
   std::string booth_file;       // base + ".QST"
   std::string voter_file;       // base + ".USR"
-  std::string temp_file;        // base + ".TMP": the old booth file while PACK runs
+  std::string temp_file;        // base + ".QNW": the new booth file while the pair is replaced
   std::string voter_temp_file;  // base + ".UTM": PACK's renumbered voter file
 };
 

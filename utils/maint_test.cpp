@@ -36,7 +36,7 @@ TEST(MaintCommandLine, FileNameGivesTheBaseOfAllThreeFiles) {
     MaintNames names = maint_names(argument);
     EXPECT_EQ(names.booth_file, std::string(base) + ".QST") << argument;
     EXPECT_EQ(names.voter_file, std::string(base) + ".USR") << argument;
-    EXPECT_EQ(names.temp_file, std::string(base) + ".TMP") << argument;
+    EXPECT_EQ(names.temp_file, std::string(base) + ".QNW") << argument;
     EXPECT_EQ(names.voter_temp_file, std::string(base) + ".UTM") << argument;
   }
 }

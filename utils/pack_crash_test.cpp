@@ -65,7 +65,7 @@ struct InMemory {
 struct CrashFiles {
   InMemory in_memory;
   TestTempDir dir;
-  MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.TMP", dir / "VOTE.UTM"};
+  MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.QNW", dir / "VOTE.UTM"};
   const int voter_count;
   const std::string old_booths = booth_file_bytes(booth_count, deleted);
   const std::string old_voters = voter_file_bytes(voter_count) + voter_tail;

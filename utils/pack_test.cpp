@@ -18,7 +18,7 @@ struct ShortWait {
 struct PackFiles {
   ShortWait short_wait;
   TestTempDir dir;
-  MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.TMP", dir / "VOTE.UTM"};
+  MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.QNW", dir / "VOTE.UTM"};
 };
 
 // What every voter record must hold after PACK: the same name, the marks of
@@ -175,7 +175,7 @@ TEST(Pack, MissingVoterFilePacksTheBoothsAndSaysSo) {
 struct InterruptedCase {
   const char* name;
   bool booth_file_packed;  // else the old booth file
-  bool copy;               // a .TMP: before the commit (or an earlier version's rename)
+  bool copy;               // a .QNW: before the commit (or .TMP: an earlier version's rename)
   bool booth_file_present;
   std::size_t renumbered_bytes;  // of the renumbered voter file (.UTM), if any
 };
@@ -195,7 +195,10 @@ TEST(Pack, FinishesOrThrowsAwayWhatAnInterruptedRunLeft) {
   for (const InterruptedCase& c : cases) {
     PackFiles files;
     if (c.copy) {
-      files.dir.write("VOTE.TMP", c.booth_file_present ? packed.substr(0, 700) : old_booths);
+      // Ours is .QNW; the earlier version's rename left the old booth file at
+      // .TMP, as the DOS-era PACK does.
+      files.dir.write(c.booth_file_present ? "VOTE.QNW" : "VOTE.TMP",
+                      c.booth_file_present ? packed.substr(0, 700) : old_booths);
     }
     if (c.booth_file_present) files.dir.write("VOTE.QST", c.booth_file_packed ? packed : old_booths);
     if (c.renumbered_bytes > 0) files.dir.write("VOTE.UTM", renumbered.substr(0, c.renumbered_bytes));

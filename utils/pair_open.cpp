@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/booth_open.h"
 #include "utils/held_open.h"
 #include "utils/pack_seam.h"
 
@@ -15,47 +16,23 @@ int error_opening(Console& console, const std::string& name, DosStatus status, i
   return exit_code;
 }
 
-// A booth file missing beside its .TMP: what the earlier PACK, which renamed
-// the booth file away while it worked, left when it stopped. The copy is the
-// whole booth file and goes back under its name.
-void put_back_renamed_copy(Console& console, const MaintNames& names, const BoardFiles& files) {
-  if (dos_name_kind(files.booth) != DosNameKind::missing) return;
-  if (dos_name_kind(files.booth_temp) != DosNameKind::file) return;
-  if (dos_rename(files.booth_temp, files.booth) == DosStatus::ok) {
-    dos_sync_directory(files.booth);
-    console_printf(console, "\n\r \376 Rebuild \"%s\" from \"%s\" left by an interrupted PACK",
-                   names.booth_file.c_str(), names.temp_file.c_str());
-  }
-}
-
 }  // namespace
 
 int hold_booths(Console& console, const MaintNames& names, const BoardFiles& files,
                 HeldPair& pair) {
-  put_back_renamed_copy(console, names, files);
   errno = 0;
-  const DosStatus status = open_held_file(files.booth, "r+b", pair.booths.file);
-  if (status != DosStatus::ok) {
-    return error_opening(console, names.booth_file, status, errno, maint_exit_booth_not_openable);
+  const BoothOpened opened = open_booth_file(files, BoothUse::change, open_held_file,
+                                             pair.booths.file);
+  for (const std::string& line : opened.settled) {
+    console_printf(console, "\n\r \376 %s", line.c_str());
   }
-  const PairState state = pair_state(files);
-  std::string problem;
-  switch (settle_pair(files, problem)) {
-    case SettleResult::ok:
-      break;
-    case SettleResult::foreign:
-      console_printf(console, "\n\r \376 %s, Program Terminated", problem.c_str());
-      return maint_exit_temp_file_left;
-    case SettleResult::failed:
-      console_printf(console, "\n\r \376 %s, Program Terminated", problem.c_str());
-      return maint_exit_file_operation_failed;
+  if (!opened.refusal.empty()) {
+    console_printf(console, "\n\r \376 %s, Program Terminated", opened.refusal.c_str());
+    return maint_exit_temp_file_left;
   }
-  if (state == PairState::uncommitted) {
-    console_printf(console, "\n\r \376 Removed \"%s\" left by an interrupted run",
-                   names.temp_file.c_str());
-  } else if (state == PairState::committed) {
-    console_printf(console, "\n\r \376 Complete \"%s\" from \"%s\" left by an interrupted run",
-                   names.voter_file.c_str(), names.voter_temp_file.c_str());
+  if (opened.status != DosStatus::ok) {
+    return error_opening(console, names.booth_file, opened.status, errno,
+                         maint_exit_booth_not_openable);
   }
   pack_step_done();
   return maint_exit_completed;

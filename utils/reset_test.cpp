@@ -10,7 +10,7 @@ namespace {
 
 struct ResetFiles {
   TestTempDir dir;
-  MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.TMP", dir / "VOTE.UTM"};
+  MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.QNW", dir / "VOTE.UTM"};
 };
 
 // The booth file as RESET must leave it: every byte as it was but the
@@ -88,9 +88,9 @@ TEST(Reset, SettlesAnInterruptedRunFirst) {
   // Before its commit an interrupted run leaves the old pair whole (its
   // files go); after it, its new voter file must take the old one's place,
   // or the marks of the old pair would come back.
-  for (const char* left : {"VOTE.TMP", "VOTE.UTM"}) {
+  for (const char* left : {"VOTE.QNW", "VOTE.UTM"}) {
     TestTempDir dir;
-    MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.TMP", dir / "VOTE.UTM"};
+    MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.QNW", dir / "VOTE.UTM"};
     const std::string booths = booth_file_bytes(2, {});
     dir.write("VOTE.QST", booths);
     dir.write("VOTE.USR", voter_file_bytes(2));

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "common/program_help.h"
 #include "net/door_view.h"
 #include "platform/dos_env.h"
 #include "platform/published_file.h"
@@ -69,19 +70,13 @@ std::string output_bytes(ResultsFormat format, const std::vector<QuestionTally>&
 }  // namespace
 
 int run_tallyresults(Console& console, const std::vector<std::string>& args) {
-  const std::string program = args.empty() ? std::string("tallyresults") : args[0];
   ResultsCommand command;
   std::string error;
   if (!parse_results_command(args, command, error)) {
-    console_printf(console, "\n\r \376 Invalid Command Line: %s", error.c_str());
-    console_write(console, results_usage(program));
+    console_printf(console, "\n\r \376 Invalid Command Line: %s\n\r\n\r", error.c_str());
+    console_write(console, program_usage("tallyresults"));
     console_flush(console);
     return results_exit_usage;
-  }
-  if (command.help) {
-    console_write(console, results_usage(program));
-    console_flush(console);
-    return results_exit_written;
   }
 
   const std::string booth_name = command.base + ".QST";

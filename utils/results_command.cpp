@@ -109,26 +109,10 @@ bool parse_results_command(const std::vector<std::string>& args, ResultsCommand&
       command.utf8_text = true;
     } else if (option == "--no-creators") {
       command.show_creators = false;
-    } else if (option == "--help") {
-      command.help = true;
     } else {
       error = "unknown option " + option;
       return false;
     }
   }
   return true;
-}
-
-std::string results_usage(const std::string& program) {
-  return "\n\r \376 Usage: " + program +
-         " [options] [filename]"
-         "\n\r\n\r   filename         the booth file's base name (TALLYBOX), as with -P"
-         "\n\r   --data=DIR       data directory (default: TALLY, tally, else here)"
-         "\n\r   --out=DIR        where the files go (default: here)"
-         "\n\r   --name=STEM      the files' name before .txt .ans .json .html"
-         "\n\r   --formats=LIST   some of text,ansi,json,html (default: all)"
-         "\n\r   --utf8           the text file in UTF-8 (default: CP437)"
-         "\n\r   --board=NAME     the board's name: title and SAUCE author"
-         "\n\r   --no-creators    leave out who created each question"
-         "\n\r   --wait=SECONDS   wait for a program holding the file (default: 20)\n\r";
 }

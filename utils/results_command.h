@@ -22,7 +22,6 @@ struct ResultsCommand {
   std::string board_name;
   bool show_creators = true;
   int wait_seconds = 20;
-  bool help = false;
 };
 
 /// Reads `args` (args[0] is the program). Returns false with `error` set for
@@ -32,6 +31,3 @@ struct ResultsCommand {
 /// the data directory.
 bool parse_results_command(const std::vector<std::string>& args, ResultsCommand& command,
                            std::string& error);
-
-/// The usage text, "\n\r" line ends.
-std::string results_usage(const std::string& program);

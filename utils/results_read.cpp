@@ -1,5 +1,9 @@
 #include "utils/results_read.h"
 
+#include <cstdio>
+
+#include "common/board_files.h"
+#include "common/booth_open.h"
 #include "common/booth_record.h"
 #include "utils/shared_read.h"
 
@@ -19,9 +23,20 @@ std::vector<QuestionTally> results_of_booth_bytes(const std::string& bytes,
 
 DosStatus read_results(const std::string& dos_name, int wait_seconds,
                        std::vector<QuestionTally>& questions, const CountedRecord& counted) {
+  // The way every program takes into the booth file: a booth file an
+  // interrupted PACK left short is put right before it is read.
+  const BoothFileOpen waiting = [&](const std::string& name, const char* mode, DosFile& f) {
+    return open_waiting(name, mode, f, wait_seconds);
+  };
   DosFile file;
-  DosStatus status = open_shared_read(dos_name, file, wait_seconds);
-  if (status != DosStatus::ok) return status;
+  const BoothOpened opened = open_booth_file(
+      board_files(dos_name, sibling_name(dos_name, ".USR")), BoothUse::read, waiting, file);
+  for (const std::string& line : opened.settled) std::fprintf(stderr, "tallyresults: %s\n", line.c_str());
+  if (!opened.refusal.empty()) {
+    std::fprintf(stderr, "tallyresults: %s\n", opened.refusal.c_str());
+    return DosStatus::access_denied;
+  }
+  if (opened.status != DosStatus::ok) return opened.status;
   std::string bytes;
   const bool read = read_whole_file(file, bytes);
   dos_close(file);

@@ -105,12 +105,12 @@ TEST(ResultsRead, AFileRenamedOverTheNameWhileItWaitsIsTheOneRead) {
   // old one is still held; a reader waiting meanwhile reads the new one.
   TestTempDir dir;
   dir.write("TALLYBOX.QST", file_of({question({{"old", 1}}, 1)}));
-  dir.write("TALLYBOX.TMP", file_of({question({{"new", 5}}, 5), question({{"n", 1}}, 1)}));
+  dir.write("TALLYBOX.QNW", file_of({question({{"new", 5}}, 5), question({{"n", 1}}, 1)}));
   DosFile old_file;
   ASSERT_EQ(dos_open(dir / "TALLYBOX.QST", "r+b", old_file), DosStatus::ok);
   std::thread pack([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    std::filesystem::rename(dir / "TALLYBOX.TMP", dir / "TALLYBOX.QST");
+    std::filesystem::rename(dir / "TALLYBOX.QNW", dir / "TALLYBOX.QST");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     dos_close(old_file);
   });
@@ -237,7 +237,7 @@ TEST(PublishedFile, ReplacesWholeOrNotAtAll) {
   ASSERT_EQ(stat((dir / "page.html").c_str(), &st), 0);
   const mode_t mask = umask(0);
   umask(mask);
-  EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask) << "readable by the web server";
+  EXPECT_EQ(st.st_mode & 0777, 0644u & ~mask) << "readable by the web server, written by its owner only";
 
   // A target that cannot be replaced: it stays, and nothing is left beside it.
   std::filesystem::create_directory(dir / "busy.html");

@@ -15,7 +15,7 @@
 
 #include "common/booth_record.h"
 #include "common/voter_record.h"
-#include "platform/test_temp_dir.h"
+#include "platform/testing/temp_dir.h"
 
 // One booth record whose bytes tell it apart from every other: position `n`
 // in its question, votes that are not zero, `deleted` as asked.

@@ -56,7 +56,7 @@ TEST(Processes, TallymaintExitCodes) {
 
   // A leftover that is no ordinary file is never taken for an interrupted
   // run's own.
-  ASSERT_EQ(::symlink("/dev/null", (data / "TALLYBOX.TMP").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/null", (data / "TALLYBOX.QNW").c_str()), 0);
   ProcessResult left = run_program("tallymaint", {"RESET"}, start.path, {tally});
   EXPECT_EQ(left.exit_code, 3) << left.output;
 
@@ -153,10 +153,10 @@ TEST(Processes, AFullDiskLosesNothing) {
     ProcessResult pack =
         run_program("tallymaint", {"PACK"}, data.path, {"TALLY_BACKUPS=0"}, limit);
     EXPECT_EQ(pack.exit_code, 4) << pack.output;
-    EXPECT_NE(pack.output.find("Unable to write to \"TALLYBOX.TMP\""), std::string::npos)
+    EXPECT_NE(pack.output.find("Unable to write to \"TALLYBOX.QNW\""), std::string::npos)
         << pack.output;
     EXPECT_EQ(data.read("TALLYBOX.QST"), booths) << "never touched";
-    EXPECT_FALSE(std::filesystem::exists(data / "TALLYBOX.TMP"));
+    EXPECT_FALSE(std::filesystem::exists(data / "TALLYBOX.QNW"));
 
     // A reset copy that cannot be written keeps the callers' votes
     // recorded, so that nobody votes twice on counts that stayed.
@@ -181,7 +181,7 @@ TEST(Processes, AFullDiskLosesNothing) {
       EXPECT_EQ(data.read("TALLYBOX.USR"), voters) << command;
       EXPECT_FALSE(std::filesystem::exists(data / "TALLYBOX.BTM")) << command;
       EXPECT_FALSE(std::filesystem::exists(data / "TALLYBOX.B01")) << command;
-      EXPECT_FALSE(std::filesystem::exists(data / "TALLYBOX.TMP")) << command;
+      EXPECT_FALSE(std::filesystem::exists(data / "TALLYBOX.QNW")) << command;
     }
   }
   {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "common/board_files.h"
+#include "common/booth_open.h"
 #include "platform/dos_env.h"
 #include "platform/dos_file.h"
 #include "utils/sysop_note.h"
@@ -91,6 +92,18 @@ int run_tallyupgrade(Console& console, const std::vector<std::string>& args) {
   // name only when complete, so no door ever reads half of it. A booth file
   // that is already there is never replaced: its callers' marks belong to
   // its questions, and the new file's questions would inherit them.
+  // A DOS-era PACK's copy beside a missing booth file is put back first:
+  // the booths it holds are the board's, not to be upgraded over.
+  const BoardFiles files = board_files(names.target, sibling_name(names.target, ".USR"));
+  if (dos_path_kind(files.old_copy) != DosNameKind::missing) {
+    DosFile settled;
+    const BoothOpened looked =
+        open_booth_file(files, BoothUse::read, open_waiting_default, settled);
+    dos_close(settled);
+    for (const std::string& line : looked.settled) {
+      console_printf(console, "\n\r \376 %s", line.c_str());
+    }
+  }
   if (dos_name_kind(names.target) != DosNameKind::missing) {
     dos_close(source);
     console_printf(console,

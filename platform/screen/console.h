@@ -5,7 +5,7 @@
 // The console owns the model. Every wait (a key, a line, a pause) first brings
 // the real screen up to date with the model, so callers never draw by hand.
 // Two implementations: the terminal (terminal_console.h) and a scripted fake
-// for tests (fake_console.h).
+// for tests (testing/fake_console.h).
 #pragma once
 
 #include <cstddef>

@@ -97,7 +97,7 @@ try:
     code, out = maint.run(tallymaint, full, "PACK")
     s.count("bad_disk_cases")
     now = files(full)
-    safe = now.get("TALLYBOX.QST") == stored["TALLYBOX.QST"] or now.get("TALLYBOX.TMP") == stored["TALLYBOX.QST"]
+    safe = now.get("TALLYBOX.QST") == stored["TALLYBOX.QST"] or now.get("TALLYBOX.QNW") == stored["TALLYBOX.QST"]
     f.check(safe, f"full disk: PACK (exit {code}) left no whole copy of the booth file: {sorted(now)}")
     f.check(code != 0 or now.get("TALLYBOX.QST") != stored["TALLYBOX.QST"],
             "full disk: PACK reported success but did nothing")
@@ -146,7 +146,7 @@ try:
 
     # Space comes back: the next question lands at a whole-record position.
     mounts.free(full)
-    if os.path.exists(os.path.join(full, "TALLYBOX.TMP")):
+    if os.path.exists(os.path.join(full, "TALLYBOX.QNW")):
         maint.run(tallymaint, full, "PACK")
     d = Door(tallybox, s.work, 2, "Caller after the full disk", full, env=env)
     try:

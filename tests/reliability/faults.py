@@ -5,7 +5,7 @@ tallymaint PACK killed at random moments.
 Doors: the files stay whole; every vote a caller saw counted is in the file;
 every mark in the voter file has its vote counted; a question may carry more
 votes than marks only by votes whose mark the kill cut off; no caller who was
-registered is ever lost. PACK: after every kill the booth file or its .TMP
+registered is ever lost. PACK: after every kill the booth file or its .QNW
 copy holds every record, and the next PACK ends with the booth file packed
 and every caller's marks moved exactly once."""
 import os
@@ -242,7 +242,7 @@ for r in range(rounds):
     if not maint.run_killed(tallymaint, pack_data, delay, "PACK"):
         continue
     pack_kills += 1
-    qst, tmp = read("TALLYBOX.QST"), read("TALLYBOX.TMP")
+    qst, tmp = read("TALLYBOX.QST"), read("TALLYBOX.QNW")
     if tmp == old_qst:
         s.count("pack_kills_with_tmp_copy")
     elif qst == old_qst:
@@ -253,10 +253,10 @@ for r in range(rounds):
     if not safe:
         bad_after_kill += 1
         s.fail(f"PACK round {r}: after the kill neither TALLYBOX.QST ({None if qst is None else len(qst)} "
-               f"bytes) nor TALLYBOX.TMP ({None if tmp is None else len(tmp)} bytes) holds every record")
+               f"bytes) nor TALLYBOX.QNW ({None if tmp is None else len(tmp)} bytes) holds every record")
         continue
     code, out = maint.run(tallymaint, pack_data, "PACK")
-    qst, tmp = read("TALLYBOX.QST"), read("TALLYBOX.TMP")
+    qst, tmp = read("TALLYBOX.QST"), read("TALLYBOX.QNW")
     usr, _ = records.read_voters(os.path.join(pack_data, "TALLYBOX.USR"))
     wrong = sum(1 for v, want in zip(usr, want_voters) if v.voted != want)
     ok = qst == want_qst and tmp is None and len(usr) == voter_count and wrong == 0
@@ -266,7 +266,7 @@ for r in range(rounds):
         bad_after_recovery += 1
         if bad_after_recovery <= 3:
             s.fail(f"PACK round {r}: the next PACK (exit {code}) left the booth file "
-                   f"{'packed' if qst == want_qst else 'NOT packed'}, .TMP {'gone' if tmp is None else 'left'}, "
+                   f"{'packed' if qst == want_qst else 'NOT packed'}, .QNW {'gone' if tmp is None else 'left'}, "
                    f"{wrong} of {len(usr)} callers with wrong marks")
 if bad_after_recovery > 3:
     s.fail(f"... {bad_after_recovery} PACK kills in all were not recovered")

@@ -77,7 +77,7 @@ try:
         s.count("utility_refusals")
         if code == 0 or "Error Opening" not in out:
             s.fail(f"editor holding: tallymaint {command} exit {code}: {out[-200:]!r}")
-    if snapshot() != now or os.path.exists(os.path.join(s.data, "TALLYBOX.TMP")):
+    if snapshot() != now or os.path.exists(os.path.join(s.data, "TALLYBOX.QNW")):
         s.fail("editor holding: a refused tallymaint changed the files")
     code = editor.leave()
     if code != 0:
@@ -125,7 +125,7 @@ try:
 finally:
     h.release()
 s.count("utility_refusals")
-if code == 0 or snapshot() != before or os.path.exists(os.path.join(s.data, "TALLYBOX.TMP")):
+if code == 0 or snapshot() != before or os.path.exists(os.path.join(s.data, "TALLYBOX.QNW")):
     s.fail(f"held voter file: PACK exit {code} changed the files: {out[-200:]!r}")
 
 # --- 3. PACK and RESET run between the votes of busy nodes -----------------------------------
@@ -141,10 +141,10 @@ runs = {"PACK": 0, "RESET": 0, "refused": 0}
 def sysop():
     k = 0
     while not stop.is_set():
-        # RESET removes the voter file, which ends the vote of every caller
-        # in the door at that moment ("Unable to access the user file."), so
-        # it runs less often than PACK.
-        command = "RESET" if k % 25 == 24 else "PACK"
+        # RESET clears every count and mark, and a caller in the door then
+        # votes on the cleared board again: a few RESETs among the PACKs, so
+        # that the callers' visits end.
+        command = "RESET" if k % 25 == 24 and runs["RESET"] < 3 else "PACK"
         code, out = maint.run(tallymaint, s.data, command)
         if code == 0:
             runs[command] += 1
@@ -171,13 +171,7 @@ def caller(i):
             d.close()
 
 
-worker = threading.Thread(target=sysop)
-worker.start()
-try:
-    s.run_callers(busy, caller)
-finally:
-    stop.set()
-    worker.join()
+s.run_callers_beside(busy, caller, sysop, stop)
 code, out = maint.run(tallymaint, s.data, "PACK")
 f = checks.Failures()
 f.check(code == 0, f"busy: the last PACK exit {code}: {out[-200:]!r}")
@@ -189,7 +183,7 @@ f.check([b.question for b in after] == [b.question for b in booths],
 for b, old in zip(after, booths):
     f.check(b.answers == old.answers and b.creator == old.creator and b.created == old.created,
             f"busy: {b.question!r} changed beyond its counts")
-f.check(not os.path.exists(os.path.join(s.data, "TALLYBOX.TMP")), "busy: TALLYBOX.TMP left")
+f.check(not os.path.exists(os.path.join(s.data, "TALLYBOX.QNW")), "busy: TALLYBOX.QNW left")
 voters, _ = records.read_voters(usr)
 checks.one_record_per_name(voters, f)
 for v in voters:
@@ -301,13 +295,7 @@ def mover(i):
 
 
 rnd = s.random
-worker = threading.Thread(target=dropper)
-worker.start()
-try:
-    s.run_callers(busy, mover)
-finally:
-    stop.set()
-    worker.join()
+s.run_callers_beside(busy, mover, dropper, stop)
 code, out = maint.run(tallymaint, s.data, "PACK")
 f = checks.Failures()
 f.check(code == 0, f"moving: the last PACK exit {code}: {out[-200:]!r}")

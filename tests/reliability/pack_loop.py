@@ -90,19 +90,13 @@ def caller(i):
             d.close()
 
 
-worker = threading.Thread(target=sysop)
-worker.start()
-try:
-    s.run_callers(nodes, caller)
-finally:
-    stop.set()
-    worker.join()
+s.run_callers_beside(nodes, caller, sysop, stop)
 
 code, out = maint.run(tallymaint, s.data, "PACK")
 f = checks.Failures()
 f.check(code == 0, f"the last PACK exit {code}: {out[-300:]!r}")
 checks.whole_files(s.data, "TALLYBOX", f)
-for left in ("TALLYBOX.TMP", "TALLYBOX.UTM"):
+for left in ("TALLYBOX.QNW", "TALLYBOX.UTM"):
     f.check(not os.path.exists(os.path.join(s.data, left)), f"{left} left after the last PACK")
 after, _ = records.read_booths(qst)
 checks.sound_booths(after, f)

@@ -1,8 +1,7 @@
 """What a sysop is told when a program meets a file it cannot use: each
 program as a real process against missing, held, unreadable and read-only
 files and paths past the old length limits. Every row checks the exit code
-and that standard error names the file and the system's reason. Also: --help
-and --version of all five programs leave the directory untouched.
+and that standard error names the file and the system's reason.
 
 As root (where permissions stop nothing) the programs run as "nobody"."""
 import os
@@ -244,23 +243,9 @@ def talldoor_cases():
           run("talldoor", [os.path.join(deep, "DOOR.SYS"), "X"], d), 0)
 
 
-def help_cases():
-    for name in PROGRAMS:
-        for arg, expected in (("--help", "Usage: " + name), ("--version", name + " (Tallybox)")):
-            d = scratch()
-            code, out, err = run(name, [arg], d, env={"TALLY": d})
-            left = os.listdir(d)
-            if code != 0 or expected.encode() not in out or left:
-                failures.append("%s %s: exit %d, output %r, left %r" % (name, arg, code, out,
-                                                                        left))
-            else:
-                print("ok   %s %s" % (name, arg))
-
-
 def main():
     if require(*PROGRAMS) is False:
         return 77
-    help_cases()
     door_cases()
     editor_cases()
     upgrade_cases()

@@ -4,7 +4,9 @@ work there, its dependencies name the libraries the programs link, and
 lintian finds no error and no warning in it."""
 import glob
 import os
+import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -14,6 +16,41 @@ SKIP = 77
 
 def run(args, **kw):
     return subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, **kw)
+
+
+# The informational notes docs/installing.md explains: the project's own
+# compiler and linker flags.
+EXPLAINED_NOTES = ("binary-has-unneeded-section", "hardening-no-bindnow",
+                   "hardening-no-fortify-functions")
+
+
+def code_ranges(path):
+    """The file offsets of an ELF file's executable sections."""
+    with open(path, "rb") as f:
+        data = f.read()
+    shoff, = struct.unpack_from("<Q", data, 0x28)
+    size, count = struct.unpack_from("<HH", data, 0x3A)
+    ranges = []
+    for k in range(count):
+        _, kind, flags, _, offset, length = struct.unpack_from("<IIQQQQ", data, shoff + k * size)
+        if flags & 0x4 and kind != 8:  # SHF_EXECINSTR, not NOBITS
+            ranges.append((offset, offset + length))
+    return data, ranges
+
+
+def explained_note(note, root):
+    """A note the manual explains, or a "misspelt word" lintian read out of
+    machine code (a few instruction bytes that happen to spell it), which no
+    one ever sees: every place the word stands is inside code."""
+    fields = note.split()
+    if fields[2] in EXPLAINED_NOTES:
+        return True
+    if fields[2] != "spelling-error-in-binary" or not fields[-1].startswith("["):
+        return False
+    data, ranges = code_ranges(os.path.join(root, fields[-1].strip("[]")))
+    word = fields[3].encode()
+    places = [m.start() for m in re.finditer(re.escape(word), data)]
+    return bool(places) and all(any(a <= p < b for a, b in ranges) for p in places)
 
 
 def main():
@@ -62,10 +99,13 @@ def main():
         if not os.path.exists(os.path.join(root, "usr", "share", "doc", "tallybox", doc)):
             problems.append("not installed: %s" % doc)
 
-    checked = run(["lintian", "--tag-display-limit", "0", deb])
+    checked = run(["lintian", "-I", "--tag-display-limit", "0", deb])
     tags = [line for line in checked.stdout.splitlines() if line[:2] in ("E:", "W:")]
     if tags:
         problems.append("lintian:\n  " + "\n  ".join(tags))
+    for note in (line for line in checked.stdout.splitlines() if line.startswith("I:")):
+        if not explained_note(note, root):
+            problems.append("lintian note the manual does not explain: " + note)
 
     for p in problems:
         print("FAIL " + p)

@@ -47,6 +47,18 @@ class Scenario:
         print(f"  (skipping known-defect case {name}; --include-known runs it)")
         return False
 
+    def run_callers_beside(self, count, body, sysop, stop):
+        """run_callers while sysop() runs in a thread of its own; `stop` (a
+        threading.Event) is set when the callers are done, and sysop() is
+        waited for."""
+        worker = threading.Thread(target=sysop)
+        worker.start()
+        try:
+            self.run_callers(count, body)
+        finally:
+            stop.set()
+            worker.join()
+
     def run_callers(self, count, body):
         """Runs body(i) for i in 0..count-1, each in its own thread, started at
         one moment. Exceptions become failures."""

@@ -12,8 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "door/door_call_support.h"
-#include "door/door_pty_support.h"
+#include "door/testing/door_call.h"
+#include "door/testing/door_on_pty.h"
 
 namespace interleave {
 
@@ -51,7 +51,7 @@ inline std::string board_voters() {
 // The voter file a program that holds the booth file would use: a committed
 // PACK's .UTM takes the voter file's place before any mark is read.
 inline std::string effective_voters(const ScratchDir& dir) {
-  const bool copy = file_exists(dir.file("TALLYBOX.TMP"));
+  const bool copy = file_exists(dir.file("TALLYBOX.QNW"));
   if (!copy && file_exists(dir.file("TALLYBOX.UTM"))) return read_bytes(dir.file("TALLYBOX.UTM"));
   return file_exists(dir.file("TALLYBOX.USR")) ? read_bytes(dir.file("TALLYBOX.USR")) : "";
 }

@@ -16,7 +16,7 @@
 #include "common/booth_record.h"
 #include "editor/editor.h"
 #include "editor/startup.h"
-#include "platform/screen/fake_console.h"
+#include "platform/screen/testing/fake_console.h"
 
 namespace editor_test {
 

@@ -1,6 +1,6 @@
 // The scripted console: the echo of a line is written into the model the way
 // the terminal console's echo lands there, so screens read the same.
-#include "platform/screen/fake_console.h"
+#include "platform/screen/testing/fake_console.h"
 
 void FakeConsole::add_keys(std::string_view codes) {
   for (unsigned char c : codes) codes_.push_back(c);

@@ -21,7 +21,7 @@ import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "reliability"))
+sys.path.insert(0, os.path.join(HERE, "..", "reliability"))
 sys.path.insert(0, HERE)
 import exchange  # noqa: E402
 from tally import programs, records  # noqa: E402

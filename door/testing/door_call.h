@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "door/door_start.h"
-#include "door/door_test_support.h"
+#include "door/testing/door_fixtures.h"
 #include "kit/kit.h"
+#include "kit/kit_state.h"
 
 /// A caller as a 52-line DOOR.SYS of WildCat's layout describes one.
 struct DropCaller {
@@ -102,6 +103,9 @@ class DoorCall : public ::testing::Test {
   std::string start_dir;
   // Calls run on the kit's scripted clock unless a test needs real time.
   bool scripted_clock = true;
+  // The kit sends every blank, as it did before it moved the cursor over
+  // blanks the screen shows: what the screens are compared with.
+  bool every_blank = false;
 
   void SetUp() override {
     char here[4096];
@@ -155,6 +159,7 @@ class DoorCall : public ::testing::Test {
     line.clock = 786636187;
     kit_reset();
     kit_use_memory_line(&line);
+    kit_state().cursor_moves = !every_blank;
     CallResult result;
     result.errorlevel = kit_run_call([&] { run_door(args, open_limit_seconds); });
     char here[4096];
@@ -192,7 +197,9 @@ class DoorCall : public ::testing::Test {
 
 /// The text a caller's screen shows, without colour and cursor sequences
 /// (ANSI CSI sequences, AVATAR ^V sequences, form feeds); AVATAR repeats
-/// (^Y, character, count) are spelled out.
+/// (^Y, character, count) are spelled out, and so are the blanks a cursor
+/// move (ESC [ n C) passes over: the kit moves only over blanks the screen
+/// already shows.
 inline std::string without_controls(const std::string& sent) {
   std::string out;
   for (std::size_t i = 0; i < sent.size(); ++i) {
@@ -202,7 +209,12 @@ inline std::string without_controls(const std::string& sent) {
       i += 2;
     } else if (c == '\033' && i + 1 < sent.size() && sent[i + 1] == '[') {
       i += 2;
+      const std::size_t params = i;
       while (i < sent.size() && !(sent[i] >= '@' && sent[i] <= '~')) ++i;
+      if (i < sent.size() && sent[i] == 'C') {
+        const int n = i > params ? std::atoi(sent.substr(params, i - params).c_str()) : 1;
+        out.append(static_cast<std::size_t>(n), ' ');
+      }
     } else if (c == '\026' && i + 2 < sent.size()) {
       i += sent[i + 1] == '\001' ? 2 : 1;
     } else if (c != '\f') {

@@ -1,4 +1,4 @@
-#include "platform/screen/fake_console.h"
+#include "platform/screen/testing/fake_console.h"
 
 #include <gtest/gtest.h>
 

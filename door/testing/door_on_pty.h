@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "door/door_test_support.h"
+#include "door/testing/door_fixtures.h"
 
 /// The built program `name` in the build's program directory.
 inline std::string built_program(const std::string& name) {

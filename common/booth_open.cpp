@@ -1,0 +1,295 @@
+#include "common/booth_open.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <cstdio>
+#include <cstring>
+
+#include "common/booth_record.h"
+
+namespace {
+
+std::string quoted(const std::string& name) {
+  return "\"" + name + "\"";
+}
+
+std::string failed_on(const std::string& name, const std::string& what) {
+  return quoted(name) + " cannot be " + what + ": " + std::strerror(errno);
+}
+
+// The whole file, read past any lock: only while the booth file's lock is
+// held, so no program of ours writes it meanwhile.
+bool read_unlocked(const std::string& name, std::string& bytes) {
+  bytes.clear();
+  DosFile file;
+  const DosStatus status = dos_open(name, "rb", file, false);
+  if (status == DosStatus::not_found) return true;
+  if (status != DosStatus::ok) return false;
+  char block[8192];
+  for (;;) {
+    const std::size_t got = dos_read(file, block, sizeof block);
+    bytes.append(block, got);
+    if (got < sizeof block) break;
+  }
+  const bool read = !file.error;
+  dos_close(file);
+  return read;
+}
+
+// The first BASE.K01 .. BASE.K99 not taken, or "".
+std::string aside_name(const BoardFiles& files) {
+  for (int k = 1; k <= 99; ++k) {
+    char ext[8];
+    std::snprintf(ext, sizeof ext, ".K%02d", k);
+    const std::string name = sibling_name(files.booth, ext);
+    if (dos_path_kind(name) == DosNameKind::missing) return name;
+  }
+  return "";
+}
+
+bool write_new_file(const std::string& name, const std::string& bytes) {
+  DosFile file;
+  if (dos_create_new(name, file) != DosStatus::ok) return false;
+  bool written = dos_write(file, bytes.data(), bytes.size()) == bytes.size() && dos_flush(file);
+  if (dos_close(file) != DosStatus::ok) written = false;
+  if (!written) dos_remove(name);
+  return written;
+}
+
+enum class Settled { whole, booths_replaced, refused };
+
+// The DOS-era PACK's copy goes back whole (the booth file it replaces kept
+// aside first, when it holds anything else); anything else at .TMP is moved
+// aside. Nothing is removed.
+Settled settle_old_copy(const BoardFiles& files, std::vector<std::string>& done,
+                        std::string& problem) {
+  std::string copy;
+  std::string booths;
+  if (!read_unlocked(files.old_copy, copy) || !read_unlocked(files.booth, booths)) {
+    problem = failed_on(files.old_copy, "read");
+    return Settled::refused;
+  }
+  const std::string aside = aside_name(files);
+  if (aside.empty()) {
+    problem = quoted(files.old_copy) + " cannot be moved aside: " +
+              quoted(sibling_name(files.booth, ".K01")) + " to .K99 are all taken";
+    return Settled::refused;
+  }
+  if (!is_old_pack_copy(copy, booths)) {
+    if (dos_rename(files.old_copy, aside) != DosStatus::ok) {
+      problem = failed_on(files.old_copy, "moved aside");
+      return Settled::refused;
+    }
+    dos_sync_directory(aside);
+    done.push_back(quoted(files.old_copy) + " is no file of ours: moved aside to " +
+                   quoted(aside) + "; look into it, then remove it");
+    return Settled::whole;
+  }
+  std::string line = quoted(files.old_copy) +
+                     " held the whole booth file left by an interrupted PACK of the DOS era: "
+                     "put back as " +
+                     quoted(files.booth);
+  if (!booths.empty() && booths != copy) {
+    if (!write_new_file(aside, booths)) {
+      problem = failed_on(aside, "written");
+      return Settled::refused;
+    }
+    line += "; the booth file it replaced is kept as " + quoted(aside);
+  }
+  if (dos_replace(files.old_copy, files.booth) != DosStatus::ok) {
+    problem = failed_on(files.old_copy, "renamed");
+    return Settled::refused;
+  }
+  dos_sync_directory(files.booth);
+  done.push_back(line);
+  return Settled::booths_replaced;
+}
+
+Settled settle(const BoardFiles& files, std::vector<std::string>& done, std::string& problem) {
+  Settled result = Settled::whole;
+  for (;;) {
+    switch (pair_state(files)) {
+      case PairState::whole:
+        return result;
+      case PairState::foreign:
+        for (const std::string* name : {&files.booth_temp, &files.voter_temp, &files.old_copy}) {
+          if (dos_path_kind(*name) == DosNameKind::other) {
+            problem = quoted(*name) +
+                      " is not an ordinary file (a link or a directory?): left alone; remove it "
+                      "once you know what it is";
+          }
+        }
+        return Settled::refused;
+      case PairState::uncommitted: {
+        // .UTM first, so that a stop in between still reads as uncommitted.
+        const bool ours_now = dos_path_kind(files.booth_temp) == DosNameKind::file;
+        const std::string& booths = ours_now ? files.booth_temp : files.old_copy;
+        for (const std::string* name : {&files.voter_temp, &booths}) {
+          if (dos_remove(*name) == DosStatus::io_error) {
+            problem = failed_on(*name, "removed");
+            return Settled::refused;
+          }
+        }
+        dos_sync_directory(files.booth);
+        done.push_back("Removed " + quoted(booths) + " left by an interrupted run");
+        break;
+      }
+      case PairState::committed:
+        if (dos_replace(files.voter_temp, files.voter) != DosStatus::ok) {
+          problem = failed_on(files.voter_temp, "renamed over " + quoted(files.voter));
+          return Settled::refused;
+        }
+        dos_sync_directory(files.voter);
+        done.push_back("Completed " + quoted(files.voter) + " from " + quoted(files.voter_temp) +
+                       " left by an interrupted run");
+        break;
+      case PairState::old_pack: {
+        const Settled old = settle_old_copy(files, done, problem);
+        if (old == Settled::refused) return old;
+        if (old == Settled::booths_replaced) result = old;
+        break;
+      }
+    }
+  }
+}
+
+// A booth file missing beside a .TMP is made, empty and locked, only to
+// settle the .TMP under its lock.
+void settle_beside_missing(const BoardFiles& files, BoothOpened& opened) {
+  if (dos_path_kind(files.booth) != DosNameKind::missing ||
+      dos_path_kind(files.old_copy) != DosNameKind::file) {
+    return;
+  }
+  DosFile made;
+  if (dos_create_new(files.booth, made) != DosStatus::ok) return;  // another program did
+  settle(files, opened.settled, opened.refusal);
+  dos_close(made);
+}
+
+}  // namespace
+
+DosStatus open_waiting_default(const std::string& name, const char* mode, DosFile& file) {
+  return open_waiting(name, mode, file, open_wait_limit_seconds());
+}
+
+int open_wait_limit_seconds() {
+  constexpr int standard = 20;
+  const char* value = std::getenv("TALLY_OPEN_WAIT");
+  if (value == nullptr || *value == '\0') return standard;
+  char* end = nullptr;
+  const long seconds = std::strtol(value, &end, 10);
+  if (*end != '\0' || seconds < 1 || seconds > standard) return standard;
+  return static_cast<int>(seconds);
+}
+
+DosStatus open_waiting(const std::string& name, const char* mode, DosFile& file,
+                       int limit_seconds, const std::function<void()>& long_wait) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point give_up = start + std::chrono::seconds(limit_seconds);
+  std::chrono::microseconds wait{200};
+  bool told = false;
+  for (;;) {
+    const DosStatus status = dos_open(name, mode, file);
+    if (status != DosStatus::access_denied || Clock::now() >= give_up) return status;
+    if (!told && long_wait && Clock::now() - start >= std::chrono::seconds(1)) {
+      told = true;
+      long_wait();
+    }
+    std::this_thread::sleep_for(wait);
+    if (wait < std::chrono::milliseconds(50)) wait *= 2;
+  }
+}
+
+bool is_old_pack_copy(const std::string& copy, const std::string& booths) {
+  if (copy.size() < BoothRecordSize) return false;
+  std::string kept;
+  for (std::size_t at = 0; at + BoothRecordSize <= copy.size(); at += BoothRecordSize) {
+    const auto* record = reinterpret_cast<const std::uint8_t*>(copy.data() + at);
+    if (!flag_set(decode_booth(record).deleted)) kept.append(copy, at, BoothRecordSize);
+  }
+  return booths.size() <= kept.size() && kept.compare(0, booths.size(), booths) == 0;
+}
+
+BoothOpened open_booth_file(const BoardFiles& files, BoothUse use, const BoothFileOpen& open,
+                            DosFile& file) {
+  BoothOpened opened;
+  settle_beside_missing(files, opened);
+  if (!opened.refusal.empty()) return opened;
+  // A settling that replaced the booth file leaves the lock on the old one:
+  // opened again, once more than any settling can need.
+  for (int round = 0; round < 3; ++round) {
+    opened.status = open(files.booth, use == BoothUse::read ? "rb" : "r+b", file);
+    if (opened.status == DosStatus::not_found && use == BoothUse::create) {
+      // "a+b" never cuts a file another program made meanwhile.
+      DosFile made;
+      opened.status = open(files.booth, "a+b", made);
+      if (opened.status == DosStatus::ok) dos_close(made);
+      if (opened.status == DosStatus::ok) opened.status = open(files.booth, "r+b", file);
+    }
+    if (opened.status != DosStatus::ok) return opened;
+    // Held: no replacement is under way, what is beside the pair is left.
+    // One look at each name in the common case.
+    const PairState state = pair_state(files);
+    if (state == PairState::whole) return opened;
+    if (!file.writable) {
+      dos_close(file);
+      opened.status = open(files.booth, "r+b", file);
+      if (opened.status != DosStatus::ok) return opened;
+    }
+    const Settled settled = settle(files, opened.settled, opened.refusal);
+    if (settled == Settled::whole) return opened;
+    dos_close(file);
+    if (settled == Settled::refused) return opened;
+  }
+  opened.refusal = quoted(files.booth) + " keeps being replaced while it is settled";
+  return opened;
+}
+
+std::vector<LeftoverLine> describe_leftovers(const BoardFiles& files) {
+  std::vector<LeftoverLine> lines;
+  for (const std::string* name : {&files.booth_temp, &files.voter_temp, &files.old_copy}) {
+    if (dos_path_kind(*name) == DosNameKind::other) {
+      lines.push_back({*name, "not an ordinary file: no program uses the database until it is "
+                              "gone"});
+    }
+  }
+  if (!lines.empty()) return lines;
+  const bool new_booths = dos_path_kind(files.booth_temp) == DosNameKind::file;
+  const bool new_voters = dos_path_kind(files.voter_temp) == DosNameKind::file;
+  const bool old_copy = dos_path_kind(files.old_copy) == DosNameKind::file;
+  const std::string pair = quoted(files.booth) + " and " + quoted(files.voter);
+  if (new_booths || (old_copy && new_voters)) {
+    lines.push_back({new_booths ? files.booth_temp : files.old_copy,
+                     "left by a PACK, RESET or RESTORE that stopped before its commit: " + pair +
+                         " are the original pair and whole; the next program removes it"});
+  } else if (new_voters) {
+    lines.push_back({files.voter_temp,
+                     "left by a PACK, RESET or RESTORE that stopped after its commit: "
+                     "the voter marks wait in it to take the place of " +
+                         quoted(files.voter) + " (checked in its place)"});
+  }
+  if (old_copy && (new_booths || !new_voters)) {
+    std::string copy;
+    std::string booths;
+    read_unlocked(files.old_copy, copy);
+    read_unlocked(files.booth, booths);
+    if (is_old_pack_copy(copy, booths)) {
+      lines.push_back({files.old_copy,
+                       "the whole booth file, left by an interrupted PACK of the DOS era, "
+                       "beside " +
+                           quoted(files.booth) + " " +
+                           (booths.empty() ? "missing or empty"
+                                           : booths == copy ? "the same" : "cut or short of booths") +
+                           ": the next program puts the copy back (the booth file it replaces "
+                           "kept as " +
+                           quoted(sibling_name(files.booth, ".Knn")) + ")"});
+    } else {
+      lines.push_back({files.old_copy, "no file of ours: the next program moves it aside to " +
+                                           quoted(sibling_name(files.booth, ".Knn"))});
+    }
+  }
+  return lines;
+}
