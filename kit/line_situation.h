@@ -19,8 +19,9 @@ struct LineSituation {
   DescriptorKind in = DescriptorKind::closed, out = DescriptorKind::closed;
   bool in_is_named_socket = false;  // standard input is that very socket
   // Standard input is a pseudo-terminal whose other end the BBS (this
-  // process or one of its parents) holds, i.e. the BBS relays the call
-  // through it. Nothing when that cannot be found out.
+  // process or one of its parents, holding the named socket too) holds,
+  // i.e. the BBS relays the call through it. Nothing when that cannot be
+  // found out.
   std::optional<bool> in_relayed_by_bbs;
 };
 

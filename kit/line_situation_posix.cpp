@@ -1,7 +1,9 @@
 // The descriptors as Linux shows them. Whether the BBS relays the call
-// through the pseudo-terminal on standard input is read from /proc: the
-// process holding the terminal's other end (its /dev/ptmx descriptor, whose
-// fdinfo names the terminal's index) is this one or a parent.
+// through the pseudo-terminal on standard input is read from /proc: one
+// process, this one or a parent, holds both the terminal's other end (a
+// /dev/ptmx descriptor whose fdinfo names the terminal's index) and the
+// socket DOOR32.SYS names. A terminal emulator or sshd holding the console
+// the BBS was started on is a parent too, but holds no caller's socket.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -60,13 +62,14 @@ pid_t parent_of(pid_t pid) {
   return parent;
 }
 
-// 1: pid holds the master of pseudo-terminal `index`; 0: it does not;
-// -1: its descriptors cannot be read.
-int holds_pty_master(pid_t pid, int index) {
+// 1: pid holds the master of pseudo-terminal `index` and the socket
+// `socket_inode`; 0: it does not; -1: its descriptors cannot be read.
+int holds_relay(pid_t pid, int index, ino_t socket_inode) {
   const std::string base = "/proc/" + std::to_string(pid);
   DIR* dir = opendir((base + "/fd").c_str());
   if (!dir) return -1;
-  int found = 0;
+  const std::string socket_link = "socket:[" + std::to_string(socket_inode) + "]";
+  bool master = false, socket = false;
   while (dirent* entry = readdir(dir)) {
     if (entry->d_name[0] == '.') continue;
     char target[64];
@@ -74,27 +77,31 @@ int holds_pty_master(pid_t pid, int index) {
     ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
     if (n <= 0) continue;
     target[n] = '\0';
+    if (socket_link == target) {
+      socket = true;
+      continue;
+    }
     if (std::strcmp(target, "/dev/ptmx") != 0 && std::strcmp(target, "/dev/pts/ptmx") != 0) {
       continue;
     }
     std::ifstream info(base + "/fdinfo/" + entry->d_name);
     std::string line;
     while (std::getline(info, line)) {
-      if (line.rfind("tty-index:", 0) == 0 && std::atoi(line.c_str() + 10) == index) found = 1;
+      if (line.rfind("tty-index:", 0) == 0 && std::atoi(line.c_str() + 10) == index) master = true;
     }
-    if (found) break;
   }
   closedir(dir);
-  return found;
+  return master && socket ? 1 : 0;
 }
 
-std::optional<bool> relayed_by_bbs(int fd) {
+std::optional<bool> relayed_by_bbs(int fd, int socket_fd) {
   const int index = pty_index(fd);
-  if (index < 0) return std::nullopt;
+  struct stat st;
+  if (index < 0 || fstat(socket_fd, &st) != 0) return std::nullopt;
   bool unreadable = false;
   pid_t pid = getpid();
   for (int depth = 0; depth < 32 && pid > 1; ++depth) {
-    const int held = holds_pty_master(pid, index);
+    const int held = holds_relay(pid, index, st.st_ino);
     if (held == 1) return true;
     if (held < 0) unreadable = true;
     pid = parent_of(pid);
@@ -115,7 +122,7 @@ LineSituation observe_line_situation(long door32_handle, LineChoice choice) {
   s.out = descriptor_kind(STDOUT_FILENO);
   s.in_is_named_socket = s.socket_named && same_open_file(STDIN_FILENO, handle);
   if (s.socket_named && s.in == DescriptorKind::terminal) {
-    s.in_relayed_by_bbs = relayed_by_bbs(STDIN_FILENO);
+    s.in_relayed_by_bbs = relayed_by_bbs(STDIN_FILENO, handle);
   }
   return s;
 }
