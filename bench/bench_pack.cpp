@@ -24,9 +24,9 @@
 #include "bench/bench_size.h"
 #include "bench/block_io.h"
 #include "bench/fixtures.h"
-#include "utils/console.h"
-#include "utils/maint_names.h"
-#include "utils/pack.h"
+#include "tools/console.h"
+#include "maint/maint_command.h"
+#include "maint/pack.h"
 
 namespace {
 
