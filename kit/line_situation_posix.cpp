@@ -123,6 +123,13 @@ LineSituation observe_line_situation(long door32_handle, LineChoice choice) {
   s.in_is_named_socket = s.socket_named && same_open_file(STDIN_FILENO, handle);
   if (s.socket_named && s.in == DescriptorKind::terminal) {
     s.in_relayed_by_bbs = relayed_by_bbs(STDIN_FILENO, handle);
+    // A parent that has just started the door may still hold its copy of
+    // the socket for a moment before closing it; a relay holds it for the
+    // whole call. Look once more a little later.
+    if (s.in_relayed_by_bbs.value_or(false)) {
+      usleep(200 * 1000);
+      s.in_relayed_by_bbs = relayed_by_bbs(STDIN_FILENO, handle);
+    }
   }
   return s;
 }
