@@ -85,7 +85,7 @@ TEST(BackupCrash, APackKilledAfterAnyStepLeavesEveryBackupWholeAndTheNewestKept)
     const std::string when = "killed after step " + std::to_string(step);
     bool newest_kept = false;
     for (int n = 1; n <= 3; ++n) {
-      if (!dos_file_exists(board.backup(n))) continue;
+      if (!backup_exists(board.backup(n))) continue;
       const KeptPair kept = kept_pair(board.backup(n));
       EXPECT_TRUE(kept.whole) << when << ": backup " << n;
       EXPECT_TRUE(kept == before || kept == older[0] || kept == older[1] || kept == older[2])
@@ -93,7 +93,7 @@ TEST(BackupCrash, APackKilledAfterAnyStepLeavesEveryBackupWholeAndTheNewestKept)
       newest_kept = newest_kept || kept == older[0] || kept == before;
     }
     EXPECT_TRUE(newest_kept) << when;
-    EXPECT_FALSE(dos_file_exists(board.backup(4))) << when;
+    EXPECT_FALSE(backup_exists(board.backup(4))) << when;
 
     // The next PACK finishes: the pair before the killed run is the newest
     // backup, the two before it follow, and nothing is left half made.
@@ -102,7 +102,8 @@ TEST(BackupCrash, APackKilledAfterAnyStepLeavesEveryBackupWholeAndTheNewestKept)
     EXPECT_TRUE(kept_pair(board.backup(1)) == before) << when;
     EXPECT_TRUE(kept_pair(board.backup(2)) == older[0]) << when;
     EXPECT_TRUE(kept_pair(board.backup(3)) == older[1]) << when;
-    EXPECT_FALSE(dos_file_exists(board.backup(0))) << when;
+    EXPECT_FALSE(backup_exists(board.backup(0))) << when;
+    EXPECT_FALSE(backup_exists(board.backup(-1))) << when;
     EXPECT_EQ(board.read("VOTE.QST"), booth_bytes(0, false) + booth_bytes(2, false) +
                                           booth_bytes(3, false) + booth_bytes(5, false))
         << when;
@@ -117,7 +118,15 @@ struct RestoreCase {
   bool backup_has_voters;
 };
 
-TEST(BackupCrash, ARestoreKilledAfterAnyStepLeavesOnePairAndTheNextRunFinishes) {
+// The number of the backup that holds `pair`, or 0.
+int number_holding(const Board& board, const KeptPair& pair) {
+  for (int n = 1; n <= 4; ++n) {
+    if (kept_pair(board.backup(n)) == pair) return n;
+  }
+  return 0;
+}
+
+TEST(BackupCrash, ARestoreKilledAfterAnyStepLeavesOnePairAndLosesNeither) {
   const std::string packed_voters = voter_file_bytes(7);
   const KeptPair present = pair_of(booth_file_bytes(4, {}), &packed_voters);
   const std::string old_voters = voter_file_bytes(30) + "partial";
@@ -136,11 +145,18 @@ TEST(BackupCrash, ARestoreKilledAfterAnyStepLeavesOnePairAndTheNextRunFinishes) 
       const KeptPair seen = board.effective();
       EXPECT_TRUE(seen == present || seen == kept)
           << when << ": booths " << seen.booths.size() << ", voters " << seen.voters.size();
+      for (int n = 1; n <= 3; ++n) {
+        if (backup_exists(board.backup(n))) EXPECT_TRUE(kept_pair(board.backup(n)).whole) << when;
+      }
 
-      // Killed again while it recovers, then let through.
-      killed_after(1, restore);
+      // Killed again while it recovers, then let through: the backup that
+      // holds the pair wanted is restored, and the pair it replaces is kept.
+      const int wanted = number_holding(board, kept);
+      ASSERT_NE(wanted, 0) << when << ": the backup restored from is under a number";
+      const auto again = [&](Console& console) { restore_database(console, board.names, wanted); };
+      killed_after(1, again);
       Console console = console_capture();
-      EXPECT_EQ(restore_database(console, board.names, 1), maint_exit_completed)
+      EXPECT_EQ(restore_database(console, board.names, wanted), maint_exit_completed)
           << when << console.captured;
       EXPECT_EQ(board.read("VOTE.QST"), kept.booths) << when;
       EXPECT_EQ(board.read("VOTE.USR"),
@@ -148,7 +164,10 @@ TEST(BackupCrash, ARestoreKilledAfterAnyStepLeavesOnePairAndTheNextRunFinishes) 
           << when;
       EXPECT_FALSE(dos_file_exists(board.names.temp_file)) << when;
       EXPECT_FALSE(dos_file_exists(board.names.voter_temp_file)) << when;
-      EXPECT_TRUE(kept_pair(board.backup(1)) == kept) << when << ": the backup stays";
+      EXPECT_FALSE(backup_exists(board.backup(0))) << when;
+      EXPECT_FALSE(backup_exists(board.backup(-1))) << when;
+      EXPECT_NE(number_holding(board, kept), 0) << when << ": the backup stays";
+      EXPECT_NE(number_holding(board, present), 0) << when << ": the pair replaced is kept";
     }
     EXPECT_GE(steps, c.backup_has_voters ? 8 : 7) << c.name;
   }

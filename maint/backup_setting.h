@@ -1,4 +1,4 @@
-// How many backups PACK and RESET keep: TALLY_BACKUPS in the environment,
+// How many backups PACK, RESET and RESTORE keep: TALLY_BACKUPS in the environment,
 // else the keyword KeepBackups in the door's configuration file
 // "Tallybox.CFG" in the data directory, else 3. 0 keeps none. The door's
 // keyword hook ignores keywords it does not know, so the line lives in the

@@ -29,6 +29,7 @@ int pack_database(Console& console, const MaintNames& names) {
   const BoardFiles files = board_files(kept_name(names.booth_file), kept_name(names.voter_file));
   HeldPair pair;
   int refused = hold_booths(console, names, files, pair);
+  if (refused == maint_exit_completed) refused = settle_backups(console, names, files);
   if (refused != maint_exit_completed) return refused;
 
   BoothScan scan = scan_booths(pair.booths.file);
@@ -38,9 +39,13 @@ int pack_database(Console& console, const MaintNames& names) {
   }
   // A PACK that drops nothing and cuts no partial record writes the same
   // booths back: nothing to keep, and no older backup pushed out for it.
+  PendingBackup backup;
   if (!scan.dropped.empty() ||
       dos_file_length(pair.booths.file) != scan.records * std::int64_t{BoothRecordSize}) {
-    refused = keep_backup(console, names, files, pair);
+    // With booths dropped, the voter file is read whole for its new marks:
+    // that pass gives its sum.
+    const bool voters_move = !scan.dropped.empty() && pair.voters.is_open();
+    refused = start_backup(console, names, files, pair, !scan.dropped.empty(), backup, voters_move);
     if (refused != maint_exit_completed) return refused;
   }
   NewPair made(files);
@@ -61,6 +66,7 @@ int pack_database(Console& console, const MaintNames& names) {
   // has a mark to move.
   const bool renumber = !scan.dropped.empty() && pair.voters.is_open();
   std::int64_t voter_records = 0;
+  std::uint32_t voter_crc = 0;
   if (!scan.dropped.empty()) {
     console_printf(console, VoterHeading, names.voter_file.c_str());
     if (!renumber) {
@@ -73,13 +79,17 @@ int pack_database(Console& console, const MaintNames& names) {
     voter_records = voter_record_count(dos_file_length(pair.voters.file));
     console_printf(console, "\n\r \376 Total %d User Record(s) Detected",
                    static_cast<int>(voter_records));
-    if (dos_create_new(files.voter_temp, made.voters.file) != DosStatus::ok) {
+    if (create_voter_temp(backup, files.voter_temp, made.voters.file) != DosStatus::ok) {
       return replacement_failed(console, "create", names.voter_temp_file);
     }
     pack_step_done();
     VoterPass pass = write_renumbered_voters(console, pair.voters.file, made.voters.file,
-                                             scan.dropped, voter_records);
-    if (pass == VoterPass::ok && !dos_flush(made.voters.file)) pass = VoterPass::write_failed;
+                                             scan.dropped, voter_records, voter_crc);
+    // A voter file written over an old backup's keeps no byte of it.
+    if (pass == VoterPass::ok && (!dos_truncate(made.voters.file, dos_tell(made.voters.file)) ||
+                                  !dos_flush(made.voters.file))) {
+      pass = VoterPass::write_failed;
+    }
     if (pass != VoterPass::ok) {
       return pass == VoterPass::read_failed
                  ? replacement_failed(console, "read from", names.voter_file)
@@ -87,7 +97,10 @@ int pack_database(Console& console, const MaintNames& names) {
     }
     pack_step_done();
   }
-  // Both new files and their names are on the disk before either counts.
+  // Both new files, the backup and their names are on the disk before
+  // either counts.
+  refused = seal_backup(console, names, backup, renumber ? &voter_crc : nullptr);
+  if (refused != maint_exit_completed) return refused;
   refused = commit_new_booths(console, names, files, made);
   if (refused != maint_exit_completed) return refused;
   if (renumber) {
@@ -102,5 +115,5 @@ int pack_database(Console& console, const MaintNames& names) {
     console_printf(console, "\n\r \376 Total %d User Record processed",
                    static_cast<int>(voter_records));
   }
-  return maint_exit_completed;
+  return place_backup(console, names, backup);
 }

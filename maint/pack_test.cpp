@@ -1,4 +1,5 @@
 #include "maint/pack.h"
+#include "tools/progress_line.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -79,7 +80,8 @@ TEST(Pack, DropsDeletedBoothsAndMovesEveryCallersMarks) {
     std::string total = "Total " + std::to_string(c.deleted.size()) + " of " +
                         std::to_string(c.booths) + " Voting Booth(s) Deleted";
     EXPECT_NE(console.captured.find(total), std::string::npos) << c.name;
-    EXPECT_EQ(count_of(console.captured, " . "), 3 * static_cast<int>(c.deleted.size())) << c.name;
+    EXPECT_EQ(console.captured.find(" of 3 User Record(s)"), std::string::npos)
+        << c.name << ": no progress line where nobody watches";
     EXPECT_NE(console.captured.find("Total 3 User Record(s) Detected"), std::string::npos);
     EXPECT_NE(console.captured.find("Total 3 User Record processed"), std::string::npos);
   }
@@ -97,8 +99,38 @@ TEST(Pack, SixBoothsTwoDeletedWritesTheLinesInOrder) {
                                   "\n\r \u25a0 Total 2 of 6 Voting Booth(s) Deleted" +
                                   "\n\r \u25a0 Pack Tallybox User Database file \"" + u + "\"" +
                                   "\n\r \u25a0 Open \"" + u + "\" for read" +
-                                  "\n\r \u25a0 Total 1 User Record(s) Detected .  . " +
+                                  "\n\r \u25a0 Total 1 User Record(s) Detected" +
                                   "\n\r \u25a0 Total 1 User Record processed");
+}
+
+TEST(Pack, OnATerminalOneProgressLineIsRewrittenAtMostTenTimesASecond) {
+  PackFiles files;
+  files.dir.write("VOTE.QST", booth_file_bytes(6, {2, 4}));
+  files.dir.write("VOTE.USR", voter_file_bytes(5000));  // five blocks of records
+  // Each look at the clock finds 40 ms more gone: the line is rewritten at
+  // every third block, and once more with the whole count.
+  static ProgressLine::Clock::time_point fake;
+  fake = {};
+  ProgressLine line;
+  line.now = [] { return fake += std::chrono::milliseconds(40); };
+  Console console = console_capture(true);
+  progress_start(line, console, "User Record(s)", 5000);
+  for (int done = 1024; done < 5000; done += 1024) progress_update(line, done);
+  progress_end(line);
+  EXPECT_EQ(console.captured,
+            "\n\r\r \u25a0 0 of 5000 User Record(s), 0%\x1b[K"
+            "\r \u25a0 3072 of 5000 User Record(s), 61%\x1b[K"
+            "\r \u25a0 5000 of 5000 User Record(s), 100%\x1b[K");
+
+  // Through PACK: the line between the records detected and processed.
+  Console terminal = console_capture(true);
+  EXPECT_EQ(pack_database(terminal, files.names), maint_exit_completed);
+  const std::size_t detected = terminal.captured.find("Total 5000 User Record(s) Detected");
+  const std::size_t whole = terminal.captured.find("\r \u25a0 5000 of 5000 User Record(s), 100%");
+  const std::size_t processed = terminal.captured.find("Total 5000 User Record processed");
+  EXPECT_LT(detected, whole);
+  EXPECT_LT(whole, processed);
+  EXPECT_NE(processed, std::string::npos) << terminal.captured;
 }
 
 TEST(Pack, NothingDeletedRewritesTheSameBoothsAndLeavesTheVoterFile) {

@@ -8,6 +8,8 @@
 
 #include "common/voter_record.h"
 #include "common/step_seam.h"
+#include "maint/backup_crc.h"
+#include "tools/progress_line.h"
 
 namespace {
 
@@ -18,11 +20,12 @@ constexpr std::size_t record_size = VoterRecordSize;
 constexpr std::size_t marks_offset = VoterNameFieldSize;
 
 VoterPass copy_bytes(DosFile& source, DosFile& target, std::int64_t count,
-                     std::vector<std::uint8_t>& buffer) {
+                     std::vector<std::uint8_t>& buffer, std::uint32_t& crc) {
   while (count > 0) {
     std::size_t want = static_cast<std::size_t>(
         std::min<std::int64_t>(count, static_cast<std::int64_t>(buffer.size())));
     if (dos_read(source, buffer.data(), want) != want) return VoterPass::read_failed;
+    crc = backup_crc32c(crc, buffer.data(), want);
     if (dos_write(target, buffer.data(), want) != want) return VoterPass::write_failed;
     pack_step_done();
     count -= static_cast<std::int64_t>(want);
@@ -72,19 +75,21 @@ void move_marks(const std::vector<std::uint8_t>& kept, const std::uint8_t* old_m
 }
 
 VoterPass write_renumbered_voters(Console& console, DosFile& voters, DosFile& target,
-                                  const std::vector<std::int64_t>& dropped, std::int64_t records) {
+                                  const std::vector<std::int64_t>& dropped, std::int64_t records,
+                                  std::uint32_t& crc) {
+  crc = 0;
   const std::vector<std::uint8_t> kept = kept_mark_positions(dropped);
   std::vector<std::uint8_t> block(static_cast<std::size_t>(block_records) * record_size);
-  std::string record_dots;
-  for (std::size_t d = 0; d < dropped.size(); ++d) record_dots += " . ";
   if (!dos_seek(voters, 0, SEEK_SET)) return VoterPass::read_failed;
+  ProgressLine progress;
+  progress_start(progress, console, "User Record(s)", records);
   for (std::int64_t done = 0; done < records;) {
     std::size_t count = static_cast<std::size_t>(std::min(records - done, block_records));
     std::size_t bytes = count * record_size;
     // The voter file is locked: it cannot have got shorter, so a short read
     // is a failure, not the end.
     if (dos_read(voters, block.data(), bytes) != bytes) return VoterPass::read_failed;
-    console_repeat(console, record_dots, count);
+    crc = backup_crc32c(crc, block.data(), bytes);
     for (std::size_t r = 0; r < count; ++r) {
       std::uint8_t* record_marks = block.data() + r * record_size + marks_offset;
       move_marks(kept, record_marks, record_marks);
@@ -94,8 +99,10 @@ VoterPass write_renumbered_voters(Console& console, DosFile& voters, DosFile& ta
     dos_start_write_back(target);
     pack_step_done();
     done += static_cast<std::int64_t>(count);
+    progress_update(progress, done);
   }
+  progress_end(progress);
   std::int64_t tail = dos_file_length(voters) - records * static_cast<std::int64_t>(record_size);
   if (tail < 0) return VoterPass::read_failed;
-  return copy_bytes(voters, target, tail, block);
+  return copy_bytes(voters, target, tail, block, crc);
 }

@@ -37,9 +37,13 @@ int reset_database(Console& console, const MaintNames& names) {
                  names.booth_file.c_str());
   const BoardFiles files = board_files(kept_name(names.booth_file), kept_name(names.voter_file));
   HeldPair pair;
+  PendingBackup backup;
   int refused = hold_booths(console, names, files, pair);
   if (refused == maint_exit_completed) refused = hold_voters(console, names, files, pair);
-  if (refused == maint_exit_completed) refused = keep_backup(console, names, files, pair);
+  if (refused == maint_exit_completed) refused = settle_backups(console, names, files);
+  if (refused == maint_exit_completed) {
+    refused = start_backup(console, names, files, pair, true, backup);
+  }
   if (refused != maint_exit_completed) return refused;
   console_printf(console, "\n\r \376 Open \"%s\" for read", names.booth_file.c_str());
   console_write(console, "\n\r");
@@ -61,6 +65,8 @@ int reset_database(Console& console, const MaintNames& names) {
     }
     pack_step_done();
   }
+  refused = seal_backup(console, names, backup);
+  if (refused != maint_exit_completed) return refused;
   refused = commit_new_booths(console, names, files, made);
   if (refused != maint_exit_completed) return refused;
 
@@ -74,9 +80,10 @@ int reset_database(Console& console, const MaintNames& names) {
   }
   if (removed) {
     console_printf(console, "\n\r \376 Removed USER file \"%s\"", names.voter_file.c_str());
-    return maint_exit_completed;
+    return place_backup(console, names, backup);
   }
   console_printf(console, "\n\r \376 Unable to Remove USER file \"%s\"", names.voter_file.c_str());
   // Without a voter file no caller has a recorded vote: the reset is complete.
-  return pair.voters.is_open() ? maint_exit_voter_not_removable : maint_exit_completed;
+  const int placed = place_backup(console, names, backup);
+  return pair.voters.is_open() ? maint_exit_voter_not_removable : placed;
 }

@@ -11,6 +11,7 @@
 #include "tools/kept_name.h"
 #include "common/step_seam.h"
 #include "maint/pair_open.h"
+#include "maint/backup.h"
 
 namespace {
 
@@ -29,16 +30,18 @@ const char* check_reason(BackupCheck check) {
 }
 
 // The backup, open and checked whole, or the exit code after the message.
-int open_backup(Console& console, const std::string& name, const std::string& shown,
-                OpenFile& backup, BackupHeader& header) {
+int open_checked(Console& console, const std::string& name, const std::string& shown,
+                 OpenBackup& backup) {
   errno = 0;
-  const DosStatus status = dos_open(name, "rb", backup.file);
-  if (status != DosStatus::ok) {
+  bool missing = false;
+  const BackupCheck check = open_backup(name, backup, &missing);
+  if (check == BackupCheck::unreadable) {
     console_printf(console, "\n\r \376 Error Opening \"%s\", Program Terminated", shown.c_str());
-    console_printf(console, "\n\r \376 Reason: %s", open_failure_reason(status, errno).c_str());
+    console_printf(console, "\n\r \376 Reason: %s",
+                   open_failure_reason(missing ? DosStatus::not_found : DosStatus::io_error, errno)
+                       .c_str());
     return maint_exit_backup_not_usable;
   }
-  const BackupCheck check = check_backup(backup.file, header);
   if (check != BackupCheck::whole) {
     console_printf(console, "\n\r \376 \"%s\" cannot be restored: %s, Program Terminated",
                    shown.c_str(), check_reason(check));
@@ -60,20 +63,30 @@ int restore_database(Console& console, const MaintNames& names, int number) {
   if (refused == maint_exit_completed) refused = hold_voters(console, names, files, pair);
   if (refused != maint_exit_completed) return refused;
 
-  OpenFile backup;
-  BackupHeader header;
-  refused = open_backup(console, backup_name(files.booth, number), shown, backup, header);
+  OpenBackup backup;
+  refused = open_checked(console, backup_name(files.booth, number), shown, backup);
   if (refused != maint_exit_completed) return refused;
+  const BackupHeader& header = backup.header;
   console_printf(console, "\n\r \376 Total %d Voting Booth(s) and %d User Record(s) in \"%s\"",
                  static_cast<int>(header.booth_length / BoothRecordSize),
                  static_cast<int>(header.voter_length / VoterRecordSize), shown.c_str());
+
+  // Opened first: a backup a stopped run left is placed now and moves the
+  // numbers the sysop saw.
+  refused = settle_backups(console, names, files);
+  if (refused != maint_exit_completed) return refused;
+  // The pair restored over is kept first, so that a RESTORE of the wrong
+  // number is undone by RESTORE 1.
+  PendingBackup kept;
+  refused = start_backup(console, names, files, pair, pair.voters.is_open(), kept);
+  if (refused != maint_exit_completed) return refused;
 
   NewPair made(files);
   if (dos_create_new(files.booth_temp, made.booths.file) != DosStatus::ok) {
     return replacement_failed(console, "create", names.temp_file);
   }
   pack_step_done();
-  if (!copy_bytes_at(backup.file, backup_booth_offset(), header.booth_length, made.booths.file) ||
+  if (!copy_backup_booths(backup, made.booths.file) ||
       !dos_flush(made.booths.file)) {
     return replacement_failed(console, "write to", names.temp_file);
   }
@@ -87,14 +100,15 @@ int restore_database(Console& console, const MaintNames& names, int number) {
       return replacement_failed(console, "create", names.voter_temp_file);
     }
     pack_step_done();
-    if (!copy_bytes_at(backup.file, backup_voter_offset(header), header.voter_length,
-                       made.voters.file) ||
+    if (!copy_backup_voters(backup, made.voters.file) ||
         !dos_flush(made.voters.file)) {
       return replacement_failed(console, "write to", names.voter_temp_file);
     }
     pack_step_done();
   }
   // The commit: from here on the restored booth file is the booth file.
+  refused = seal_backup(console, names, kept);
+  if (refused != maint_exit_completed) return refused;
   refused = commit_new_booths(console, names, files, made);
   if (refused != maint_exit_completed) return refused;
   if (replace_voters) {
@@ -117,5 +131,12 @@ int restore_database(Console& console, const MaintNames& names, int number) {
   }
   console_printf(console, "\n\r \376 Restored \"%s\" and \"%s\" from \"%s\"",
                  names.booth_file.c_str(), names.voter_file.c_str(), shown.c_str());
+  if (!kept.made) return maint_exit_completed;
+  refused = place_backup(console, names, kept);
+  if (refused != maint_exit_completed) return refused;
+  console_printf(console,
+                 "\n\r \376 Kept the pair it replaced as \"%s\" (RESTORE 1 puts it back);"
+                 " the older backups moved up one number",
+                 backup_name(names.booth_file, 1).c_str());
   return maint_exit_completed;
 }

@@ -81,12 +81,6 @@ void console_write(Console& console, std::string_view cp437_text) {
   }
 }
 
-void console_repeat(Console& console, std::string_view cp437_text, std::size_t times) {
-  if (times == 0) return;
-  std::string text = cp437_to_utf8(cp437_text);
-  for (std::size_t i = 0; i < times; ++i) emit(console, text);
-}
-
 void console_printf(Console& console, const char* cp437_format, ...) {
   // Only the format is converted: CP437 bytes become UTF-8 while the
   // conversion specifiers, all ASCII, stay as they are.

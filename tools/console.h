@@ -6,9 +6,9 @@
 // (a pipe, a log, a test) only the text is written, so that output stays
 // plain. CP437 characters are always written as UTF-8.
 //
-// Output is gathered and written in large pieces (a PACK writes millions of
-// short progress marks); it reaches the console at the latest when the
-// program restores the console at its end, and before every pause.
+// Output is gathered and written in large pieces; it reaches the console at
+// the latest when the program restores the console at its end, before every
+// pause, and with every rewrite of a progress line (progress_line.h).
 #pragma once
 
 #include <string>
@@ -36,9 +36,6 @@ void console_flush(Console& console);
 
 /// Writes CP437 text.
 void console_write(Console& console, std::string_view cp437_text);
-
-/// Writes CP437 text `times` times over.
-void console_repeat(Console& console, std::string_view cp437_text, std::size_t times);
 
 /// Writes formatted text. The format is CP437; the arguments are passed as
 /// they are (file names and the program's path are the system's own bytes).

@@ -40,13 +40,16 @@ TEST(Processes, TallymaintExitCodes) {
   EXPECT_EQ(lower.exit_code, 0) << "booths packed, no voter file to renumber: " << lower.output;
   EXPECT_EQ(data.read("VOTE2.QST").size(), 2 * BoothRecordSize);
 
-  // RESTORE: the backups PACK and RESET made, newest first; a number no
-  // backup has.
+  // RESTORE: the backups PACK and RESET made, newest first, and the one
+  // RESTORE keeps of the pair it replaces; a number no backup has.
   ProcessResult restored = run_program("tallymaint", {"RESTORE", "2"}, start.path, {tally});
   EXPECT_EQ(restored.exit_code, 0) << restored.output;
   EXPECT_EQ(data.read("TALLYBOX.QST"), booth_file_bytes(6, {2, 4}));
   EXPECT_EQ(data.read("TALLYBOX.USR"), voter_file_bytes(2));
-  EXPECT_EQ(run_program("tallymaint", {"RESTORE", "3"}, start.path, {tally}).exit_code, 5);
+  EXPECT_NE(restored.output.find("Kept the pair it replaced as \"TALLYBOX.B01\""),
+            std::string::npos)
+      << restored.output;
+  EXPECT_EQ(run_program("tallymaint", {"RESTORE", "4"}, start.path, {tally}).exit_code, 5);
   EXPECT_EQ(run_program("tallymaint", {"RESTORE", "0"}, start.path, {tally}).exit_code, 11);
   EXPECT_EQ(run_program("tallymaint", {"RESTORE", "NOSUCH"}, start.path, {tally}).exit_code, 1);
 
@@ -69,22 +72,24 @@ TEST(Processes, TallymaintExitCodes) {
   EXPECT_EQ(start.read("TALLYBOX.QST"), booth_file_bytes(3, {0}));
 }
 
-TEST(Processes, PackOfAFullDatabaseWritesEveryProgressMarkInOrder) {
-  // Far more output than is gathered before a write, so that it reaches the
-  // pipe in several pieces and the last one at the end.
-  TestTempDir data;
+// 200 booths, every second one deleted, and `callers` callers.
+void write_full_board(const TestTempDir& data, int callers) {
   std::vector<int> deleted;
   for (int n = 1; n < MaxBoothRecords; n += 2) deleted.push_back(n);
   data.write("TALLYBOX.QST", booth_file_bytes(MaxBoothRecords, deleted));
-  data.write("TALLYBOX.USR", voter_file_bytes(400));
+  data.write("TALLYBOX.USR", voter_file_bytes(callers));
+}
+
+TEST(Processes, PackOfAFullDatabaseToAPipeWritesTheSummaryLinesOnly) {
+  TestTempDir data;
+  write_full_board(data, 400);
   ProcessResult packed = run_program("tallymaint", {"PACK"}, data.path);
   EXPECT_EQ(packed.exit_code, 0);
-  EXPECT_EQ(count_of(packed.output, " . "), 400 * 100);
-  const std::string last = "Total 400 User Record processed\n\r";
+  EXPECT_EQ(packed.output.find(" . "), std::string::npos);
+  EXPECT_EQ(packed.output.find("of 400 User Record(s)"), std::string::npos);
+  const std::string last = "Total 400 User Record(s) Detected\n\r \u25a0 Total 400 User Record processed\n\r";
   ASSERT_GE(packed.output.size(), last.size());
   EXPECT_EQ(packed.output.substr(packed.output.size() - last.size()), last);
-  std::size_t detected = packed.output.find("Total 400 User Record(s) Detected");
-  EXPECT_LT(detected, packed.output.find(" . "));
   EXPECT_EQ(data.read("TALLYBOX.QST").size(), 100 * BoothRecordSize);
   std::string voters = data.read("TALLYBOX.USR");
   ASSERT_EQ(voters.size(), 400 * VoterRecordSize);
@@ -166,23 +171,29 @@ TEST(Processes, AFullDiskLosesNothing) {
     EXPECT_TRUE(std::filesystem::exists(data / "TALLYBOX.USR"));
   }
   {
-    // No room for the backup: nothing changes, and no piece of one is left.
+    // No room for the copy a backup makes of a voter file the run leaves in
+    // use (a PACK that only cuts a partial record): nothing changes, and no
+    // piece of a backup is left.
     TestTempDir data;
-    const std::string booths = booth_file_bytes(3, {1});
-    const std::string voters = voter_file_bytes(2);
+    const std::string booths = booth_file_bytes(2, {}) + "partial";
+    const std::string voters = voter_file_bytes(10);
     data.write("TALLYBOX.QST", booths);
     data.write("TALLYBOX.USR", voters);
-    for (const char* command : {"PACK", "RESET"}) {
-      ProcessResult run = run_program("tallymaint", {command}, data.path, {}, limit);
-      EXPECT_EQ(run.exit_code, 4) << run.output;
-      EXPECT_NE(run.output.find("Unable to write to \"TALLYBOX.BTM\""), std::string::npos)
-          << run.output;
-      EXPECT_EQ(data.read("TALLYBOX.QST"), booths) << command;
-      EXPECT_EQ(data.read("TALLYBOX.USR"), voters) << command;
-      EXPECT_FALSE(std::filesystem::exists(data / "TALLYBOX.BTM")) << command;
-      EXPECT_FALSE(std::filesystem::exists(data / "TALLYBOX.B01")) << command;
-      EXPECT_FALSE(std::filesystem::exists(data / "TALLYBOX.QNW")) << command;
-    }
+    ProcessResult run = run_program("tallymaint", {"PACK"}, data.path, {}, limit);
+    EXPECT_EQ(run.exit_code, 4) << run.output;
+    EXPECT_NE(run.output.find("Unable to write to \"TALLYBOX.BTM\""), std::string::npos)
+        << run.output;
+    EXPECT_EQ(data.read("TALLYBOX.QST"), booths);
+    EXPECT_EQ(data.read("TALLYBOX.USR"), voters);
+    EXPECT_FALSE(std::filesystem::exists(data / "TALLYBOX.BTM"));
+    EXPECT_FALSE(std::filesystem::exists(data / "TALLYBOX.B01"));
+    EXPECT_FALSE(std::filesystem::exists(data / "TALLYBOX.QNW"));
+    // The replaced pair itself is the backup of a PACK or RESET that moves
+    // every file: that takes no room.
+    data.write("TALLYBOX.QST", booth_file_bytes(3, {1}));
+    ProcessResult reset = run_program("tallymaint", {"RESET"}, data.path, {}, limit);
+    EXPECT_EQ(reset.exit_code, 0) << reset.output;
+    EXPECT_EQ(data.read("TALLYBOX.B01/VOTERS.USR"), voters);
   }
   {
     TestTempDir dir;
@@ -231,6 +242,25 @@ ProcessResult run_on_terminal(const std::string& program, const std::vector<std:
   waitpid(pid, &status, 0);
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+TEST(Processes, PackOnATerminalShowsOneProgressLineThenTheTotals) {
+  TestTempDir data;
+  write_full_board(data, 30000);
+  ProcessResult packed = run_on_terminal("tallymaint", {"PACK"}, data.path);
+  EXPECT_EQ(packed.exit_code, 0) << packed.output;
+  const std::string& out = packed.output;
+  const std::size_t detected = out.find("Total 30000 User Record(s) Detected");
+  const std::size_t first = out.find("\r \u25a0 0 of 30000 User Record(s), 0%\x1b[K");
+  const std::size_t whole = out.find("\r \u25a0 30000 of 30000 User Record(s), 100%\x1b[K");
+  const std::size_t processed = out.find("Total 30000 User Record processed");
+  EXPECT_LT(detected, first);
+  EXPECT_LT(first, whole);
+  EXPECT_LT(whole, processed);
+  EXPECT_NE(processed, std::string::npos) << out;
+  EXPECT_EQ(out.find(" . "), std::string::npos);
+  // A few lines for a person, not a mark per caller and booth.
+  EXPECT_LT(out.size(), 8000u);
 }
 
 TEST(Processes, OnATerminalTheScreenHasItsColoursAndWindow) {

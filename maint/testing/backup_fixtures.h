@@ -1,14 +1,18 @@
-// For the backup tests: what a backup file holds, read back through its
-// check, and the backup setting for the length of a test.
+// For the backup tests: what a backup holds, read back through its check,
+// backups planted in either form, and the backup setting for the length of a
+// test.
 #pragma once
 
 #include <stdlib.h>
 
 #include <string>
 
+#include "common/little_endian.h"
 #include "platform/dos_file.h"
+#include "platform/dos_links.h"
 #include "platform/testing/temp_dir.h"
 #include "maint/backup_file.h"
+#include "maint/backup_crc.h"
 
 struct KeptPair {
   bool whole = false;
@@ -18,20 +22,20 @@ struct KeptPair {
   bool operator==(const KeptPair&) const = default;
 };
 
+inline std::string read_all_of(DosFile* file, std::int64_t at, std::uint32_t length) {
+  std::string bytes(length, '\0');
+  if (file != nullptr) dos_read_at(*file, at, bytes.data(), bytes.size());
+  return bytes;
+}
+
 inline KeptPair kept_pair(const std::string& path) {
   KeptPair kept;
-  DosFile file;
-  if (dos_open(path, "rb", file, false) != DosStatus::ok) return kept;
-  BackupHeader header;
-  if (check_backup(file, header) == BackupCheck::whole) {
-    kept.whole = true;
-    kept.has_voters = header.has_voters;
-    kept.booths.resize(header.booth_length);
-    kept.voters.resize(header.voter_length);
-    dos_read_at(file, backup_booth_offset(), kept.booths.data(), kept.booths.size());
-    dos_read_at(file, backup_voter_offset(header), kept.voters.data(), kept.voters.size());
-  }
-  dos_close(file);
+  OpenBackup backup;
+  if (open_backup(path, backup) != BackupCheck::whole) return kept;
+  kept.whole = true;
+  kept.has_voters = backup.header.has_voters;
+  kept.booths = read_all_of(backup.booth_source, backup.booth_offset, backup.header.booth_length);
+  kept.voters = read_all_of(backup.voter_source, backup.voter_offset, backup.header.voter_length);
   return kept;
 }
 
@@ -39,19 +43,48 @@ inline KeptPair pair_of(const std::string& booths, const std::string* voters) {
   return KeptPair{true, voters != nullptr, booths, voters ? *voters : std::string()};
 }
 
-// Makes `path` a backup holding `kept`, as PACK would have made it.
+inline bool write_whole(const std::string& path, const std::string& bytes) {
+  DosFile file;
+  if (dos_open(path, "wb", file, false) != DosStatus::ok) return false;
+  const bool written = dos_write(file, bytes.data(), bytes.size()) == bytes.size();
+  return dos_close(file) == DosStatus::ok && written;
+}
+
+// Makes `path` a backup holding `kept`, in the form PACK makes now (a
+// directory; here with copies rather than links).
 inline bool plant_backup(const std::string& path, const KeptPair& kept) {
-  TestTempDir scratch;
-  scratch.write("B", kept.booths);
-  scratch.write("V", kept.voters);
-  DosFile booths, voters, target;
-  bool done = dos_open(scratch / "B", "rb", booths) == DosStatus::ok &&
-              dos_open(scratch / "V", "rb", voters) == DosStatus::ok &&
-              dos_open(path, "wb", target) == DosStatus::ok &&
-              write_backup(booths, kept.has_voters ? &voters : nullptr, target) == BackupWrite::ok;
-  dos_close(booths);
-  dos_close(voters);
-  return dos_close(target) == DosStatus::ok && done;
+  BackupHeader header;
+  header.has_voters = kept.has_voters;
+  header.booth_length = static_cast<std::uint32_t>(kept.booths.size());
+  header.voter_length = static_cast<std::uint32_t>(kept.voters.size());
+  header.booth_crc = backup_crc32c(0, kept.booths.data(), kept.booths.size());
+  header.voter_crc = backup_crc32c(0, kept.voters.data(), kept.voters.size());
+  return dos_make_directory(path) == DosStatus::ok &&
+         write_whole(backup_booths_name(path), kept.booths) &&
+         (!kept.has_voters || write_whole(backup_voters_name(path), kept.voters)) &&
+         write_whole(backup_manifest_name(path), backup_manifest(header));
+}
+
+// Makes `path` a one-file backup holding `kept`, as an earlier release's
+// PACK made it.
+inline bool plant_single_file_backup(const std::string& path, const KeptPair& kept) {
+  std::string bytes = "TALLYBAK";
+  std::uint8_t head[12];
+  put_le16(head, 1);
+  put_le16(head + 2, kept.has_voters ? 1 : 0);
+  put_le32(head + 4, static_cast<std::uint32_t>(kept.booths.size()));
+  put_le32(head + 8, static_cast<std::uint32_t>(kept.voters.size()));
+  bytes.append(reinterpret_cast<const char*>(head), sizeof head);
+  bytes += kept.booths + kept.voters;
+  std::uint8_t trailer[4];
+  put_le32(trailer, backup_crc32(0, bytes.data(), bytes.size()));
+  bytes.append(reinterpret_cast<const char*>(trailer), sizeof trailer);
+  return write_whole(path, bytes);
+}
+
+// True when a backup of either form (or anything else) has the name.
+inline bool backup_exists(const std::string& path) {
+  return dos_path_kind(path) != DosNameKind::missing;
 }
 
 // TALLY_BACKUPS for one test; unset at its end.
