@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "door/vote_seam.h"
+#include "common/step_seam.h"
 
 namespace {
 
