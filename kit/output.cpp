@@ -118,6 +118,9 @@ void append_text(KitState& k, const char* from, const char* to) {
   append_text(k, std::string_view(from, static_cast<std::size_t>(to - from)));
 }
 
+// The shortest cursor move is four bytes: no fewer blanks are moved over.
+constexpr int blanks_never_moved = 4;
+
 // Puts `count` bytes from `bytes` (or as many blanks, when null) at `at` in
 // the buffer, where they would have been had they not been held.
 void put_back(std::string& pending, std::size_t at, const char* bytes, std::size_t count) {
@@ -139,8 +142,7 @@ void put_back(std::string& pending, std::size_t at, const char* bytes, std::size
 void send_held_blanks(KitState& k) {
   if (k.held_blanks == 0) return;
   const int count = k.held_blanks;
-  // The shortest move is four bytes: fewer blanks go as they are.
-  if (count <= 4) {
+  if (count <= blanks_never_moved) {
     for (auto it = k.held.rbegin(); it != k.held.rend(); ++it) {
       put_back(k.pending, it->at, nullptr, static_cast<std::size_t>(it->count));
     }
@@ -169,9 +171,6 @@ void drop_held_blanks(KitState& k) {
   k.held.clear();
   k.held_blanks = 0;
 }
-
-// The shortest cursor move is longer than four blanks.
-constexpr int blanks_never_moved = 4;
 
 // Text for an ANSI caller, against what its screen shows: blanks it shows
 // already are held, the rest is sent, a stretch of characters at a time.
