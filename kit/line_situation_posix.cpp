@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <string>
 
 #include "kit/caller_line.h"
@@ -49,10 +49,24 @@ int pty_index(int fd) {
   return static_cast<int>((ma - 136) * 256 + minor(st.st_rdev));
 }
 
-pid_t parent_of(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+// The first bytes of a small /proc file; iostreams are kept out of the door,
+// whose static start-up would otherwise carry the locale machinery.
+std::string read_proc_text(const std::string& path) {
   std::string text;
-  if (!std::getline(stat, text)) return -1;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0 && text.size() < 65536) {
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return text;
+}
+
+pid_t parent_of(pid_t pid) {
+  const std::string text = read_proc_text("/proc/" + std::to_string(pid) + "/stat");
+  if (text.empty()) return -1;
   // "pid (name) state ppid ...": the name may hold spaces and parentheses.
   const std::size_t close = text.rfind(')');
   if (close == std::string::npos) return -1;
@@ -84,11 +98,9 @@ int holds_relay(pid_t pid, int index, ino_t socket_inode) {
     if (std::strcmp(target, "/dev/ptmx") != 0 && std::strcmp(target, "/dev/pts/ptmx") != 0) {
       continue;
     }
-    std::ifstream info(base + "/fdinfo/" + entry->d_name);
-    std::string line;
-    while (std::getline(info, line)) {
-      if (line.rfind("tty-index:", 0) == 0 && std::atoi(line.c_str() + 10) == index) master = true;
-    }
+    const std::string info = read_proc_text(base + "/fdinfo/" + entry->d_name);
+    const std::size_t at = info.find("\ntty-index:");
+    if (at != std::string::npos && std::atoi(info.c_str() + at + 11) == index) master = true;
   }
   closedir(dir);
   return master && socket ? 1 : 0;
