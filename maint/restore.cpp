@@ -1,6 +1,6 @@
 #include "maint/restore.h"
 
-#include <cctype>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -52,36 +52,49 @@ int open_checked(Console& console, const std::string& name, const std::string& s
   return maint_exit_completed;
 }
 
-// The network's side file, beside a booth file put back from a backup, no
-// longer matches it: its map of records is cleared and it takes a new
-// incarnation, begun afresh, so that no question id or file name it gave
-// after the backup is given again and the next import takes the records
-// back by their questions.
-std::string side_file_beside(const std::string& booth) {
-  const std::string own = sibling_name(booth, ".NET");
-  if (dos_path_kind(own) == DosNameKind::file) return own;
-  const std::size_t slash = own.find_last_of('/');
-  std::string upper = own;
-  for (std::size_t i = slash == std::string::npos ? 0 : slash + 1; i < upper.size(); ++i) {
-    upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[i])));
-  }
-  if (upper != own && dos_path_kind(upper) == DosNameKind::file) return upper;
-  return "";
-}
-
-void restore_side_file(Console& console, const BoardFiles& files) {
-  const std::string path = side_file_beside(files.booth);
+// The network's side file goes back with the pair: the backup's own when it
+// holds one, else the present one. Either way it no longer matches what the
+// network heard since: its map of records is cleared and it takes a new
+// incarnation, begun afresh, so that no question id or file name given after
+// the backup is given again, and the next import takes the records back by
+// their questions and this system's own entries from the network raise its
+// numbers. Written before the commit: a stop on either side of the commit
+// leaves a side file begun afresh, which any pair can start from, and never
+// one that maps records the restored booth file does not hold.
+int renew_side_file(Console& console, const BoardFiles& files, const std::string& backup_path,
+                    const OpenBackup& backup) {
+  const std::string present = side_file_beside(files.booth);
+  const bool from_backup = backup.header.has_side;
+  const std::string source = from_backup ? backup_side_name(backup_path) : present;
+  if (source.empty()) return maint_exit_completed;
   SideState side;
-  if (path.empty() || read_side_file(path, side) != SideStatus::ok) return;
+  const SideStatus read = read_side_file(source, side);
+  if (read != SideStatus::ok) {
+    if (!from_backup) return maint_exit_completed;  // tallynet begins a lost one afresh
+    console_printf(console, "\n\r \376 The network side file in the backup is %s, Program Terminated",
+                   side_status_text(read));
+    return maint_exit_backup_not_usable;
+  }
+  // The counts of exports and changes never go back while the present file
+  // tells them: the links know this system's changes by those numbers.
+  SideState now;
+  if (from_backup && !present.empty() && read_side_file(present, now) == SideStatus::ok) {
+    side.exports = std::max(side.exports, now.exports);
+    side.changes = std::max(side.changes, now.changes);
+  }
   side.places.clear();
   side.incarnation = draw_incarnation();
   side.fresh = true;
+  const std::string target = present.empty() ? sibling_name(files.booth, ".NET") : present;
   std::string error;
-  if (!write_side_file(path, side, error)) {
-    console_printf(console, "\n\r \376 %s", error.c_str());
-    return;
+  if (!write_side_file(target, side, error)) {
+    console_printf(console, "\n\r \376 %s, Program Terminated", error.c_str());
+    return maint_exit_file_operation_failed;
   }
-  console_printf(console, "\n\r \376 Began the network side file \"%s\" afresh", path.c_str());
+  pack_step_done();
+  console_printf(console, "\n\r \376 %s the network side file \"%s\" and began it afresh",
+                 from_backup ? "Restored" : "Kept", target.c_str());
+  return maint_exit_completed;
 }
 
 }  // namespace
@@ -138,6 +151,8 @@ int restore_database(Console& console, const MaintNames& names, int number) {
     }
     pack_step_done();
   }
+  refused = renew_side_file(console, files, backup_name(files.booth, number), backup);
+  if (refused != maint_exit_completed) return refused;
   // The commit: from here on the restored booth file is the booth file.
   refused = seal_backup(console, names, kept);
   if (refused != maint_exit_completed) return refused;
@@ -161,7 +176,6 @@ int restore_database(Console& console, const MaintNames& names, int number) {
     dos_sync_directory(files.voter);
     pack_step_done();
   }
-  restore_side_file(console, files);
   console_printf(console, "\n\r \376 Restored \"%s\" and \"%s\" from \"%s\"",
                  names.booth_file.c_str(), names.voter_file.c_str(), shown.c_str());
   if (!kept.made) return maint_exit_completed;
