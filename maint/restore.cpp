@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 #include <cstring>
 
 #include "common/booth_record.h"
@@ -61,14 +62,22 @@ int open_checked(Console& console, const std::string& name, const std::string& s
 // numbers. Written before the commit: a stop on either side of the commit
 // leaves a side file begun afresh, which any pair can start from, and never
 // one that maps records the restored booth file does not hold.
-int renew_side_file(Console& console, const BoardFiles& files, const std::string& backup_path,
-                    const OpenBackup& backup) {
+// The side file of the opened backup: read from the file opened and checked,
+// since the settling of a stopped run's backup may have moved the names.
+SideStatus read_backup_side(OpenBackup& backup, SideState& side) {
+  std::vector<std::uint8_t> bytes(backup.header.side_length);
+  if (dos_read_at(backup.side, 0, bytes.data(), bytes.size()) != bytes.size()) {
+    return SideStatus::io_error;
+  }
+  return decode_side(bytes.data(), bytes.size(), side);
+}
+
+int renew_side_file(Console& console, const BoardFiles& files, OpenBackup& backup) {
   const std::string present = side_file_beside(files.booth);
   const bool from_backup = backup.header.has_side;
-  const std::string source = from_backup ? backup_side_name(backup_path) : present;
-  if (source.empty()) return maint_exit_completed;
+  if (!from_backup && present.empty()) return maint_exit_completed;
   SideState side;
-  const SideStatus read = read_side_file(source, side);
+  const SideStatus read = from_backup ? read_backup_side(backup, side) : read_side_file(present, side);
   if (read != SideStatus::ok) {
     if (!from_backup) return maint_exit_completed;  // tallynet begins a lost one afresh
     console_printf(console, "\n\r \376 The network side file in the backup is %s, Program Terminated",
@@ -151,7 +160,7 @@ int restore_database(Console& console, const MaintNames& names, int number) {
     }
     pack_step_done();
   }
-  refused = renew_side_file(console, files, backup_name(files.booth, number), backup);
+  refused = renew_side_file(console, files, backup);
   if (refused != maint_exit_completed) return refused;
   // The commit: from here on the restored booth file is the booth file.
   refused = seal_backup(console, names, kept);
