@@ -153,14 +153,6 @@ TEST(BackupSide, ADamagedOrMissingSideFileInABackupRefusesTheRestore) {
 // totals again, with its questions once each and no id of its given twice.
 constexpr int Hub = 0, Restored = 1, Other = 2;
 
-std::set<QuestionId> own_ids(StarNetwork& net, int i) {
-  std::set<QuestionId> ids;
-  for (const auto& [id, q] : net.side(i).poll.questions) {
-    if (id.origin == net.systems[static_cast<std::size_t>(i)].self) ids.insert(id);
-  }
-  return ids;
-}
-
 TEST(BackupSide, ARestoredNetworkedBaseConvergesWithinTwoRoundsAndReusesNoId) {
   StarNetwork net(3);
   net.write_booths(Restored, {booth("Before the backup", 700, 2)});
@@ -183,7 +175,7 @@ TEST(BackupSide, ARestoredNetworkedBaseConvergesWithinTwoRoundsAndReusesNoId) {
   net.set_yes(Other, 0, 4);
   net.round();
   net.round();
-  const std::set<QuestionId> before = own_ids(net, Restored);
+  const std::set<QuestionId> before = net.own_ids(Restored);
   ASSERT_EQ(before.size(), 2u);
 
   Console restoring = console_capture();
@@ -207,7 +199,7 @@ TEST(BackupSide, ARestoredNetworkedBaseConvergesWithinTwoRoundsAndReusesNoId) {
     for (const BoothRecord& r : net.read_booths(i)) live += !flag_set(r.deleted);
     EXPECT_EQ(live, 4) << "system " << i << ": a question twice, or gone";
   }
-  const std::set<QuestionId> after = own_ids(net, Restored);
+  const std::set<QuestionId> after = net.own_ids(Restored);
   for (const QuestionId& id : before) EXPECT_TRUE(after.count(id)) << "an id of its past lost";
   std::set<QuestionId> open;
   for (const auto& [id, q] : net.side(Hub).poll.questions) {
