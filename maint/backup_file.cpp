@@ -159,6 +159,20 @@ bool same_bytes(DosFile& a, std::int64_t a_at, DosFile& b, std::int64_t length) 
 
 }  // namespace
 
+const char* backup_check_text(BackupCheck check) {
+  switch (check) {
+    case BackupCheck::unreadable:
+      return "it cannot be read";
+    case BackupCheck::not_a_backup:
+      return "it is no backup of a board";
+    case BackupCheck::damaged:
+      return "it is cut short or damaged";
+    case BackupCheck::whole:
+      break;
+  }
+  return "";
+}
+
 std::string backup_name(const std::string& booth, int number) {
   if (number == 0) return sibling_name(booth, ".BTM");
   if (number < 0) return sibling_name(booth, ".BDL");

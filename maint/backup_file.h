@@ -76,6 +76,9 @@ std::string backup_manifest(const BackupHeader& header);
 
 enum class BackupCheck { whole, unreadable, not_a_backup, damaged };
 
+/// Why a backup is not whole, as the end of a sentence ("" when it is).
+const char* backup_check_text(BackupCheck check);
+
 /// A backup opened for reading: where its booth file's bytes and its voter
 /// file's bytes lie. Closes its files when it goes.
 struct OpenBackup {

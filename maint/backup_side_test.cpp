@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "maint/check.h"
 #include "maint/pack.h"
 #include "maint/restore.h"
 #include "maint/testing/backup_fixtures.h"
@@ -70,6 +71,17 @@ TEST(BackupSide, ABackupWithoutASideFileRestoresAndRenewsThePresentOne) {
     EXPECT_TRUE(kept.header.has_side);
     EXPECT_EQ(base.dir.read("VOTE.B01/BOOTHS.NET"), bytes_of(side_with("After the backup")));
   }
+}
+
+TEST(BackupSide, CheckFindsNothingInWholeBackupsOfEitherForm) {
+  Base base;
+  base.dir.write("VOTE.QST", booth_file_bytes(4, {1}));
+  base.dir.write("VOTE.NET", bytes_of(side_with("At the PACK")));
+  Console console = console_capture();
+  ASSERT_EQ(pack_database(console, base.names), maint_exit_completed) << console.captured;
+  ASSERT_TRUE(plant_single_file_backup(base.backup(2), pair_of(booth_file_bytes(2, {}), nullptr)));
+  Console checking = console_capture();
+  EXPECT_EQ(check_database(checking, base.names, 0), check_exit_sound) << checking.captured;
 }
 
 TEST(BackupSide, PackKeepsTheSideFileAndRestorePutsThatOneBack) {
@@ -145,6 +157,14 @@ TEST(BackupSide, ADamagedOrMissingSideFileInABackupRefusesTheRestore) {
         << restoring.captured;
     EXPECT_EQ(base.dir.read("VOTE.QST"), live) << "nothing changed";
     EXPECT_EQ(base.dir.read("VOTE.NET"), side) << "nothing changed";
+    // CHECK finds it before a RESTORE needs it (only where the sums tell).
+    Console checking = console_capture();
+    const int checked = check_database(checking, base.names, 0);
+    if (name != "not a side file") {
+      EXPECT_EQ(checked, check_exit_findings) << checking.captured;
+      EXPECT_NE(checking.captured.find("VOTE.B01: not a whole backup"), std::string::npos)
+          << checking.captured;
+    }
   }
 }
 

@@ -18,20 +18,6 @@
 
 namespace {
 
-const char* check_reason(BackupCheck check) {
-  switch (check) {
-    case BackupCheck::unreadable:
-      return "it cannot be read";
-    case BackupCheck::not_a_backup:
-      return "it is no backup of a board";
-    case BackupCheck::damaged:
-      return "it is cut short or damaged";
-    case BackupCheck::whole:
-      break;
-  }
-  return "";
-}
-
 // The backup, open and checked whole, or the exit code after the message.
 int open_checked(Console& console, const std::string& name, const std::string& shown,
                  OpenBackup& backup) {
@@ -47,7 +33,7 @@ int open_checked(Console& console, const std::string& name, const std::string& s
   }
   if (check != BackupCheck::whole) {
     console_printf(console, "\n\r \376 \"%s\" cannot be restored: %s, Program Terminated",
-                   shown.c_str(), check_reason(check));
+                   shown.c_str(), backup_check_text(check));
     return maint_exit_backup_not_usable;
   }
   return maint_exit_completed;
