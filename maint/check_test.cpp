@@ -30,9 +30,12 @@ std::string counted_as_marked(std::string booths, const std::string& voters) {
   for (std::size_t at = 0; at + BoothRecordSize <= booths.size(); at += BoothRecordSize) {
     auto* bytes = reinterpret_cast<std::uint8_t*>(booths.data() + at);
     BoothRecord record = decode_booth(bytes);
+    // A record past the 200th has no mark field: no caller can be marked for it.
+    const std::size_t position = at / BoothRecordSize;
     int marks = 0;
-    for (std::size_t v = 0; v + VoterRecordSize <= voters.size(); v += VoterRecordSize) {
-      marks += voters[v + VoterNameFieldSize + at / BoothRecordSize] != 0 ? 1 : 0;
+    for (std::size_t v = 0; position < MaxBoothRecords && v + VoterRecordSize <= voters.size();
+         v += VoterRecordSize) {
+      marks += voters[v + VoterNameFieldSize + position] != 0 ? 1 : 0;
     }
     record.votes[0] = 0;
     record.votes[1] = static_cast<std::int16_t>(marks);
