@@ -20,6 +20,7 @@ BoardFiles board_files(const std::string& booth_name, const std::string& voter_n
   files.booth_temp = sibling_name(files.booth, BoothTempExtension);
   files.old_copy = sibling_name(files.booth, ".TMP");
   files.voter_temp = sibling_name(files.voter, ".UTM");
+  files.vote_intent = sibling_name(files.booth, ".VTJ");
   return files;
 }
 
@@ -36,5 +37,8 @@ PairState pair_state(const BoardFiles& files) {
     return voter_temp == DosNameKind::file ? PairState::uncommitted : PairState::old_pack;
   }
   if (voter_temp == DosNameKind::file) return PairState::committed;
+  // Last: a vote is finished on the pair as it stands once the rest is
+  // settled.
+  if (dos_path_kind(files.vote_intent) != DosNameKind::missing) return PairState::vote_pending;
   return PairState::whole;
 }

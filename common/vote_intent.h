@@ -1,0 +1,51 @@
+// The record a vote leaves beside the pair while it writes its count and its
+// mark (BASE.VTJ), so that a door killed between the two writes leaves
+// neither half alone: whoever opens the pair next finishes the vote
+// (common/vote_replay.h). It is made, written in one write and removed under
+// the booth file's exclusive lock, so at most one exists, and only a
+// program that holds that lock ever finds it.
+//
+//   offset size field
+//        0    8 marker "TBVOTEJ1"
+//        8    2 booth position n, little-endian
+//       10    2 zero
+//       12    4 the caller's voter record: where it was found, or where a
+//               new one goes (the file's whole records), little-endian
+//       16   36 the caller's name, as in the voter record
+//       52  613 booth record n before the vote
+//      665  613 booth record n with the vote counted
+//     1278    4 FNV-1a of bytes 0..1277, little-endian
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "common/booth_record.h"
+#include "common/voter_record.h"
+
+inline constexpr std::size_t VoteIntentSize = 1282;
+
+struct VoteIntent {
+  int position = 0;
+  std::int64_t voter_at = 0;
+  char caller[VoterNameFieldSize + 1] = {};
+  std::uint8_t before[BoothRecordSize] = {};
+  std::uint8_t after[BoothRecordSize] = {};
+};
+
+/// The intent of counting `after` over `before` at booth position `position`
+/// and marking it in the voter record of `caller` at `voter_at`.
+VoteIntent make_vote_intent(int position, std::int64_t voter_at, const char* caller,
+                            const BoothRecord& before, const BoothRecord& after);
+
+void encode_vote_intent(const VoteIntent& intent, std::uint8_t out[VoteIntentSize]);
+
+/// False when `bytes` are not a whole intact record (size, marker, checksum,
+/// a position outside the booth file's range).
+bool decode_vote_intent(const std::string& bytes, VoteIntent& intent);
+
+/// Creates `name` exclusively (never through a link, mode 0660 less the
+/// umask) and writes the record in one write. False (and nothing left) when
+/// it cannot.
+bool write_vote_intent(const std::string& name, const VoteIntent& intent);
