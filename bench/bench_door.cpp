@@ -5,19 +5,23 @@
 //   bench_door round DOOR FLOOR ROUNDS
 //       One door, ROUNDS vote rounds (the voting screen, the count and the
 //       caller's mark, the results, the chooser's list again): CPU time of
-//       the door and wall time per round. Then the floor program, given the
-//       bytes the door wrote, makes the same round with the fewest system
-//       calls; its bytes are checked against the door's.
-//   bench_door nodes DOOR NODES ROUNDS REPETITIONS [LOCK_COUNTER]
+//       the door and wall time per round, against the floor program, which
+//       writes the bytes the door wrote and makes the same round with the
+//       fewest system calls, and against the floor program that also does
+//       the door's safety work (--same-work). The three alternate round by
+//       round, on one core; their bytes are checked against the door's.
+//   bench_door nodes DOOR NODES ROUNDS REPETITIONS [COUNTED_DOOR LOCK_COUNTER]
 //       NODES doors at once, each a different caller casting ROUNDS votes;
 //       votes per second, answer-to-results latency, lock refusals (counted
-//       by the LOCK_COUNTER library preloaded into each door) and the CPU of
+//       by the LOCK_COUNTER library preloaded into COUNTED_DOOR, the same
+//       door linked dynamically, in one more repetition) and the CPU of
 //       the driver processes that play the callers (one per DoorsPerDriver
 //       doors). The counts in the booth file are checked afterwards.
 #include <dirent.h>
 #include <limits.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -118,39 +122,37 @@ std::string json_list(const std::vector<double>& values) {
 struct RoundFigures {
   std::vector<double> cpu_us, wall_us;
   std::string screens;  // what the program wrote from the first chooser on
-  bool ok = false;
+  std::size_t first = 0, at = 0;
+  bool ok = true;
 };
 
-// Drives `pty`, already at the chooser (which ended at `at`), through
-// `rounds` rounds. `segments`, when given, gets each screen's bytes.
-RoundFigures drive_rounds(PtySession& pty, std::size_t at, int rounds,
-                          std::vector<std::string>* segments) {
-  RoundFigures figures;
-  const std::size_t first = at;
-  for (int round = 0; round < rounds; ++round) {
-    const std::int64_t cpu_before = pty.cpu_ns();
-    const std::int64_t start = monotonic_ns();
-    if (!pty.send(door_round_keys::choose)) return figures;
-    const std::size_t voting = pty.wait_for(door_screen_end::voting, at);
-    if (voting == std::string::npos || !pty.send(door_round_keys::answer)) return figures;
-    std::size_t results = results_end(pty, voting);
-    while (results == std::string::npos && pty.read_some(100)) results = results_end(pty, voting);
-    if (results == std::string::npos || !pty.send(door_round_keys::next)) return figures;
-    const std::size_t chooser = pty.wait_for(door_screen_end::chooser, results);
-    if (chooser == std::string::npos) return figures;
-    const std::int64_t end = monotonic_ns();
-    figures.cpu_us.push_back(static_cast<double>(pty.cpu_ns() - cpu_before) / 1e3);
-    figures.wall_us.push_back(static_cast<double>(end - start) / 1e3);
-    if (segments) {
-      segments->push_back(pty.output().substr(at, voting - at));
-      segments->push_back(pty.output().substr(voting, results - voting));
-      segments->push_back(pty.output().substr(results, chooser - results));
-    }
-    at = chooser;
+// One vote round on `pty`, at the chooser (which ended at `figures.at`).
+// `segments`, when given, gets each screen's bytes.
+bool drive_round(PtySession& pty, RoundFigures& figures, std::vector<std::string>* segments) {
+  figures.ok = false;
+  const std::size_t at = figures.at;
+  const std::int64_t cpu_before = pty.cpu_ns();
+  const std::int64_t start = monotonic_ns();
+  if (!pty.send(door_round_keys::choose)) return false;
+  const std::size_t voting = pty.wait_for(door_screen_end::voting, at);
+  if (voting == std::string::npos || !pty.send(door_round_keys::answer)) return false;
+  std::size_t results = results_end(pty, voting);
+  while (results == std::string::npos && pty.read_some(100)) results = results_end(pty, voting);
+  if (results == std::string::npos || !pty.send(door_round_keys::next)) return false;
+  const std::size_t chooser = pty.wait_for(door_screen_end::chooser, results);
+  if (chooser == std::string::npos) return false;
+  const std::int64_t end = monotonic_ns();
+  figures.cpu_us.push_back(static_cast<double>(pty.cpu_ns() - cpu_before) / 1e3);
+  figures.wall_us.push_back(static_cast<double>(end - start) / 1e3);
+  if (segments) {
+    segments->push_back(pty.output().substr(at, voting - at));
+    segments->push_back(pty.output().substr(voting, results - voting));
+    segments->push_back(pty.output().substr(results, chooser - results));
   }
-  figures.screens = pty.output().substr(first, at - first);
+  figures.at = chooser;
+  figures.screens = pty.output().substr(figures.first, chooser - figures.first);
   figures.ok = true;
-  return figures;
+  return true;
 }
 
 void append_segment(std::string& file, const std::string& bytes) {
@@ -159,64 +161,110 @@ void append_segment(std::string& file, const std::string& bytes) {
   file += bytes;
 }
 
-int round_benchmark(const std::string& door, const std::string& floor, int rounds) {
-  // The door: the last of 30000 callers (of 300 in the smoke pass).
-  Board door_board(bench_voter_count());
-  Board floor_board(bench_voter_count());
-  if (!door_board.ok || !floor_board.ok) return 1;
-  const std::string door_node = door_board.node_dir(1, "Last Caller");
-  PtySession door_pty;
-  if (!door_pty.start(door_command(door, 1), door_node, {})) return 1;
-  const std::size_t door_at = enter_chooser(door_pty);
-  if (door_at == std::string::npos) {
-    std::fprintf(stderr, "bench_door: the door never showed its chooser; it showed:\n%s\n",
-                 door_pty.output().c_str());
-    return 1;
+// Starts `command` on `board` and brings it to the chooser.
+bool start_at_chooser(PtySession& pty, const Board& board, const std::vector<std::string>& command,
+                      RoundFigures& figures, const char* what) {
+  if (!board.ok || !pty.start(command, board.node_dir(1, "Last Caller"), {})) return false;
+  figures.first = figures.at = enter_chooser(pty);
+  if (figures.at == std::string::npos) {
+    std::fprintf(stderr, "bench_door: %s never showed its chooser; it showed:\n%s\n", what,
+                 pty.output().c_str());
+    return false;
   }
-  std::vector<std::string> segments;
-  const RoundFigures door_figures = drive_rounds(door_pty, door_at, rounds, &segments);
-  door_pty.stop();
-  if (!door_figures.ok) {
-    std::fprintf(stderr, "bench_door: a vote round did not end\n");
-    return 1;
+  return true;
+}
+
+// The door's rounds and its floors' alternate round by round, so that the
+// machine's moods fall on all of them alike. The floors write the door's
+// bytes, recorded in a first run of the door on a board of its own.
+int round_benchmark(const std::string& door, const std::string& floor, int rounds) {
+  // All on one core (the programs started here inherit it), so that what
+  // else the machine's cores are doing falls on the door and its floors
+  // alike.
+  const int core = sched_getcpu();
+  if (core >= 0) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    sched_setaffinity(0, sizeof one, &one);
+  }
+  // The door: the last of 30000 callers (of 300 in the smoke pass).
+  std::string screens;
+  std::string recorded;
+  {
+    Board board(bench_voter_count());
+    PtySession pty;
+    RoundFigures figures;
+    if (!start_at_chooser(pty, board, door_command(door, 1), figures, "the door")) return 1;
+    std::vector<std::string> segments;
+    for (int round = 0; round < rounds; ++round) {
+      if (!drive_round(pty, figures, &segments)) {
+        std::fprintf(stderr, "bench_door: a vote round did not end\n");
+        return 1;
+      }
+    }
+    pty.stop();
+    recorded = figures.screens;
+    // The floors' screens: the door's bytes up to its chooser, then round
+    // by round.
+    const std::string& out = pty.output();
+    std::size_t menu = out.find(door_screen_end::banner);
+    menu = menu == std::string::npos ? 0 : menu + door_screen_end::banner.size();
+    std::size_t list = out.find(door_screen_end::menu, menu);
+    list = list == std::string::npos ? menu : list + door_screen_end::menu.size();
+    append_segment(screens, out.substr(0, menu));
+    append_segment(screens, out.substr(menu, list - menu));
+    append_segment(screens, out.substr(list, figures.first - list));
+    for (const std::string& segment : segments) append_segment(screens, segment);
   }
 
-  // The floor: the door's own bytes up to its chooser, then round by round.
-  std::string screens;
-  std::size_t menu = door_pty.output().find(door_screen_end::banner);
-  menu = menu == std::string::npos ? 0 : menu + door_screen_end::banner.size();
-  std::size_t list = door_pty.output().find(door_screen_end::menu, menu);
-  list = list == std::string::npos ? menu : list + door_screen_end::menu.size();
-  append_segment(screens, door_pty.output().substr(0, menu));
-  append_segment(screens, door_pty.output().substr(menu, list - menu));
-  append_segment(screens, door_pty.output().substr(list, door_at - list));
-  for (const std::string& segment : segments) append_segment(screens, segment);
-  const std::string floor_node = floor_board.node_dir(1, "Last Caller");
-  if (!write_text(floor_node + "/SCREENS.BIN", screens)) return 1;
-  PtySession floor_pty;
-  if (!floor_pty.start({floor, "../DATA", "Last Caller", "SCREENS.BIN"}, floor_node, {})) {
+  Board door_board(bench_voter_count()), floor_board(bench_voter_count()),
+      same_board(bench_voter_count());
+  for (const Board* board : {&floor_board, &same_board}) {
+    if (!board->ok || !write_text(board->node_dir(1, "Last Caller") + "/SCREENS.BIN", screens)) {
+      return 1;
+    }
+  }
+  PtySession door_pty, floor_pty, same_pty;
+  RoundFigures door_figures, floor_figures, same_figures;
+  if (!start_at_chooser(door_pty, door_board, door_command(door, 1), door_figures, "the door") ||
+      !start_at_chooser(floor_pty, floor_board, {floor, "../DATA", "Last Caller", "SCREENS.BIN"},
+                        floor_figures, "the floor program") ||
+      !start_at_chooser(same_pty, same_board,
+                        {floor, "--same-work", "../DATA", "Last Caller", "SCREENS.BIN"},
+                        same_figures, "the same-work floor program")) {
     return 1;
   }
-  const std::size_t floor_at = enter_chooser(floor_pty);
-  if (floor_at == std::string::npos) {
-    std::fprintf(stderr, "bench_door: the floor program never showed its chooser\n");
-    return 1;
+  for (int round = 0; round < rounds; ++round) {
+    if (!drive_round(door_pty, door_figures, nullptr) ||
+        !drive_round(floor_pty, floor_figures, nullptr) ||
+        !drive_round(same_pty, same_figures, nullptr)) {
+      std::fprintf(stderr, "bench_door: a vote round did not end\n");
+      return 1;
+    }
   }
-  const RoundFigures floor_figures = drive_rounds(floor_pty, floor_at, rounds, nullptr);
+  door_pty.stop();
   floor_pty.stop();
-  long door_totals = 0, door_answer = 0, floor_totals = 0, floor_answer = 0;
-  const bool same_counts = door_board.counts(door_totals, door_answer) &&
-                           floor_board.counts(floor_totals, floor_answer) &&
-                           door_totals == floor_totals && door_answer == floor_answer;
-  const bool same_bytes = floor_figures.ok && floor_figures.screens == door_figures.screens;
+  same_pty.stop();
+  long door_totals = 0, door_answer = 0;
+  bool same_counts = door_board.counts(door_totals, door_answer);
+  for (const Board* board : {&floor_board, &same_board}) {
+    long totals = 0, answer = 0;
+    same_counts = same_counts && board->counts(totals, answer) && totals == door_totals &&
+                  answer == door_answer;
+  }
+  const bool same_bytes = door_figures.screens == recorded &&
+                          floor_figures.screens == recorded && same_figures.screens == recorded;
   std::printf(
       "{\"rounds\": %d, \"bytes_per_round\": %.1f, \"same_bytes\": %s, \"same_counts\": %s,\n"
       " \"door\": {\"cpu_us\": %s,\n  \"wall_us\": %s},\n"
-      " \"floor\": {\"cpu_us\": %s,\n  \"wall_us\": %s}}\n",
-      rounds, static_cast<double>(door_figures.screens.size()) / rounds,
-      same_bytes ? "true" : "false", same_counts ? "true" : "false",
-      json_list(door_figures.cpu_us).c_str(), json_list(door_figures.wall_us).c_str(),
-      json_list(floor_figures.cpu_us).c_str(), json_list(floor_figures.wall_us).c_str());
+      " \"floor\": {\"cpu_us\": %s,\n  \"wall_us\": %s},\n"
+      " \"same_work_floor\": {\"cpu_us\": %s,\n  \"wall_us\": %s}}\n",
+      rounds, static_cast<double>(recorded.size()) / rounds, same_bytes ? "true" : "false",
+      same_counts ? "true" : "false", json_list(door_figures.cpu_us).c_str(),
+      json_list(door_figures.wall_us).c_str(), json_list(floor_figures.cpu_us).c_str(),
+      json_list(floor_figures.wall_us).c_str(), json_list(same_figures.cpu_us).c_str(),
+      json_list(same_figures.wall_us).c_str());
   return same_bytes && same_counts ? 0 : 1;
 }
 
@@ -374,6 +422,10 @@ LockCounts lock_counts(const std::string& dir) {
   return total;
 }
 
+double per_vote(long long count, long votes) {
+  return votes ? static_cast<double>(count) / static_cast<double>(votes) : 0.0;
+}
+
 double percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -381,23 +433,27 @@ double percentile(std::vector<double> values, double p) {
   return values[std::min(at, values.size() - 1)];
 }
 
+// The timed repetitions run DOOR as it is installed. A static door cannot
+// take the lock counter in: the locks are counted in one more repetition of
+// COUNTED_DOOR, the same door linked dynamically, which adds no figure but
+// the counts.
 int nodes_benchmark(const std::string& door, int nodes, int rounds, int repetitions,
-                    const std::string& lock_counter) {
+                    const std::string& counted_door, const std::string& lock_counter) {
   Board board(bench_voter_count());
   if (!board.ok) return 1;
   const std::string counts_dir = board.dir + "/locks";
   mkdir(counts_dir.c_str(), 0700);
-  std::vector<std::string> env;
-  if (!lock_counter.empty()) {
-    env = {"LD_PRELOAD=" + lock_counter, "TALLY_LOCK_COUNTS=" + counts_dir};
-  }
+  const bool count_locks = !counted_door.empty() && !lock_counter.empty();
   std::vector<double> rates, per_node, latencies, driver_busy;
   LockCounts locks;
-  long cast = 0;
+  long cast = 0, counted_votes = 0;
   bool counted = true;
-  for (int rep = 0; rep < repetitions; ++rep) {
+  for (int rep = 0; rep < repetitions + (count_locks ? 1 : 0); ++rep) {
+    const bool counting = rep == repetitions;
+    std::vector<std::string> env;
+    if (counting) env = {"LD_PRELOAD=" + lock_counter, "TALLY_LOCK_COUNTS=" + counts_dir};
     // New callers each time, each with questions still to vote on.
-    const NodesPlan plan{door, &board, rounds, 1 + rep * nodes, env};
+    const NodesPlan plan{counting ? counted_door : door, &board, rounds, 1 + rep * nodes, env};
     long totals_before = 0, answer_before = 0;
     if (!board.counts(totals_before, answer_before)) return 1;
     int ready[2], go[2], report[2];
@@ -443,11 +499,13 @@ int nodes_benchmark(const std::string& door, int nodes, int rounds, int repetiti
       std::fprintf(stderr, "bench_door: a driver or a door failed\n");
       return 1;
     }
-    const LockCounts after = lock_counts(counts_dir);
-    locks.calls += after.calls - before.calls;
-    locks.refusals += after.refusals - before.refusals;
-    locks.sleeps += after.sleeps - before.sleeps;
-    locks.held_ns += after.held_ns - before.held_ns;
+    if (counting) {
+      const LockCounts after = lock_counts(counts_dir);
+      locks.calls += after.calls - before.calls;
+      locks.refusals += after.refusals - before.refusals;
+      locks.sleeps += after.sleeps - before.sleeps;
+      locks.held_ns += after.held_ns - before.held_ns;
+    }
 
     std::istringstream in(text);
     std::string kind;
@@ -458,7 +516,7 @@ int nodes_benchmark(const std::string& door, int nodes, int rounds, int repetiti
       if (kind == "driver") {
         double cpu = 0, wall = 0;
         in >> cpu >> wall;
-        driver_busy.push_back(wall > 0 ? cpu / wall : 0);
+        if (!counting) driver_busy.push_back(wall > 0 ? cpu / wall : 0);
       } else {
         int door_votes = 0;
         std::int64_t door_last = 0;
@@ -469,8 +527,15 @@ int nodes_benchmark(const std::string& door, int nodes, int rounds, int repetiti
         std::string rest;
         std::getline(in, rest);
         std::istringstream values(rest);
-        for (double l; values >> l;) latencies.push_back(l);
+        for (double l; values >> l && !counting;) latencies.push_back(l);
       }
+    }
+    long totals_after = 0, answer_after = 0;
+    if (counting) {
+      counted_votes = votes;
+      counted = counted && board.counts(totals_after, answer_after) &&
+                totals_after - totals_before == votes;
+      continue;
     }
     const double seconds = static_cast<double>(last - start) / 1e9;
     rates.push_back(static_cast<double>(votes) / seconds);
@@ -479,7 +544,6 @@ int nodes_benchmark(const std::string& door, int nodes, int rounds, int repetiti
                          static_cast<double>(door_last - start));
     }
     cast += votes;
-    long totals_after = 0, answer_after = 0;
     counted = counted && board.counts(totals_after, answer_after) &&
               totals_after - totals_before == votes && answer_after - answer_before == votes &&
               votes == static_cast<long>(nodes) * rounds;
@@ -487,16 +551,18 @@ int nodes_benchmark(const std::string& door, int nodes, int rounds, int repetiti
   std::printf(
       "{\"nodes\": %d, \"rounds\": %d, \"votes\": %ld, \"counts_ok\": %s,\n"
       " \"votes_per_second\": %s,\n \"per_node_votes_per_second\": %s,\n"
-      " \"latency_us\": {\"p50\": %.1f, \"p90\": %.1f, \"p99\": %.1f, \"max\": %.1f},\n"
+      " \"latency_us\": {\"p50\": %.1f, \"p90\": %.1f, \"p99\": %.1f, \"p999\": %.1f,"
+      " \"max\": %.1f, \"samples\": %zu},\n"
+      " \"locks_counted\": %s, \"counted_votes\": %ld,\n"
       " \"lock_calls\": %lld, \"lock_refusals\": %lld, \"refusals_per_vote\": %.3f,\n"
       " \"sleeps\": %lld, \"sleeps_per_vote\": %.3f, \"held_us_per_vote\": %.1f,\n"
       " \"driver_processes\": %zu, \"driver_busy\": %s}\n",
       nodes, rounds, cast, counted ? "true" : "false", json_list(rates).c_str(),
       json_list(per_node).c_str(), percentile(latencies, 0.5), percentile(latencies, 0.9),
-      percentile(latencies, 0.99), percentile(latencies, 1.0), locks.calls, locks.refusals,
-      cast ? static_cast<double>(locks.refusals) / static_cast<double>(cast) : 0.0, locks.sleeps,
-      cast ? static_cast<double>(locks.sleeps) / static_cast<double>(cast) : 0.0,
-      cast ? static_cast<double>(locks.held_ns) / 1e3 / static_cast<double>(cast) : 0.0,
+      percentile(latencies, 0.99), percentile(latencies, 0.999), percentile(latencies, 1.0),
+      latencies.size(), count_locks ? "true" : "false", counted_votes, locks.calls,
+      locks.refusals, per_vote(locks.refusals, counted_votes), locks.sleeps,
+      per_vote(locks.sleeps, counted_votes), per_vote(locks.held_ns, counted_votes) / 1e3,
       driver_busy.size() / static_cast<std::size_t>(std::max(repetitions, 1)),
       json_list(driver_busy).c_str());
   return counted ? 0 : 1;
@@ -518,12 +584,12 @@ int main(int argc, char** argv) {
   if (mode == "round" && argc == 5) {
     return round_benchmark(argv[2], argv[3], std::atoi(argv[4]));
   }
-  if (mode == "nodes" && (argc == 6 || argc == 7)) {
+  if (mode == "nodes" && (argc == 6 || argc == 8)) {
     return nodes_benchmark(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
-                           argc == 7 ? argv[6] : "");
+                           argc == 8 ? argv[6] : "", argc == 8 ? argv[7] : "");
   }
   std::fprintf(stderr,
                "usage: bench_door round DOOR FLOOR ROUNDS\n"
-               "       bench_door nodes DOOR NODES ROUNDS REPETITIONS [LOCK_COUNTER]\n");
+               "       bench_door nodes DOOR NODES ROUNDS REPETITIONS [COUNTED_DOOR LOCK_COUNTER]\n");
   return 2;
 }

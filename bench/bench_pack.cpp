@@ -4,7 +4,9 @@
 // as fast as the terminal delivers and with its output to a file. Compared
 // with copying both files once in large blocks; and, since PACK makes its
 // result durable, with a copy flushed to the disk (both files and their
-// directory).
+// directory). BM_PackRounds times every side as a whole process, round by
+// round, against the durable copy made by a C program of its own
+// (durable_copy.c), and gives each figure as p10, median and p90.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -16,17 +18,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 
 #include "bench/bench_size.h"
 #include "bench/block_io.h"
 #include "bench/fixtures.h"
-#include "utils/console.h"
-#include "utils/maint_names.h"
-#include "utils/pack.h"
+#include "tools/console.h"
+#include "maint/maint_command.h"
+#include "maint/pack.h"
+#include "maint/backup_file.h"
 
 namespace {
 
@@ -94,7 +101,7 @@ void BM_Pack(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     if (!f.write()) state.SkipWithError("cannot write the data files");
-    ::unlink((f.dir + "/TALLYBOX.B01").c_str());
+    std::filesystem::remove_all(f.dir + "/TALLYBOX.B01");
     state.ResumeTiming();
     const int result = pack_database(console, names);
     state.PauseTiming();
@@ -125,13 +132,17 @@ void drain(int master, std::string* kept) {
   }
 }
 
-// The built tallymaint beside this program.
-std::string tallymaint() {
+// A built program beside this one.
+std::string built_beside(const char* program) {
   char self[PATH_MAX];
   const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) return "tallymaint";
+  if (length <= 0) return program;
   std::string path(self, static_cast<std::size_t>(length));
-  return path.substr(0, path.rfind('/') + 1) + "tallymaint";
+  return path.substr(0, path.rfind('/') + 1) + program;
+}
+
+std::string tallymaint() {
+  return built_beside("tallymaint");
 }
 
 // What the last PACK run wrote to its terminal and to its file.
@@ -160,7 +171,6 @@ bool run_pack(const std::string& dir, const std::string& output_file, bool backu
       if (out < 0 || ::dup2(out, 1) < 0) ::_exit(126);
     }
     ::setenv("TERM", "ansi", 1);
-    // A backup is a durable copy of both files of its own.
     if (!backup) ::setenv("TALLY_BACKUPS", "0", 1);
     ::execl(program.c_str(), program.c_str(), "PACK", static_cast<char*>(nullptr));
     ::_exit(127);
@@ -183,7 +193,7 @@ void pack_program(benchmark::State& state, bool on_terminal, bool backup = true)
     if (!f.write()) state.SkipWithError("cannot write the data files");
     // Each run keeps a backup of a pair it has not seen before, as a nightly
     // PACK does.
-    ::unlink((f.dir + "/TALLYBOX.B01").c_str());
+    std::filesystem::remove_all(f.dir + "/TALLYBOX.B01");
     state.ResumeTiming();
     if (!run_pack(f.dir, output, backup)) state.SkipWithError("tallymaint PACK failed");
   }
@@ -210,6 +220,141 @@ void BM_PackToFileWithoutBackup(benchmark::State& state) {
   pack_program(state, false, false);
 }
 BENCHMARK(BM_PackToFileWithoutBackup)->Unit(benchmark::kMillisecond);
+
+// Backup `name` of an earlier night's pair: as large as the fixture's, with
+// `night` callers fewer (so that no run takes it for a copy of its own pair).
+bool plant_backup_of(const PackFixture& f, const std::string& name, int night) {
+  BackupHeader header;
+  header.has_voters = true;
+  if (!write_booth_file(backup_booths_name(name), BenchBoothCount, BenchDeletedBooths) ||
+      !write_voter_file(backup_voters_name(name), f.voter_count - night)) {
+    return false;
+  }
+  for (const auto& [path, length, crc] :
+       {std::tuple{backup_booths_name(name), &header.booth_length, &header.booth_crc},
+        {backup_voters_name(name), &header.voter_length, &header.voter_crc}}) {
+    DosFile file;
+    std::int64_t bytes = 0;
+    if (dos_open(path, "rb", file, false) != DosStatus::ok) return false;
+    const bool summed = sum_file(file, *crc, bytes);
+    dos_close(file);
+    if (!summed || !PackFixture::flushed(path)) return false;
+    *length = static_cast<std::uint32_t>(bytes);
+  }
+  const std::string manifest = backup_manifest(header);
+  std::ofstream out(backup_manifest_name(name), std::ios::binary);
+  out.write(manifest.data(), static_cast<std::streamsize>(manifest.size()));
+  out.close();
+  return out.good() && PackFixture::flushed(backup_manifest_name(name)) &&
+         PackFixture::flushed(name);
+}
+
+// The fixture as a run finds it: fresh files on the disk, no copy, and
+// either no backup or as many as are kept (3), so that the run's backup
+// pushes the oldest out as it does every night after the third; all of it
+// durable before the clock starts.
+bool fresh_fixture(PackFixture& f, bool backups) {
+  for (const char* name : {"TALLYBOX.B01", "TALLYBOX.B02", "TALLYBOX.B03", "TALLYBOX.BTM",
+                           "TALLYBOX.BDL", "copy.qst", "copy.usr", "PACKLOG.TXT"}) {
+    std::filesystem::remove_all(f.dir + "/" + name);
+  }
+  if (!f.write()) return false;
+  for (int n = 1; backups && n <= 3; ++n) {
+    const std::string name = f.dir + "/TALLYBOX.B0" + std::to_string(n);
+    if (!std::filesystem::create_directory(name) || !plant_backup_of(f, name, n)) return false;
+  }
+  return PackFixture::flushed(f.dir);
+}
+
+// The durable copy of both files as a process of its own (durable_copy.c).
+bool run_durable_copy(const PackFixture& f) {
+  const std::string program = built_beside("durable_copy");
+  const std::string copy_booths = f.dir + "/copy.qst", copy_voters = f.dir + "/copy.usr";
+  const pid_t pid = ::fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    ::execl(program.c_str(), program.c_str(), f.booths.c_str(), copy_booths.c_str(),
+            f.voters.c_str(), copy_voters.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const double at = p * static_cast<double>(values.size() - 1);
+  const std::size_t low = static_cast<std::size_t>(at);
+  const std::size_t high = std::min(low + 1, values.size() - 1);
+  return values[low] + (values[high] - values[low]) * (at - static_cast<double>(low));
+}
+
+// PACK as the sysop runs it, process against process and round by round:
+// without its backup, with it (output to a file; the backups kept are there,
+// so the oldest is pushed out), the durable copy of both files, with its
+// backup on a pseudo-terminal read at full speed, and with the first backup
+// of a board (none there yet). The
+// order turns round every round, every run starts from fresh files (and
+// the backups kept) made durable outside its timing, and each figure is given as p10, median and
+// p90 of its rounds; the ratios are taken within each round.
+void BM_PackRounds(benchmark::State& state) {
+  PackFixture& f = fixture();
+  const int rounds = bench_smoke() ? 2 : 21;
+  const std::string log = f.dir + "/PACKLOG.TXT";
+  using Run = std::function<bool()>;
+  const std::pair<const char*, Run> runs[] = {
+      {"without_backup", [&] { return run_pack(f.dir, log, false); }},
+      {"with_backup", [&] { return run_pack(f.dir, log, true); }},
+      {"durable_copy", [&] { return run_durable_copy(f); }},
+      {"on_terminal", [&] { return run_pack(f.dir, "", true); }},
+      {"first_backup", [&] { return run_pack(f.dir, log, true); }},
+  };
+  constexpr std::size_t kinds = std::size(runs);
+  std::vector<double> ms[kinds];
+  std::vector<double> backup_ratio, terminal_ratio, first_ratio;
+  // Timed here, each run on its own: the benchmark's own clock only sees
+  // the whole.
+  const char* failed = nullptr;
+  for (auto _ : state) {
+    for (int round = 0; round < rounds && failed == nullptr; ++round) {
+      double took[kinds] = {};
+      for (std::size_t k = 0; k < kinds && failed == nullptr; ++k) {
+        const std::size_t kind = round % 2 == 0 ? k : kinds - 1 - k;
+        if (!fresh_fixture(f, kind == 1 || kind == 3)) failed = "cannot write the data files";
+        const auto start = std::chrono::steady_clock::now();
+        if (failed == nullptr && !runs[kind].second()) failed = runs[kind].first;
+        took[kind] = std::chrono::duration<double, std::milli>(
+                         std::chrono::steady_clock::now() - start)
+                         .count();
+        ms[kind].push_back(took[kind]);
+      }
+      if (failed != nullptr) break;
+      backup_ratio.push_back(took[1] / took[0]);
+      terminal_ratio.push_back(took[3] / took[2]);
+      first_ratio.push_back(took[4] / took[0]);
+    }
+  }
+  if (failed != nullptr) {
+    state.SkipWithError(failed);
+    return;
+  }
+  for (std::size_t k = 0; k < kinds; ++k) {
+    for (const auto& [p, name] : {std::pair{0.1, "p10"}, {0.5, "p50"}, {0.9, "p90"}}) {
+      state.counters[std::string(runs[k].first) + "_ms_" + name] = percentile(ms[k], p);
+    }
+  }
+  for (const auto& [p, name] : {std::pair{0.1, "p10"}, {0.5, "p50"}, {0.9, "p90"}}) {
+    state.counters[std::string("backup_ratio_") + name] = percentile(backup_ratio, p);
+    state.counters[std::string("terminal_ratio_") + name] = percentile(terminal_ratio, p);
+    state.counters[std::string("first_backup_ratio_") + name] = percentile(first_ratio, p);
+  }
+  state.counters["rounds"] = rounds;
+  state.counters["terminal_output_bytes"] = static_cast<double>(terminal_output.size());
+}
+// Its rounds are its samples: one repetition, whatever the others take.
+BENCHMARK(BM_PackRounds)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

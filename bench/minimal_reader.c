@@ -9,7 +9,10 @@
 #include <string.h>
 #include <unistd.h>
 
-enum { record_size = 236, name_size = 36, block_records = 4444 };
+/* The block size was chosen by timing this program with blocks from 128 to
+ * 4444 records: 256 and 512 were quickest (a 1 MiB block costs the new
+ * process its pages and leaves the processor's cache). */
+enum { record_size = 236, name_size = 36, block_records = 512 };
 
 static char block[record_size * block_records];
 

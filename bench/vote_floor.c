@@ -3,7 +3,15 @@
  * calls and no C++ run-time. It writes the screens the door wrote (read from
  * SCREENS, recorded by the benchmark), so only the work differs.
  *
- *   vote_floor DATA NAME SCREENS
+ *   vote_floor [--same-work] DATA NAME SCREENS
+ *
+ * With --same-work it also does what the door does to stay safe and to keep
+ * the sysop informed, each the fewest way: a key read waits with a time
+ * limit (poll); after each lock, one fstat for the check that the name still
+ * names the file; in each hold that reads marks, one lstat for an
+ * interrupted PACK's .UTM; the vote reads the caller's record afresh under
+ * the lock; the answer's echo is written before the vote, the results after;
+ * the vote's log line is written to the node's log.
  *
  * SCREENS holds length-prefixed pieces: the banner, the menu, the first
  * list, then for each round the voting screen, the results and the list. Per
@@ -13,6 +21,8 @@
  * one call, the caller's marks in another); one write per screen. */
 #define _GNU_SOURCE
 #include <fcntl.h>
+#include <poll.h>
+#include <stdio.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -23,7 +33,8 @@
 
 enum { booth_size = 613, voter_size = 236, booths = 200, name_size = 36, voted_answer = 2 };
 
-static char booth_path[4096], voter_path[4096];
+static char booth_path[4096], voter_path[4096], leftover_path[4096];
+static int same_work = 0, log_fd = -1;
 static unsigned char booth_file[booths * booth_size];
 static unsigned char voter[voter_size];
 static long voter_index = -1;
@@ -38,7 +49,16 @@ static int lock(int fd, short type) {
     struct timespec pause = {0, 100000};
     nanosleep(&pause, NULL);
   }
+  if (same_work) {
+    struct stat info;
+    if (fstat(fd, &info) != 0 || info.st_nlink == 0) exit(1);
+  }
   return 1;
+}
+
+static void look_for_leftover(void) {
+  struct stat info;
+  if (same_work && lstat(leftover_path, &info) == 0) exit(1);
 }
 
 static int open_locked(const char* path, int flags, short type) {
@@ -69,6 +89,7 @@ static int find_voter(const char* name) {
 /* The list: the first question not deleted that the caller has not voted on. */
 static void scan(void) {
   int booth = open_locked(booth_path, O_RDONLY, F_RDLCK);
+  look_for_leftover();
   ssize_t got = pread(booth, booth_file, sizeof booth_file, 0);
   int fd = open_locked(voter_path, O_RDONLY, F_RDLCK);
   if (pread(fd, voter, voter_size, voter_index * voter_size) != voter_size) exit(1);
@@ -92,34 +113,57 @@ static void add(unsigned char* at) {
 static void vote(void) {
   unsigned char record[booth_size];
   int booth = open_locked(booth_path, O_RDWR, F_WRLCK);
+  look_for_leftover();
   if (pread(booth, record, booth_size, (off_t)chosen * booth_size) != booth_size) exit(1);
   add(record + 538 + 2 * voted_answer);
   add(record + 568);
-  if (pwrite(booth, record, booth_size, (off_t)chosen * booth_size) != booth_size) exit(1);
   int fd = open_locked(voter_path, O_RDWR, F_WRLCK);
+  if (same_work && pread(fd, voter, voter_size, voter_index * voter_size) != voter_size) exit(1);
+  if (pwrite(booth, record, booth_size, (off_t)chosen * booth_size) != booth_size) exit(1);
   voter[name_size + chosen] = 1;
   if (pwrite(fd, voter, voter_size, voter_index * voter_size) != voter_size) exit(1);
   close(fd);
   close(booth);
+  if (same_work) {
+    char line[128];
+    int length = snprintf(line, sizeof line, "> 00:00:00  Q: %.40s\r\n", (const char*)record);
+    if (write(log_fd, line, (size_t)length) != length) exit(1);
+  }
 }
 
 static const unsigned char* screens;
 static size_t screens_size, screens_at;
 
-static void show_next(void) {
-  uint32_t length;
-  if (screens_at + sizeof length > screens_size) {
-    pause(); /* every round shown: wait to be stopped */
+/* The next screen, or with `echo` only its first line: the answer's echo. */
+static void show(int echo) {
+  static uint32_t left;
+  if (left == 0) {
+    if (screens_at + sizeof left > screens_size) {
+      pause(); /* every round shown: wait to be stopped */
+    }
+    memcpy(&left, screens + screens_at, sizeof left);
+    screens_at += sizeof left;
   }
-  memcpy(&length, screens + screens_at, sizeof length);
-  screens_at += sizeof length;
+  uint32_t length = left;
+  if (echo) {
+    const unsigned char* end = memmem(screens + screens_at, left, "\n\r", 2);
+    if (end) length = (uint32_t)(end + 2 - (screens + screens_at));
+  }
   if (write(1, screens + screens_at, length) != (ssize_t)length) exit(1);
   screens_at += length;
+  left -= length;
 }
+
+static void show_next(void) { show(0); }
 
 static void key(int until_enter) {
   char keys[64];
   for (;;) {
+    if (same_work) {
+      struct pollfd wait_for = {0, POLLIN, 0};
+      while (poll(&wait_for, 1, 100) == 0) {
+      }
+    }
     ssize_t got = read(0, keys, sizeof keys);
     if (got <= 0) exit(0);
     if (!until_enter || memchr(keys, '\r', (size_t)got)) return;
@@ -127,11 +171,22 @@ static void key(int until_enter) {
 }
 
 int main(int argc, char** argv) {
+  if (argc == 5 && strcmp(argv[1], "--same-work") == 0) {
+    same_work = 1;
+    ++argv;
+    --argc;
+  }
   if (argc != 4) return 2;
   strcpy(booth_path, argv[1]);
   strcat(booth_path, "/TALLYBOX.QST");
   strcpy(voter_path, argv[1]);
   strcat(voter_path, "/TALLYBOX.USR");
+  strcpy(leftover_path, argv[1]);
+  strcat(leftover_path, "/TALLYBOX.UTM");
+  if (same_work) {
+    log_fd = open("FLOOR.LOG", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (log_fd < 0) return 1;
+  }
   int fd = open(argv[3], O_RDONLY | O_CLOEXEC);
   struct stat info;
   if (fd < 0 || fstat(fd, &info) != 0) return 1;
@@ -157,6 +212,7 @@ int main(int argc, char** argv) {
     key(0); /* the question */
     show_next();
     key(1); /* the answer */
+    if (same_work) show(1);
     vote();
     show_next();
     key(0); /* ENTER after the results */

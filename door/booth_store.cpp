@@ -100,13 +100,15 @@ BoothStatus scan_booth_bytes(const std::string& file_name, std::vector<std::uint
                              const SharedOpenPolicy& policy, int max_records,
                              const std::function<void(DosFile& held)>& while_held,
                              const BoardFiles* pair) {
-  bytes.clear();
   DosFile file;
   if (const BoothStatus opened = open_booths(file_name, "rb", file, policy, pair);
       opened != BoothStatus::ok) {
+    bytes.clear();
     return opened;
   }
   // All the records the list can hold in one read (at most 200 x 613 bytes).
+  // A buffer kept from the last scan is not cleared first: resizing it to
+  // what it already holds costs nothing, where 120 KiB were zeroed each time.
   const int wanted = max_records < 0 ? 0 : max_records;
   bytes.resize(static_cast<std::size_t>(wanted) * BoothRecordSize);
   const std::size_t got = bytes.empty() ? 0 : dos_read_at(file, 0, bytes.data(), bytes.size());

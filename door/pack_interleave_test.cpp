@@ -3,6 +3,8 @@
 // add, delete), no vote is lost or counted twice, no mark lands on another
 // question, and the next PACK leaves a whole board.
 // (The board and its invariant: interleave_board.h.)
+#include <filesystem>
+
 #include "door/testing/interleave_board.h"
 #include "platform/dos_file_seam.h"
 
@@ -87,6 +89,10 @@ TEST_F(PackInterleaveTest, ADoorMeetingAPackStoppedAfterAnyStepWaitsAndLosesNoth
       EXPECT_EQ(call.sent.find("Unable to"), std::string::npos) << when << call.sent;
 
       const std::vector<std::string> mine = expect_consistent(dir, when);
+      // The pair it replaced is the newest backup, untouched by the door
+      // that waited for the lock across the commit.
+      EXPECT_EQ(read_bytes(dir.file("TALLYBOX.B01/BOOTHS.QST")), old_booths) << when;
+      EXPECT_EQ(read_bytes(dir.file("TALLYBOX.B01/VOTERS.USR")), board_voters()) << when;
       const std::string booths = read_bytes(booth_file());
       if (std::string(action.name) == "vote") {
         EXPECT_EQ(mine, std::vector<std::string>{"Alpha?"}) << when;
@@ -147,6 +153,73 @@ TEST_F(PackInterleaveTest, ADoorAfterAPackKilledAtAnyStepLosesNothingAndTheNextP
   }
 }
 
+// A whole PACK of the board in $TALLY, run to its end; true when it did.
+bool pack_whole_now() {
+  const pid_t child = fork();
+  if (child == 0) {
+    const std::string program = built_program("tallymaint-seamed");
+    freopen("/dev/null", "w", stderr);
+    execl(program.c_str(), program.c_str(), "count", "0", "PACK", nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A whole PACK between the door's open of the booth file and its lock, at
+// every such open of a call: the door locks the old file after the commit,
+// when it is the newest backup. It must open the new one and never write to
+// the backup.
+struct PackAtAnOpen {
+  static inline int opens = 0;
+  static inline int at = 0;
+  static inline bool packed = false;
+  static inline std::string booths, voters;  // the pair the PACK replaced
+  static void on_open(const std::string& path) {
+    if (path.size() < 4 || path.compare(path.size() - 4, 4, ".QST") != 0) return;
+    if (++opens != at) return;
+    booths = read_bytes(path);
+    voters = read_bytes(path.substr(0, path.size() - 4) + ".USR");
+    packed = pack_whole_now();
+  }
+};
+
+TEST_F(PackInterleaveTest, ADoorLockingTheOldBoothFileAfterTheCommitNeverWritesIntoTheBackup) {
+  int packs = 0;
+  setenv("TALLY", dir.path().c_str(), 1);
+  for (const Action& action : actions) {
+    for (int at = 1;; ++at) {
+      write_board();
+      std::filesystem::remove_all(dir.file("TALLYBOX.B01"));
+      PackAtAnOpen::opens = 0;
+      PackAtAnOpen::at = at;
+      PackAtAnOpen::packed = false;
+      dos_set_open_seam(PackAtAnOpen::on_open);
+      std::vector<std::string> args = {"-D" + dir.path(), "-S" + dir.path()};
+      args.insert(args.end(), action.args.begin(), action.args.end());
+      const CallResult call = play_args(action.keys, args, "");
+      dos_set_open_seam(nullptr);
+      if (!PackAtAnOpen::packed) {
+        ASSERT_LT(PackAtAnOpen::opens, at) << action.name << ": the PACK at open " << at;
+        break;
+      }
+      ++packs;
+      const std::string when = std::string(action.name) + ", PACK at open " + std::to_string(at);
+      EXPECT_EQ(call.errorlevel, 0) << when;
+      EXPECT_EQ(call.sent.find("Unable to"), std::string::npos) << when << call.sent;
+      const std::vector<std::string> mine = expect_consistent(dir, when);
+      if (std::string(action.name) == "vote") {
+        EXPECT_EQ(mine, std::vector<std::string>{"Alpha?"}) << when;
+      }
+      EXPECT_EQ(read_bytes(dir.file("TALLYBOX.B01/BOOTHS.QST")), PackAtAnOpen::booths) << when;
+      EXPECT_EQ(read_bytes(dir.file("TALLYBOX.B01/VOTERS.USR")), PackAtAnOpen::voters) << when;
+    }
+  }
+  unsetenv("TALLY");
+  EXPECT_GE(packs, 6);
+}
+
 // A PACK between the list and the vote moves another question to the
 // position the caller picked, one she has voted on: the door must not count
 // her there, and lists the questions again.
@@ -158,16 +231,7 @@ struct PackAtTheVote {
   static void on_open(const std::string& path) {
     if (path.size() < 4 || path.compare(path.size() - 4, 4, ".QST") != 0) return;
     if (++opens != 2) return;
-    const pid_t child = fork();
-    if (child == 0) {
-      const std::string program = built_program("tallymaint-seamed");
-      freopen("/dev/null", "w", stderr);
-      execl(program.c_str(), program.c_str(), "count", "0", "PACK", nullptr);
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    packed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    packed = pack_whole_now();
   }
 };
 
@@ -178,6 +242,8 @@ TEST_F(PackInterleaveTest, APackBetweenTheListAndTheVoteNeverCountsTheWrongQuest
   const BoothRecord second = make_booth("Second?", {"Yes", "No"}, {1, 0});
   write_booths({gone, first, second});
   write_bytes(voter_file(), voter_bytes(make_voter("Ann Caller", {2})));
+  const std::string old_booths = read_bytes(booth_file());
+  const std::string old_voters = read_bytes(voter_file());
   // The chooser lists "First?" as 1 (position 1); after the PACK position 1
   // holds "Second?", on which she has voted.
   setenv("TALLY", dir.path().c_str(), 1);
@@ -189,6 +255,10 @@ TEST_F(PackInterleaveTest, APackBetweenTheListAndTheVoteNeverCountsTheWrongQuest
   EXPECT_EQ(call.errorlevel, 0);
   EXPECT_EQ(read_bytes(booth_file()), booth_file_bytes({first, second}));
   EXPECT_EQ(read_bytes(voter_file()), voter_bytes(make_voter("Ann Caller", {1})));
+  // The door opened the old booth file before the commit and locked it after:
+  // that file is the backup now, and the door never wrote to it.
+  EXPECT_EQ(read_bytes(dir.file("TALLYBOX.B01/BOOTHS.QST")), old_booths);
+  EXPECT_EQ(read_bytes(dir.file("TALLYBOX.B01/VOTERS.USR")), old_voters);
   // The list came back in place of the vote, still offering First?.
   const std::string screen = without_controls(call.sent);
   EXPECT_EQ(count_of(screen, "1. First?"), 2) << screen;

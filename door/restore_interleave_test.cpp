@@ -3,6 +3,8 @@
 // no vote is lost or counted twice. A RESTORE killed after any step leaves a
 // board the door uses as it is, and the next RESTORE finishes the job.
 // (The board and its invariant: interleave_board.h.)
+#include <filesystem>
+
 #include "door/testing/interleave_board.h"
 #include "platform/dos_file_seam.h"
 
@@ -32,11 +34,25 @@ class RestoreInterleaveTest : public DoorCall {
     ASSERT_TRUE(file_exists(dir.file("TALLYBOX.B01")));
     ASSERT_NE(read_bytes(booth_file()), kept_booths);
   }
-  int run_now(const char* command) {
+  int run_now(const char* command, const char* argument = nullptr) {
     bool ended = false;
     int code = -1;
-    start_seamed(dir.path(), "count", 0, command, ended, code);
+    start_seamed(dir.path(), "count", 0, command, ended, code, argument);
     return ended ? code : -1;
+  }
+  std::string backup(int n) const { return dir.file("TALLYBOX.B0" + std::to_string(n)); }
+  // The number of the backup that holds the kept board, or 0.
+  int number_holding_kept() const {
+    for (int n = 1; n <= 3; ++n) {
+      if (file_exists(backup(n) + "/BOOTHS.QST") &&
+          read_bytes(backup(n) + "/BOOTHS.QST") == kept_booths) {
+        return n;
+      }
+    }
+    return 0;
+  }
+  void remove_backups() const {
+    for (int n = 1; n <= 3; ++n) std::filesystem::remove_all(backup(n));
   }
   CallResult vote() { return play_args(vote_keys, {"-D" + dir.path(), "-S" + dir.path()}, ""); }
   void expect_restored_with_the_vote(const std::string& when) {
@@ -89,7 +105,10 @@ TEST_F(RestoreInterleaveTest, ADoorMeetingARestoreStoppedAfterAnyStepWaitsAndLos
     EXPECT_EQ(call.errorlevel, 0) << when;
     EXPECT_EQ(call.sent.find("Unable to"), std::string::npos) << when << call.sent;
     expect_restored_with_the_vote(when);
-    ::unlink(dir.file("TALLYBOX.B01").c_str());
+    // The reset board it replaced is the newest backup, untouched by the
+    // vote that waited for the lock across the commit.
+    EXPECT_EQ(read_bytes(backup(1) + "/BOOTHS.QST"), reset_booths) << when;
+    remove_backups();
   }
   // The lock, the two new files and their bytes, the flushes, the commit,
   // the voter file: a seam that stopped reporting would pass untested.
@@ -112,15 +131,20 @@ TEST_F(RestoreInterleaveTest, ADoorAfterARestoreKilledAtAnyStepLosesNothingAndTh
     EXPECT_EQ(call.errorlevel, 0) << when;
     EXPECT_EQ(call.sent.find("Unable to"), std::string::npos) << when << call.sent;
     EXPECT_EQ(expect_consistent(dir, when), std::vector<std::string>{"Alpha?"}) << when;
-    // The next RESTORE settles what is left and puts the kept board back
-    // whole: Ann's vote went to the board the kill left, which a sysop who
-    // runs RESTORE again means to replace.
-    EXPECT_EQ(run_now("RESTORE"), 0) << when;
+    // The next RESTORE of the backup that holds the kept board settles what
+    // is left and puts that board back whole: Ann's vote went to the board
+    // the kill left, which a sysop who runs RESTORE again means to replace.
+    const int kept_number = number_holding_kept();
+    ASSERT_NE(kept_number, 0) << when;
+    const std::string number = std::to_string(kept_number);
+    EXPECT_EQ(run_now("RESTORE", number.c_str()), 0) << when;
     EXPECT_EQ(read_bytes(booth_file()), kept_booths) << when;
     EXPECT_EQ(read_bytes(voter_file()), kept_voters) << when;
     EXPECT_FALSE(file_exists(dir.file("TALLYBOX.QNW")) || file_exists(dir.file("TALLYBOX.UTM")))
         << when;
-    ::unlink(dir.file("TALLYBOX.B01").c_str());
+    EXPECT_FALSE(file_exists(dir.file("TALLYBOX.BTM")) || file_exists(dir.file("TALLYBOX.BDL")))
+        << when;
+    remove_backups();
   }
 }
 

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "common/booth_open.h"
-#include "door/vote_seam.h"
+#include "common/step_seam.h"
 
 namespace {
 

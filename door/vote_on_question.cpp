@@ -13,7 +13,7 @@
 #include "door/network_poll.h"
 #include "door/question_chooser.h"
 #include "door/results_display.h"
-#include "door/vote_seam.h"
+#include "common/step_seam.h"
 #include "door/voting_screen.h"
 #include "kit/kit.h"
 

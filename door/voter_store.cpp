@@ -10,9 +10,10 @@ constexpr std::int64_t record_offset(std::int64_t i) {
   return i * static_cast<std::int64_t>(VoterRecordSize);
 }
 
-// A full file is 30000 records, read at the start of every call: big blocks
-// keep the reads few.
-constexpr std::size_t RecordsPerBlock = 4096;
+// A full file is 30000 records, read at the start of every call. Blocks of
+// 120 KiB were the quickest measured: the reads stay few, and the block stays
+// in the processor's cache and costs the new process few pages.
+constexpr std::size_t RecordsPerBlock = 512;
 
 // What `field_text(decode_voter(bytes).voter_name) == wanted` decides, on the
 // record's bytes, without decoding records that are not the caller's.

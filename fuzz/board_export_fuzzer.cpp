@@ -6,10 +6,10 @@
 #include <string>
 
 #include "common/booth_record.h"
-#include "utils/check_booth.h"
-#include "utils/check_voter.h"
-#include "utils/results_formats.h"
-#include "utils/results_read.h"
+#include "maint/check_booth.h"
+#include "maint/check_voter.h"
+#include "results/results_formats.h"
+#include "results/results_read.h"
 
 namespace {
 

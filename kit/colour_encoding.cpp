@@ -27,7 +27,10 @@ class Sgr {
     text_[size_++] = static_cast<char>('0' + code % 10);
   }
   std::size_t size() const { return size_ + 1; }  // with the final "m"
-  std::string str() const { return std::string(text_, size_) + 'm'; }
+  void append_to(std::string& out) const {
+    out.append(text_, size_);
+    out += 'm';
+  }
 
  private:
   char text_[16] = {'\x1b', '['};
@@ -49,23 +52,30 @@ Sgr by_reset(const Parts& to) {
 
 }  // namespace
 
-std::string ansi_colour_sequence(std::optional<std::uint8_t> from, std::uint8_t to) {
-  if (from && *from == to) return "";
+void append_ansi_colour_sequence(std::string& out, std::optional<std::uint8_t> from,
+                                 std::uint8_t to) {
+  if (from && *from == to) return;
   const Parts target = parts_of(to);
   const Sgr reset = by_reset(target);
-  if (!from) return reset.str();
+  if (!from) return reset.append_to(out);
 
   // Bright and flashing can only be turned off by a reset.
   const Parts current = parts_of(*from);
   if ((current.bright && !target.bright) || (current.flashing && !target.flashing)) {
-    return reset.str();
+    return reset.append_to(out);
   }
   Sgr change;
   if (target.bright && !current.bright) change.add(1);
   if (target.flashing && !current.flashing) change.add(5);
   if (target.fg != current.fg) change.add(30 + ansi_of_pc[target.fg]);
   if (target.bg != current.bg) change.add(40 + ansi_of_pc[target.bg]);
-  return reset.size() < change.size() ? reset.str() : change.str();
+  (reset.size() < change.size() ? reset : change).append_to(out);
+}
+
+std::string ansi_colour_sequence(std::optional<std::uint8_t> from, std::uint8_t to) {
+  std::string out;
+  append_ansi_colour_sequence(out, from, to);
+  return out;
 }
 
 std::string avatar_colour_sequence(std::uint8_t to) {

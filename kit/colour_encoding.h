@@ -12,6 +12,11 @@
 /// codes that ANSI.SYS-era terminals know are used (0, 1, 5, 30-37, 40-47).
 std::string ansi_colour_sequence(std::optional<std::uint8_t> from, std::uint8_t to);
 
+/// The same sequence appended to `out`, which the kit's output buffer is:
+/// no string is made for it on the way.
+void append_ansi_colour_sequence(std::string& out, std::optional<std::uint8_t> from,
+                                 std::uint8_t to);
+
 /// AVATAR's "set attribute": ^V ^A with the colour bits, followed by ^V ^B
 /// when the attribute is flashing (^V ^A itself clears flashing).
 std::string avatar_colour_sequence(std::uint8_t to);

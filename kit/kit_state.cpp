@@ -1,4 +1,4 @@
-// The kit's one state record, the control block, the clock, and the reset
+// The control block, the clock, and the reset
 // that lets tests run several calls in one process.
 #include "kit/kit_state.h"
 
@@ -9,11 +9,6 @@ DoorControl door_control;
 namespace {
 MemoryLine* selected_memory_line = nullptr;
 }  // namespace
-
-KitState& kit_state() {
-  static KitState state;
-  return state;
-}
 
 MemoryLine* kit_selected_memory_line() {
   return selected_memory_line;

@@ -74,7 +74,11 @@ struct KitState {
   bool status_line = false;
 };
 
-KitState& kit_state();
+/// The one state record. Inline, since nearly every byte sent asks for it.
+inline KitState& kit_state() {
+  static KitState state;
+  return state;
+}
 
 /// The memory line chosen for the next kit_init, or nullptr.
 MemoryLine* kit_selected_memory_line();

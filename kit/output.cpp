@@ -9,6 +9,7 @@
 #include "kit/colour_description.h"
 #include "kit/colour_encoding.h"
 #include "kit/kit_state.h"
+#include "kit/short_format.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -54,6 +55,32 @@ bool moves_cursor(const KitState& k) {
 void append(KitState& k, std::string_view bytes) {
   k.pending.append(bytes);
   if (k.pending.size() >= flush_threshold) kit_flush();
+}
+
+// A screen changes colour a few hundred times, between a handful of
+// attributes: each change's ANSI bytes are worked out once and then looked
+// up by the pair of attributes, with no string made for them on the way.
+struct KnownChange {
+  std::uint32_t key = 0xFFFFFFFF;  // none kept here yet
+  std::uint8_t length = 0;
+  char bytes[15];
+};
+constexpr std::size_t known_changes = 256;
+
+std::string_view ansi_change(std::optional<std::uint8_t> from, std::uint8_t to,
+                             std::string& longer) {
+  static KnownChange known[known_changes];
+  const std::uint32_t key = (from ? *from : 0x100u) << 8 | to;
+  KnownChange& slot = known[(key * 2654435761u >> 8) % known_changes];
+  if (slot.key != key) {
+    longer.clear();
+    append_ansi_colour_sequence(longer, from, to);
+    if (longer.size() > sizeof slot.bytes) return longer;
+    slot.key = key;
+    slot.length = static_cast<std::uint8_t>(longer.size());
+    std::memcpy(slot.bytes, longer.data(), longer.size());
+  }
+  return std::string_view(slot.bytes, slot.length);
 }
 
 // Colours and clears: sequences whose effect on the screen the kit follows.
@@ -260,7 +287,12 @@ void kit_printf(const char* format, ...) {
   } else {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    va_list again;
+    va_copy(again, args);
+    if (!short_format(text, sizeof text, format, args)) {
+      std::vsnprintf(text, sizeof text, format, again);
+    }
+    va_end(again);
     va_end(args);
   }
 
@@ -287,7 +319,8 @@ void kit_set_colour(std::uint8_t attribute) {
   if (door_control.caller_avatar) {
     send_sequence(k, avatar_colour_sequence(attribute));
   } else {
-    send_sequence(k, ansi_colour_sequence(k.shown_attribute, attribute));
+    std::string longer;
+    send_sequence(k, ansi_change(k.shown_attribute, attribute, longer));
   }
   k.shown_attribute = attribute;
 }
@@ -322,6 +355,9 @@ void kit_repeat_char(char ch, std::uint8_t count) {
   if (door_control.caller_avatar && !door_control.caller_utf8) {
     kit_send_raw(avatar_repeat_sequence(ch, count));
   } else {
-    kit_send_text(std::string(count, ch));
+    // Box borders are long runs: built on the stack, not the heap.
+    char run[255];
+    std::memset(run, ch, count);
+    kit_send_text(std::string_view(run, count));
   }
 }

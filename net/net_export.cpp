@@ -11,7 +11,7 @@
 #include "net/net_base.h"
 #include "net/net_commands.h"
 #include "net/net_log.h"
-#include "net/net_seam.h"
+#include "common/step_seam.h"
 #include "net/signing.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "net/booth_hold.h"
 #include "net/door_view.h"
 #include "net/net_commands.h"
-#include "net/net_seam.h"
+#include "common/step_seam.h"
 #include "net/side_file.h"
 #include "net/signing.h"
 #include "platform/testing/temp_dir.h"

@@ -102,22 +102,17 @@ LockResult take_lock(int fd, bool exclusive) {
 
 enum class OpenedFile { usable, directory, replaced, failed };
 
-// How a locked file is known to be still the one its name stands for.
-enum class NameCheck { none, links, by_name };
-
 // Looks at what was opened: a directory is no file for these programs, and
 // a name that no longer stands for the open file (see MaxReopens) must be
-// opened again. A file replaced by the programs is always renamed over,
-// which leaves the old file without a name: a link count of 0 tells it
-// without looking the name up. A symbolic link's target keeps its name when
-// the link is replaced, so through a link the name is looked up again.
-OpenedFile examine_open_file(int fd, const std::string& path, NameCheck check) {
+// opened again. A replaced file may keep another name (a backup keeps the
+// replaced pair by hard links), so a link count above 0 proves nothing: only
+// the name looked up again tells. A count of 0 tells without the look.
+OpenedFile examine_open_file(int fd, const std::string& path, bool check_name) {
   struct stat open_info;
   if (fstat(fd, &open_info) != 0) return OpenedFile::failed;
   if (S_ISDIR(open_info.st_mode)) return OpenedFile::directory;
-  if (check == NameCheck::none) return OpenedFile::usable;
+  if (!check_name) return OpenedFile::usable;
   if (open_info.st_nlink == 0) return OpenedFile::replaced;
-  if (check == NameCheck::links) return OpenedFile::usable;
   struct stat name_info;
   if (stat(path.c_str(), &name_info) != 0) return OpenedFile::replaced;
   bool same = open_info.st_dev == name_info.st_dev && open_info.st_ino == name_info.st_ino;
@@ -150,26 +145,15 @@ int open_retrying(const std::string& path, int flags) {
   return fd;
 }
 
-// Opens `path`, telling whether its last component is a symbolic link: the
-// first try does not follow one, which costs nothing when there is none.
-int open_noting_link(const std::string& path, int flags, bool& through_link) {
-  through_link = false;
-  const int fd = open_retrying(path, flags | O_NOFOLLOW);
-  if (fd >= 0 || errno != ELOOP) return fd;
-  through_link = true;
-  return open_retrying(path, flags);
-}
-
 // Opens the file a DOS name stands for. The name as spelled is tried first,
 // without creating anything; only when that finds nothing is the name
 // resolved without regard to case (one directory search per component), and
 // only then may the file be created. So a case variant on disk is found
 // before a new file would be made, and the common case costs one open.
-int open_dos_name(const std::string& dos_name, int flags, std::string& path,
-                  bool& through_link) {
+int open_dos_name(const std::string& dos_name, int flags, std::string& path) {
   path = literal_path(dos_name);
   if (!path.empty()) {
-    int fd = open_noting_link(path, flags & ~O_CREAT, through_link);
+    int fd = open_retrying(path, flags & ~O_CREAT);
     if (fd >= 0 || errno != ENOENT) return fd;
   }
   path = dos_resolve_path(dos_name);
@@ -177,7 +161,7 @@ int open_dos_name(const std::string& dos_name, int flags, std::string& path,
     errno = ENOENT;
     return -1;
   }
-  return open_noting_link(path, flags, through_link);
+  return open_retrying(path, flags);
 }
 
 void close_quietly(int fd) {
@@ -204,8 +188,7 @@ DosStatus dos_open(const std::string& dos_name, const char* mode, DosFile& file,
 
   for (int attempt = 0; attempt < MaxReopens; ++attempt) {
     std::string path;
-    bool through_link = false;
-    int fd = open_dos_name(dos_name, how.flags, path, through_link);
+    int fd = open_dos_name(dos_name, how.flags, path);
     if (fd < 0) return dos_status_from_errno(errno);
 
     if (lock) {
@@ -216,9 +199,7 @@ DosStatus dos_open(const std::string& dos_name, const char* mode, DosFile& file,
         return result == LockResult::held ? DosStatus::access_denied : DosStatus::io_error;
       }
     }
-    const NameCheck check =
-        !lock ? NameCheck::none : through_link ? NameCheck::by_name : NameCheck::links;
-    OpenedFile opened = examine_open_file(fd, path, check);
+    OpenedFile opened = examine_open_file(fd, path, lock);
     if (opened != OpenedFile::usable) {
       close_quietly(fd);
       if (opened == OpenedFile::replaced) continue;

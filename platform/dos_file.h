@@ -21,8 +21,9 @@
 // A file that is renamed or replaced between the open and the lock would be
 // the old file; the open notices and opens the name again, so the lock always
 // covers the file that the name now stands for. The programs replace a file
-// by renaming another over it, which leaves the old one with no name: that is
-// what is looked for (a name that is a symbolic link is looked up again).
+// by renaming another over it; the old one may keep another name (a backup's
+// hard link), so the name is looked up again and must lead to the very file
+// that was locked.
 #pragma once
 
 #include <cstddef>

@@ -103,7 +103,8 @@ inline void wake_pack(const std::string& path) {
 // and waits until it stopped, died or ended. Returns its pid (stopped) or
 // -1, with `ended_normally` and `exit_code` set when it ran to its end.
 inline pid_t start_seamed(const std::string& data_dir, const char* mode, int step,
-                          const char* command, bool& ended_normally, int& exit_code) {
+                          const char* command, bool& ended_normally, int& exit_code,
+                          const char* argument = nullptr) {
   ended_normally = false;
   const pid_t child = fork();
   if (child == 0) {
@@ -111,7 +112,7 @@ inline pid_t start_seamed(const std::string& data_dir, const char* mode, int ste
     const std::string program = built_program("tallymaint-seamed");
     const std::string step_text = std::to_string(step);
     freopen("/dev/null", "w", stderr);
-    execl(program.c_str(), program.c_str(), mode, step_text.c_str(), command, nullptr);
+    execl(program.c_str(), program.c_str(), mode, step_text.c_str(), command, argument, nullptr);
     _exit(127);
   }
   int status = 0;

@@ -53,9 +53,16 @@ def explained_note(note, root):
     return bool(places) and all(any(a <= p < b for a, b in ranges) for p in places)
 
 
+def static_build(build):
+    with open(os.path.join(build, "CMakeCache.txt")) as cache:
+        return any(line.strip() in ("TALLY_STATIC:BOOL=ON", "TALLY_STATIC:BOOL=TRUE")
+                   for line in cache)
+
+
 def main():
     build = os.environ.get("TALLY_BUILD_DIR")
-    missing = [t for t in ("cpack", "dpkg", "dpkg-deb", "lintian", "man") if not shutil.which(t)]
+    missing = [t for t in ("cpack", "dpkg", "dpkg-deb", "lintian", "man", "readelf")
+               if not shutil.which(t)]
     if not build or missing:
         print("SKIPPED: needs TALLY_BUILD_DIR and %s" % ", ".join(missing))
         return SKIP
@@ -88,6 +95,14 @@ def main():
         version = run([os.path.join(root, "usr", "bin", program), "--version"])
         if version.returncode != 0 or "(Tallybox) 2.00" not in version.stdout:
             problems.append("installed %s --version: %s" % (program, version.stdout))
+    # The door a BBS starts at every call is the static one, unless the
+    # build was configured otherwise.
+    if static_build(build):
+        for program in ("tallybox", "tallymaint", "tallyupgrade", "talldoor"):
+            path = os.path.join(root, "usr", "bin", program)
+            links = run(["readelf", "-d", "-l", path]).stdout
+            if "(NEEDED)" in links or "INTERP" in links:
+                problems.append("installed %s is not linked statically:\n%s" % (program, links))
     for page in ("man1/tallybox.1", "man1/tallyedit.1", "man1/tallyupgrade.1",
                  "man1/talldoor.1", "man8/tallymaint.8", "man5/tallybox.cfg.5"):
         path = os.path.join(root, "usr", "share", "man", page + ".gz")

@@ -1,0 +1,99 @@
+#include "maint/check.h"
+
+#include "common/board_files.h"
+#include "common/booth_open.h"
+#include "common/booth_record.h"
+#include "common/voter_record.h"
+#include "platform/dos_file.h"
+#include "maint/check_booth.h"
+#include "maint/check_counts.h"
+#include "maint/check_voter.h"
+#include "tools/shared_read.h"
+
+namespace {
+
+// Closes its file however the check ends.
+struct ReadFile {
+  DosFile file;
+  ReadFile() = default;
+  ReadFile(const ReadFile&) = delete;
+  ReadFile& operator=(const ReadFile&) = delete;
+  ~ReadFile() { dos_close(file); }
+};
+
+int unreadable(Console& console, const std::string& name, DosStatus status) {
+  console_printf(console, "\n\r \376 Error Opening \"%s\" (%s), Program Terminated", name.c_str(),
+                 dos_status_name(status));
+  return check_exit_unreadable;
+}
+
+// What an interrupted replacement, or the DOS-era PACK, left beside the
+// pair. Looked at while the booth file is held, so no replacement can be
+// making or removing them meanwhile.
+void check_leftovers(const BoardFiles& files, CheckFindings& findings) {
+  for (const LeftoverLine& line : describe_leftovers(files)) {
+    findings.push_back({line.file, -1, line.what});
+  }
+}
+
+}  // namespace
+
+int check_database(Console& console, const MaintNames& names, int wait_seconds) {
+  console_printf(console, "\n\r \376 Check Tallybox Voting Booth Database file \"%s\"",
+                 names.booth_file.c_str());
+  ReadFile booth;
+  DosStatus status = open_shared_read(names.booth_file, booth.file, wait_seconds);
+  if (status == DosStatus::not_found) {
+    // The DOS-era PACK renamed the booth file away while it worked.
+    CheckFindings left;
+    check_leftovers(board_files(names.booth_file, names.voter_file), left);
+    for (const CheckFinding& finding : left) {
+      console_printf(console, "\n\r \376 %s: %s", finding.file.c_str(), finding.what.c_str());
+    }
+  }
+  if (status != DosStatus::ok) return unreadable(console, names.booth_file, status);
+  std::string booth_bytes;
+  if (!read_whole_file(booth.file, booth_bytes)) {
+    return unreadable(console, names.booth_file, DosStatus::io_error);
+  }
+
+  const BoardFiles files = board_files(names.booth_file, names.voter_file);
+  CheckFindings findings;
+  check_leftovers(files, findings);
+  check_booth_bytes(names.booth_file, booth_bytes, findings);
+
+  // After a PACK's commit the renumbered file is the voter file to be.
+  const bool committed_pack = pair_state(files) == PairState::committed;
+  const std::string& voter_name = committed_pack ? names.voter_temp_file : names.voter_file;
+  ReadFile voters;
+  status = open_shared_read(voter_name, voters.file, wait_seconds);
+  std::string voter_bytes;
+  if (status == DosStatus::ok) {
+    if (!read_whole_file(voters.file, voter_bytes)) {
+      return unreadable(console, voter_name, DosStatus::io_error);
+    }
+  } else if (status != DosStatus::not_found) {
+    return unreadable(console, voter_name, status);
+  }
+  const std::int64_t booth_records =
+      booth_record_count(static_cast<std::int64_t>(booth_bytes.size()));
+  check_voter_bytes(voter_name, voter_bytes, booth_records, findings);
+  // A networked board's counters hold other systems' votes too.
+  if (dos_name_kind(sibling_name(names.booth_file, ".NET")) == DosNameKind::missing) {
+    check_counts_against_marks(names.booth_file, booth_bytes, voter_bytes, findings);
+  }
+
+  for (const CheckFinding& finding : findings) {
+    if (finding.record < 0) {
+      console_printf(console, "\n\r \376 %s: %s", finding.file.c_str(), finding.what.c_str());
+    } else {
+      console_printf(console, "\n\r \376 %s record %lld: %s", finding.file.c_str(),
+                     static_cast<long long>(finding.record), finding.what.c_str());
+    }
+  }
+  const long long voter_records = voter_record_count(static_cast<std::int64_t>(voter_bytes.size()));
+  console_printf(console,
+                 "\n\r \376 Total %zu finding(s) in %lld Voting Booth(s) and %lld User Record(s)",
+                 findings.size(), static_cast<long long>(booth_records), voter_records);
+  return findings.empty() ? check_exit_sound : check_exit_findings;
+}

@@ -1,0 +1,16 @@
+// tallymaint: PACK, RESET, CHECK or RESTORE a database from the command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/console.h"
+
+/// Runs the whole program on `args` (args[0] is the program's path as the
+/// system passed it) and returns its exit code (MaintExit, maint_names.h).
+/// Works in the directory named by TALLY or tally and makes the start
+/// directory current again at every end.
+int run_tallymaint(Console& console, const std::vector<std::string>& args);
+
+/// The banner: the product name in large letters, the rule with the version.
+void write_maint_banner(Console& console);

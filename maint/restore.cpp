@@ -1,0 +1,142 @@
+#include "maint/restore.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/booth_record.h"
+#include "common/voter_record.h"
+#include "platform/dos_file.h"
+#include "maint/backup_file.h"
+#include "tools/held_open.h"
+#include "tools/kept_name.h"
+#include "common/step_seam.h"
+#include "maint/pair_open.h"
+#include "maint/backup.h"
+
+namespace {
+
+const char* check_reason(BackupCheck check) {
+  switch (check) {
+    case BackupCheck::unreadable:
+      return "it cannot be read";
+    case BackupCheck::not_a_backup:
+      return "it is no backup of a board";
+    case BackupCheck::damaged:
+      return "it is cut short or damaged";
+    case BackupCheck::whole:
+      break;
+  }
+  return "";
+}
+
+// The backup, open and checked whole, or the exit code after the message.
+int open_checked(Console& console, const std::string& name, const std::string& shown,
+                 OpenBackup& backup) {
+  errno = 0;
+  bool missing = false;
+  const BackupCheck check = open_backup(name, backup, &missing);
+  if (check == BackupCheck::unreadable) {
+    console_printf(console, "\n\r \376 Error Opening \"%s\", Program Terminated", shown.c_str());
+    console_printf(console, "\n\r \376 Reason: %s",
+                   open_failure_reason(missing ? DosStatus::not_found : DosStatus::io_error, errno)
+                       .c_str());
+    return maint_exit_backup_not_usable;
+  }
+  if (check != BackupCheck::whole) {
+    console_printf(console, "\n\r \376 \"%s\" cannot be restored: %s, Program Terminated",
+                   shown.c_str(), check_reason(check));
+    return maint_exit_backup_not_usable;
+  }
+  return maint_exit_completed;
+}
+
+}  // namespace
+
+int restore_database(Console& console, const MaintNames& names, int number) {
+  const std::string shown = backup_name(names.booth_file, number);
+  console_printf(console,
+                 "\n\r \376 RESTORE Tallybox Voting Booth Database file \"%s\" from \"%s\"",
+                 names.booth_file.c_str(), shown.c_str());
+  const BoardFiles files = board_files(kept_name(names.booth_file), kept_name(names.voter_file));
+  HeldPair pair;
+  int refused = hold_booths(console, names, files, pair);
+  if (refused == maint_exit_completed) refused = hold_voters(console, names, files, pair);
+  if (refused != maint_exit_completed) return refused;
+
+  OpenBackup backup;
+  refused = open_checked(console, backup_name(files.booth, number), shown, backup);
+  if (refused != maint_exit_completed) return refused;
+  const BackupHeader& header = backup.header;
+  console_printf(console, "\n\r \376 Total %d Voting Booth(s) and %d User Record(s) in \"%s\"",
+                 static_cast<int>(header.booth_length / BoothRecordSize),
+                 static_cast<int>(header.voter_length / VoterRecordSize), shown.c_str());
+
+  // Opened first: a backup a stopped run left is placed now and moves the
+  // numbers the sysop saw.
+  refused = settle_backups(console, names, files);
+  if (refused != maint_exit_completed) return refused;
+  // The pair restored over is kept first, so that a RESTORE of the wrong
+  // number is undone by RESTORE 1.
+  PendingBackup kept;
+  refused = start_backup(console, names, files, pair, pair.voters.is_open(), kept);
+  if (refused != maint_exit_completed) return refused;
+
+  NewPair made(files);
+  if (dos_create_new(files.booth_temp, made.booths.file) != DosStatus::ok) {
+    return replacement_failed(console, "create", names.temp_file);
+  }
+  pack_step_done();
+  if (!copy_backup_booths(backup, made.booths.file) ||
+      !dos_flush(made.booths.file)) {
+    return replacement_failed(console, "write to", names.temp_file);
+  }
+  pack_step_done();
+  // Without a voter file in the backup, an empty one takes the present
+  // file's place before it goes, so that no caller's marks outlive the
+  // counters they belong to.
+  const bool replace_voters = header.has_voters || pair.voters.is_open();
+  if (replace_voters) {
+    if (dos_create_new(files.voter_temp, made.voters.file) != DosStatus::ok) {
+      return replacement_failed(console, "create", names.voter_temp_file);
+    }
+    pack_step_done();
+    if (!copy_backup_voters(backup, made.voters.file) ||
+        !dos_flush(made.voters.file)) {
+      return replacement_failed(console, "write to", names.voter_temp_file);
+    }
+    pack_step_done();
+  }
+  // The commit: from here on the restored booth file is the booth file.
+  refused = seal_backup(console, names, kept);
+  if (refused != maint_exit_completed) return refused;
+  refused = commit_new_booths(console, names, files, made);
+  if (refused != maint_exit_completed) return refused;
+  if (replace_voters) {
+    // A failed rename leaves the .UTM: the next program to hold the booth
+    // file puts it in place.
+    if (dos_replace(files.voter_temp, files.voter) != DosStatus::ok) {
+      return replacement_failed(console, "rename", names.voter_temp_file);
+    }
+    pack_step_done();
+    if (!header.has_voters) {
+      if (dos_remove(files.voter) != DosStatus::ok) {
+        console_printf(console, "\n\r \376 Unable to Remove USER file \"%s\"",
+                       names.voter_file.c_str());
+        return maint_exit_voter_not_removable;
+      }
+      console_printf(console, "\n\r \376 Removed USER file \"%s\"", names.voter_file.c_str());
+    }
+    dos_sync_directory(files.voter);
+    pack_step_done();
+  }
+  console_printf(console, "\n\r \376 Restored \"%s\" and \"%s\" from \"%s\"",
+                 names.booth_file.c_str(), names.voter_file.c_str(), shown.c_str());
+  if (!kept.made) return maint_exit_completed;
+  refused = place_backup(console, names, kept);
+  if (refused != maint_exit_completed) return refused;
+  console_printf(console,
+                 "\n\r \376 Kept the pair it replaced as \"%s\" (RESTORE 1 puts it back);"
+                 " the older backups moved up one number",
+                 backup_name(names.booth_file, 1).c_str());
+  return maint_exit_completed;
+}

@@ -1,0 +1,15 @@
+#include "tools/board_names.h"
+
+#include "common/board_files.h"
+
+MaintNames maint_names(const std::string& file_name_argument) {
+  std::string base = "TALLYBOX";
+  // A path is kept whole (names are no longer DOS names of eight letters);
+  // only the last name's extension is dropped.
+  if (!file_name_argument.empty()) {
+    const std::size_t name = file_name_argument.find_last_of("/\\");
+    base = file_name_argument.substr(
+        0, file_name_argument.find('.', name == std::string::npos ? 0 : name + 1));
+  }
+  return MaintNames{base + ".QST", base + ".USR", base + BoothTempExtension, base + ".UTM"};
+}
