@@ -60,9 +60,9 @@ bool write_vote_intent(const std::string& name, const VoteIntent& intent) {
   std::uint8_t bytes[VoteIntentSize];
   encode_vote_intent(intent, bytes);
   DosFile file;
-  if (dos_create_new(name, file) != DosStatus::ok) return false;
+  if (dos_create_new_path(name, file) != DosStatus::ok) return false;
   bool written = dos_write(file, bytes, sizeof bytes) == sizeof bytes;
   if (dos_close(file) != DosStatus::ok) written = false;
-  if (!written) dos_remove(name);
+  if (!written) dos_remove_path(name);
   return written;
 }

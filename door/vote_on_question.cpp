@@ -174,7 +174,7 @@ Counted count_vote(int n, const Choice& choice, BoothRecord& record) {
     vote_step(6);
     // A count left without its mark keeps its intent: the next program
     // finishes the vote or takes it back.
-    if (whole && dos_remove(door_board().vote_intent) == DosStatus::io_error) {
+    if (whole && dos_remove_path(door_board().vote_intent) == DosStatus::io_error) {
       note_data_file_failure(door_board().vote_intent, "remove");
       note_failure();
     }
