@@ -294,3 +294,34 @@ TEST_F(VoteInterleaveTest, AMarkTheDiskRefusesTakesItsCountBack) {
   EXPECT_NE(log.find("User has voted on 0 question(s)"), std::string::npos) << log;
   EXPECT_NE(log.find("No space left on device"), std::string::npos) << log;
 }
+
+// The intent cannot be made (something took its name after the booth file
+// was settled): nothing is counted, the caller is told, the log says why,
+// and the next program moves the stranger aside.
+struct IntentNameTaken {
+  static inline std::string name;
+  static void at(int step) {
+    if (step == 3) write_bytes(name, "not ours");
+  }
+};
+
+TEST_F(VoteInterleaveTest, AVoteWhoseIntentCannotBeWrittenCountsNothing) {
+  write_board(tools[0]);
+  const std::string booths = read_bytes(booth_file());
+  const std::string voters = read_bytes(voter_file());
+  IntentNameTaken::name = dir.file("TALLYBOX.VTJ");
+  vote_set_step_seam(IntentNameTaken::at);
+  const CallResult call = vote();
+  vote_set_step_seam(nullptr);
+  EXPECT_NE(call.sent.find("Unable to write question to file."), std::string::npos) << call.sent;
+  EXPECT_EQ(read_bytes(booth_file()), booths);
+  EXPECT_EQ(read_bytes(voter_file()), voters);
+  const std::string log = read_bytes(log_file());
+  EXPECT_NE(log.find("TALLYBOX.VTJ"), std::string::npos) << log;
+  EXPECT_NE(log.find("User has voted on 0 question(s)"), std::string::npos) << log;
+  const BoothOpened opened = open_the_pair(dir);
+  ASSERT_EQ(opened.settled.size(), 1u);
+  EXPECT_NE(opened.settled[0].find("moved aside"), std::string::npos) << opened.settled[0];
+  EXPECT_EQ(read_bytes(dir.file("TALLYBOX.K01")), "not ours");
+  EXPECT_EQ(read_bytes(booth_file()), booths);
+}
