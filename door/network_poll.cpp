@@ -1,6 +1,5 @@
 #include "door/network_poll.h"
 
-#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -25,30 +24,24 @@ bool networked() {
   return door_state.networked;
 }
 
-// The door works in its data directory (start-up changed into it).
+// The door works in its data directory (start-up changed into it). The side
+// file is read again only when it changed (one stat per look).
 NetworkTotals totals_of(const BoothRecord& record) {
-  if (!networked()) {
-    NetworkTotals own;
-    for (int k = 0; k < record.answer_count; ++k) own.votes[k] = record.votes[k];
-    own.total_votes = record.total_votes;
-    return own;
+  static SideView view;
+  static std::string base, path;
+  if (!networked()) return question_totals(nullptr, {}, record);
+  if (base != door_state.database_name || !view.present) {
+    base = door_state.database_name;
+    path = side_file_path(".", base);
   }
-  return network_totals(".", door_state.database_name, record);
-}
-
-std::int16_t held_count(std::int64_t n) {
-  return static_cast<std::int16_t>(std::clamp<std::int64_t>(n, -32768, 32767));
+  refresh_side_view(view, path);
+  return network_totals(view, record);
 }
 
 }  // namespace
 
 BoothRecord with_network_totals(const BoothRecord& record) {
-  const NetworkTotals totals = totals_of(record);
-  if (!totals.network_question) return record;
-  BoothRecord shown = record;
-  for (int k = 0; k < record.answer_count; ++k) shown.votes[k] = held_count(totals.votes[k]);
-  shown.total_votes = held_count(totals.total_votes);
-  return shown;
+  return with_totals(record, totals_of(record));
 }
 
 bool originates_here(const BoothRecord& record) {

@@ -40,8 +40,10 @@ std::unique_ptr<CallerLine> open_stdio_line();
 
 /// A socket descriptor handed over by DOOR32.SYS, carrying raw telnet. With
 /// `negotiate` the door offers WILL ECHO and WILL SUPPRESS-GO-AHEAD at once
-/// and answers the client's requests; without, it only filters them.
-std::unique_ptr<CallerLine> open_socket_line(int fd, bool negotiate = true);
+/// and answers the client's requests; without, it only filters them. A
+/// `relay` socket is the BBS's own link to the caller, which it keeps for the
+/// rest of the call: hanging up only lets go of it.
+std::unique_ptr<CallerLine> open_socket_line(int fd, bool negotiate = true, bool relay = false);
 
 /// The in-memory line of tests.
 std::unique_ptr<CallerLine> open_memory_line(MemoryLine& line);

@@ -1,7 +1,8 @@
 // The local console: the sysop's terminal in local mode, standard error when
 // a caller is on the line (so the caller never sees it; nothing at all when
-// standard error is the caller's own terminal). Usable before the
-// kit has started, as the door's start-up needs.
+// standard error is the caller's own terminal, and no bell unless it is a
+// terminal of the sysop's). Usable before the kit has started, as the
+// door's start-up needs.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -31,14 +32,23 @@ void kit_console_write(const char* text) {
   }
   KitState& k = kit_state();
   const bool local = door_control.force_local || k.local_mode;
-  if (!local && kit_stderr_reaches_caller()) return;  // the sysop's bells are not the caller's
+  std::string chosen = text;
+  if (!local) {
+    const ConsoleReach reach = kit_stderr_reach();
+    if (reach == ConsoleReach::nothing) return;  // the sysop's bells are not the caller's
+    if (reach != ConsoleReach::sysop_terminal) {
+      // A log, which a BBS may also copy to the caller: text, no bells.
+      std::erase(chosen, '\a');
+      if (chosen.find_first_not_of(" \t\r\n") == std::string::npos) return;
+    }
+  }
   if (local && k.line) {
     // The console is the caller's own screen here, written behind the
     // line's back; keep the order of what the sysop sees.
     kit_forget_screen();
     kit_flush();
   }
-  std::string bytes = kit_locale_is_utf8() ? cp437_to_utf8(text) : std::string(text);
+  std::string bytes = kit_locale_is_utf8() ? cp437_to_utf8(chosen) : chosen;
   const int fd = local ? STDOUT_FILENO : STDERR_FILENO;
   std::size_t done = 0;
   while (done < bytes.size()) {

@@ -1,5 +1,6 @@
 // The end of a call, in the order the door relies on: its before-exit hook,
-// the exit line and the log's close, the hang-up, the terminal put back, and
+// a hang-up request to a BBS that keeps the call, the exit line and the
+// log's close, the hang-up, the terminal put back, and
 // the program's end with the errorlevel.
 //
 // No drop file is written back. The kinds a BBS reads back for the caller's
@@ -44,6 +45,9 @@ void kit_end_call(int errorlevel, bool hang_up, const std::string& exit_line) {
   if (!k.settings.remembered_dir.empty()) dos_change_directory(k.settings.remembered_dir);
   stop_program(k.page_program);  // a page command outlives no call
   if (door_control.before_exit_hook) door_control.before_exit_hook();
+  // A BBS that keeps the call is asked before the log closes: a request it
+  // cannot get is worth a line there.
+  if (hang_up && !k.local_mode && k.line) kit_ask_bbs_to_hang_up();
   if (k.started) kit_log_write(exit_line.c_str());
   kit_log_close();
 

@@ -13,6 +13,7 @@
 #include "kit/config_file.h"
 #include "kit/drop_file_search.h"
 #include "kit/kit_state.h"
+#include "kit/line_situation.h"
 #include "kit/status_line.h"
 #include "platform/dos_dir.h"
 #include "platform/dos_env.h"
@@ -230,16 +231,19 @@ void open_line(KitState& k) {
   const LineChoice choice = door_control.line_choice != LineChoice::automatic
                                 ? door_control.line_choice
                                 : k.settings.line_choice;
-  const bool socket_named = !k.local_mode && d.kind == DropFileKind::door32_sys &&
-                            d.door32_handle > 2 && d.door32_handle < 65536 &&
-                            is_socket_descriptor(static_cast<int>(d.door32_handle));
-  if (choice == LineChoice::socket && !socket_named && !k.local_mode) {
-    kit_sysop_note(
-        "the caller's line is set to SOCKET, but no open socket is named in a "
-        "DOOR32.SYS; using standard input and output");
+  if (k.local_mode) {
+    k.line = open_stdio_line();
+    return;
   }
-  if (socket_named && choice != LineChoice::standard_io) {
-    k.line = open_socket_line(static_cast<int>(d.door32_handle), k.settings.telnet_negotiation);
+  const long handle = d.kind == DropFileKind::door32_sys ? d.door32_handle : -1;
+  const LineDecision decision = decide_line(observe_line_situation(handle, choice));
+  if (!decision.note.empty()) kit_sysop_note(decision.note);
+  if (decision.socket) {
+    // Synchronet's socket is a relay: it does the telnet itself and keeps
+    // the call when the door lets go.
+    const bool relay = kit_bbs_keeps_the_call();
+    k.line = open_socket_line(static_cast<int>(handle), k.settings.telnet_negotiation && !relay,
+                              relay);
   } else {
     k.line = open_stdio_line();
   }

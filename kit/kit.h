@@ -44,10 +44,9 @@ enum class DropFileKind {
 /// A short name for a kind ("DOOR.SYS (WildCat)"), for notes and test output.
 const char* drop_file_kind_name(DropFileKind kind);
 
-/// Which end of the caller's line the kit talks on. Automatic takes the
-/// socket DOOR32.SYS names when that descriptor is an open socket, else
-/// standard I/O; a BBS that runs the door on standard I/O but leaves its
-/// socket open and named (Magicka) needs `standard_io`.
+/// Which end of the caller's line the kit talks on. Automatic decides from
+/// what standard I/O and the socket DOOR32.SYS names are (decide_line in
+/// line_situation.h); the other two decide outright.
 enum class LineChoice { automatic, standard_io, socket };
 
 /// "STDIO", "SOCKET" or "AUTO" (case ignored); nothing for another word.

@@ -111,6 +111,12 @@ bool kit_paging_allowed_now();
 [[noreturn]] void kit_carrier_lost();
 [[noreturn]] void kit_end_program(int errorlevel);
 
+// The BBS's own way to end a call (bbs_hang_up.cpp): true under a BBS that
+// relays the call and ends it on request (Synchronet); kit_ask_bbs_to_hang_up
+// makes that request.
+bool kit_bbs_keeps_the_call();
+void kit_ask_bbs_to_hang_up();
+
 // Log (log.cpp).
 void kit_log_close();
 
@@ -119,3 +125,9 @@ bool kit_locale_is_utf8();
 
 // True when standard error is the caller's terminal or socket (sysop_note.cpp).
 bool kit_stderr_reaches_caller();
+
+// Where standard error leads, for what the sysop may be sent there: a
+// terminal of the sysop's gets everything, a file or a pipe (a log, perhaps
+// copied to the caller) the text of notes only, the caller's line nothing.
+enum class ConsoleReach { sysop_terminal, file, pipe, nothing };
+ConsoleReach kit_stderr_reach();

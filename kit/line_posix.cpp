@@ -111,7 +111,7 @@ class StdioLine : public CallerLine {
 
 class SocketLine : public CallerLine {
  public:
-  SocketLine(int fd, bool negotiate) : fd_(fd) {
+  SocketLine(int fd, bool negotiate, bool relay) : fd_(fd), relay_(relay) {
     filter_.negotiate = negotiate;
     if (negotiate) {
       const std::string offer = telnet_opening_offer();
@@ -148,14 +148,16 @@ class SocketLine : public CallerLine {
   }
   void hang_up() override {
     // shutdown() ends the connection for the client even while the BBS still
-    // holds its own copy of the descriptor.
-    ::shutdown(fd_, SHUT_RDWR);
+    // holds its own copy of the descriptor. On a relay it would end the
+    // BBS's link instead, for every later door of the call.
+    if (!relay_) ::shutdown(fd_, SHUT_RDWR);
     ::close(fd_);
     fd_ = -1;
   }
 
  private:
   int fd_;
+  bool relay_;
   TelnetFilter filter_;
   std::string data_;
 };
@@ -166,8 +168,8 @@ std::unique_ptr<CallerLine> open_stdio_line() {
   return std::make_unique<StdioLine>();
 }
 
-std::unique_ptr<CallerLine> open_socket_line(int fd, bool negotiate) {
-  return std::make_unique<SocketLine>(fd, negotiate);
+std::unique_ptr<CallerLine> open_socket_line(int fd, bool negotiate, bool relay) {
+  return std::make_unique<SocketLine>(fd, negotiate, relay);
 }
 
 bool is_socket_descriptor(int fd) {

@@ -19,7 +19,11 @@ bool page_through_command(KitState& k, const char* reason) {
                                          door_control.caller_name, reason};
   SpawnedProgram& program = k.page_program;
   const long socket = k.drop.door32_handle;
-  if (!spawn_program(argv, kit_stderr_reaches_caller(),
+  // The command's own complaints go where a sysop reads them, never down a
+  // pipe a BBS may copy to the caller.
+  const ConsoleReach reach = kit_stderr_reach();
+  const bool quiet = reach != ConsoleReach::sysop_terminal && reach != ConsoleReach::file;
+  if (!spawn_program(argv, quiet,
                      socket > 2 && socket < 65536 ? static_cast<int>(socket) : -1, program)) {
     const int error = errno;
     kit_sysop_note("cannot run the page command \"" + k.settings.page_command + "\": " +

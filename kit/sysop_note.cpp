@@ -1,7 +1,9 @@
 // Notes for the sysop: what went wrong and what to do, on the local console
 // and in the log. The caller never sees them; when the BBS has put standard
 // error on the caller's own terminal or socket, the console part is left out
-// and the log still has the note.
+// and the log still has the note. A standard error that is a pipe or a file
+// is a log (some BBSes also copy it to the caller): it gets the notes' text,
+// never a bell.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +29,15 @@ bool kit_stderr_reaches_caller() {
   }
   const long handle = kit_state().drop.door32_handle;
   return handle > 2 && handle < 65536 && same_file(STDERR_FILENO, static_cast<int>(handle));
+}
+
+ConsoleReach kit_stderr_reach() {
+  struct stat st;
+  if (fstat(STDERR_FILENO, &st) != 0 || kit_stderr_reaches_caller()) return ConsoleReach::nothing;
+  if (isatty(STDERR_FILENO)) return ConsoleReach::sysop_terminal;
+  if (S_ISREG(st.st_mode)) return ConsoleReach::file;
+  if (S_ISCHR(st.st_mode)) return ConsoleReach::nothing;  // /dev/null and the like
+  return ConsoleReach::pipe;
 }
 
 void kit_sysop_note(const std::string& text) {

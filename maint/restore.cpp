@@ -1,17 +1,19 @@
 #include "maint/restore.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
 #include "common/booth_record.h"
+#include "common/step_seam.h"
 #include "common/voter_record.h"
-#include "platform/dos_file.h"
+#include "maint/backup.h"
 #include "maint/backup_file.h"
+#include "maint/pair_open.h"
+#include "net/side_file.h"
+#include "platform/dos_file.h"
 #include "tools/held_open.h"
 #include "tools/kept_name.h"
-#include "common/step_seam.h"
-#include "maint/pair_open.h"
-#include "maint/backup.h"
 
 namespace {
 
@@ -37,9 +39,9 @@ int open_checked(Console& console, const std::string& name, const std::string& s
   const BackupCheck check = open_backup(name, backup, &missing);
   if (check == BackupCheck::unreadable) {
     console_printf(console, "\n\r \376 Error Opening \"%s\", Program Terminated", shown.c_str());
-    console_printf(console, "\n\r \376 Reason: %s",
-                   open_failure_reason(missing ? DosStatus::not_found : DosStatus::io_error, errno)
-                       .c_str());
+    console_printf(
+        console, "\n\r \376 Reason: %s",
+        open_failure_reason(missing ? DosStatus::not_found : DosStatus::io_error, errno).c_str());
     return maint_exit_backup_not_usable;
   }
   if (check != BackupCheck::whole) {
@@ -48,6 +50,38 @@ int open_checked(Console& console, const std::string& name, const std::string& s
     return maint_exit_backup_not_usable;
   }
   return maint_exit_completed;
+}
+
+// The network's side file, beside a booth file put back from a backup, no
+// longer matches it: its map of records is cleared and it takes a new
+// incarnation, begun afresh, so that no question id or file name it gave
+// after the backup is given again and the next import takes the records
+// back by their questions.
+std::string side_file_beside(const std::string& booth) {
+  const std::string own = sibling_name(booth, ".NET");
+  if (dos_path_kind(own) == DosNameKind::file) return own;
+  const std::size_t slash = own.find_last_of('/');
+  std::string upper = own;
+  for (std::size_t i = slash == std::string::npos ? 0 : slash + 1; i < upper.size(); ++i) {
+    upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[i])));
+  }
+  if (upper != own && dos_path_kind(upper) == DosNameKind::file) return upper;
+  return "";
+}
+
+void restore_side_file(Console& console, const BoardFiles& files) {
+  const std::string path = side_file_beside(files.booth);
+  SideState side;
+  if (path.empty() || read_side_file(path, side) != SideStatus::ok) return;
+  side.places.clear();
+  side.incarnation = draw_incarnation();
+  side.fresh = true;
+  std::string error;
+  if (!write_side_file(path, side, error)) {
+    console_printf(console, "\n\r \376 %s", error.c_str());
+    return;
+  }
+  console_printf(console, "\n\r \376 Began the network side file \"%s\" afresh", path.c_str());
 }
 
 }  // namespace
@@ -86,8 +120,7 @@ int restore_database(Console& console, const MaintNames& names, int number) {
     return replacement_failed(console, "create", names.temp_file);
   }
   pack_step_done();
-  if (!copy_backup_booths(backup, made.booths.file) ||
-      !dos_flush(made.booths.file)) {
+  if (!copy_backup_booths(backup, made.booths.file) || !dos_flush(made.booths.file)) {
     return replacement_failed(console, "write to", names.temp_file);
   }
   pack_step_done();
@@ -100,8 +133,7 @@ int restore_database(Console& console, const MaintNames& names, int number) {
       return replacement_failed(console, "create", names.voter_temp_file);
     }
     pack_step_done();
-    if (!copy_backup_voters(backup, made.voters.file) ||
-        !dos_flush(made.voters.file)) {
+    if (!copy_backup_voters(backup, made.voters.file) || !dos_flush(made.voters.file)) {
       return replacement_failed(console, "write to", names.voter_temp_file);
     }
     pack_step_done();
@@ -129,6 +161,7 @@ int restore_database(Console& console, const MaintNames& names, int number) {
     dos_sync_directory(files.voter);
     pack_step_done();
   }
+  restore_side_file(console, files);
   console_printf(console, "\n\r \376 Restored \"%s\" and \"%s\" from \"%s\"",
                  names.booth_file.c_str(), names.voter_file.c_str(), shown.c_str());
   if (!kept.made) return maint_exit_completed;

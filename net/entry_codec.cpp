@@ -66,13 +66,13 @@ FtnAddress read_address(WireReader& in) {
 
 void write_question_id(WireWriter& out, const QuestionId& id) {
   write_address(out, id.origin);
-  out.u32(id.serial);
+  out.u64(id.serial);
 }
 
 QuestionId read_question_id(WireReader& in) {
   QuestionId id;
   id.origin = read_address(in);
-  id.serial = in.u32();
+  id.serial = in.u64();
   return id;
 }
 
@@ -110,9 +110,11 @@ PollEntry read_entry(WireReader& in) {
   return e;
 }
 
-std::vector<std::uint8_t> signed_bytes(const std::string& network, const PollEntry& entry) {
+std::vector<std::uint8_t> signed_bytes(const std::string& network, const std::string& base,
+                                       const PollEntry& entry) {
   WireWriter out;
   out.text(network);
+  out.text(base);
   write_unsigned(out, entry);
   return out.bytes();
 }

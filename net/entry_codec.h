@@ -2,7 +2,7 @@
 // file and the side file, and the bytes a system signs.
 //
 //   address   u16 zone, u16 net, u16 node, u16 point, text domain
-//   question  address origin, u32 serial
+//   question  address origin, u64 serial
 //   entry     question, address system, u64 version, u8 flags (1 closed,
 //             2 text follows), u8 n, u32 counts[n] (n <= 15), u32 total,
 //             [text question, u8 m, text answers[m] (1 <= m <= 15),
@@ -28,6 +28,9 @@ void write_entry(WireWriter& out, const PollEntry& entry);
 /// Reads an entry; a value out of range makes `in` fail.
 PollEntry read_entry(WireReader& in);
 
-/// What a system signs: the network's name, then the entry without its
-/// signature, so that an entry cannot be carried into another network.
-std::vector<std::uint8_t> signed_bytes(const std::string& network, const PollEntry& entry);
+/// What a system signs: the network's name and the base's, then the entry
+/// without its signature (origin, serial, system, version, flags, counts and
+/// text), so that an entry cannot be carried into another network or base.
+/// The exchange file's header is only routing: nothing in it is trusted.
+std::vector<std::uint8_t> signed_bytes(const std::string& network, const std::string& base,
+                                       const PollEntry& entry);

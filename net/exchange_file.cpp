@@ -41,6 +41,10 @@ std::vector<std::uint8_t> encode_exchange(const ExchangeFile& file) {
   out.text(file.base);
   write_address(out, file.sender);
   out.u64(file.written);
+  out.u8(file.full ? 1 : 0);
+  out.u64(file.changes_from);
+  out.u64(file.changes_to);
+  out.u64(file.received);
   out.u32(static_cast<std::uint32_t>(file.entries.size()));
   for (const PollEntry& e : file.entries) write_entry(out, e);
   out.u32(crc32(out.bytes().data(), out.bytes().size()));
@@ -63,6 +67,12 @@ ExchangeStatus decode_exchange(const std::uint8_t* data, std::size_t size, Excha
   file.base = in.text(MaxBaseNameLength);
   file.sender = read_address(in);
   file.written = in.u64();
+  const std::uint8_t flags = in.u8();
+  if (flags > 1) in.fail();
+  file.full = flags == 1;
+  file.changes_from = in.u64();
+  file.changes_to = in.u64();
+  file.received = in.u64();
   const std::uint32_t count = in.u32();
   if (count > MaxExchangeEntries || count > in.left() / MinEntrySize) in.fail();
   if (in.ok()) file.entries.reserve(count);

@@ -17,8 +17,9 @@ ExchangeFile sample() {
   f.base = "NETVOTE";
   f.sender = test_address(2);
   f.written = 1798000000;
+  f.full = true;
   f.entries = {members.entry(1, 1, 1, 5, {2, 1}), members.entry(1, 1, 2, 7, {0, 3}),
-               members.entry(1, 2, 1, 9, {4, 4}, true)};
+               members.entry(1, 2, 1, 9, {}, true)};
   return f;
 }
 
@@ -27,6 +28,20 @@ std::vector<std::uint8_t> rechecked(std::vector<std::uint8_t> bytes) {
   for (int i = 0; i < 4; ++i)
     bytes[bytes.size() - 4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
   return bytes;
+}
+
+TEST(Crc32, TheCheckValueOfZipAndPng) {
+  const std::string nine = "123456789";
+  EXPECT_EQ(crc32(reinterpret_cast<const std::uint8_t*>(nine.data()), nine.size()), 0xCBF43926u);
+  std::string longer(1000, 'x');
+  for (std::size_t i = 0; i < longer.size(); ++i) longer[i] = static_cast<char>(i * 7);
+  std::uint32_t bitwise = 0xFFFFFFFFu;
+  for (char c : longer) {
+    bitwise ^= static_cast<std::uint8_t>(c);
+    for (int bit = 0; bit < 8; ++bit)
+      bitwise = (bitwise >> 1) ^ (0xEDB88320u & (0u - (bitwise & 1u)));
+  }
+  EXPECT_EQ(crc32(reinterpret_cast<const std::uint8_t*>(longer.data()), longer.size()), ~bitwise);
 }
 
 TEST(ExchangeFile, ReadsBackWhatWasWritten) {
@@ -38,6 +53,7 @@ TEST(ExchangeFile, ReadsBackWhatWasWritten) {
   EXPECT_EQ(back.base, f.base);
   EXPECT_EQ(back.sender, f.sender);
   EXPECT_EQ(back.written, f.written);
+  EXPECT_EQ(back.full, f.full);
   EXPECT_EQ(back.entries, f.entries);
 }
 
@@ -66,15 +82,17 @@ TEST(ExchangeFile, DamageBehindARightChecksumIsRefused) {
   std::vector<std::uint8_t> longer = good;
   longer.insert(longer.end() - 4, 0);
   std::vector<std::uint8_t> many = good;
-  // The entry count follows magic, version, network, base, sender and time.
-  const std::size_t count_at = 8 + 2 + 1 + std::strlen(TestNetwork) + 1 + 7 + 8 + 1 + 7 + 8;
+  // The entry count follows magic, version, network, base, sender, time, flags
+  // and the three marks of changes.
+  const std::size_t count_at =
+      8 + 2 + 1 + std::strlen(TestNetwork) + 1 + 7 + 8 + 1 + 7 + 8 + 1 + 8 + 8 + 8;
   many[count_at + 3] = 0x7f;
   std::vector<std::uint8_t> version = good;
-  version[8] = 2;
+  version[8] = 1;  // the earlier format, which carried the whole state unsigned by base
   const std::vector<Case> cases = {
       {"empty", {}, ExchangeStatus::not_exchange},
       {"not ours", {'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, ExchangeStatus::not_exchange},
-      {"format 2", rechecked(version), ExchangeStatus::bad_format},
+      {"format 1", rechecked(version), ExchangeStatus::bad_format},
       {"cut short", rechecked(cut), ExchangeStatus::damaged},
       {"a byte more", rechecked(longer), ExchangeStatus::damaged},
       {"huge entry count", rechecked(many), ExchangeStatus::damaged},

@@ -28,9 +28,9 @@ TEST(KeyFile, MadeKeySignsWhatItsPublicHalfChecks) {
   ASSERT_TRUE(read_key_file(path, key, error)) << error;
   PollEntry entry;
   entry.system = *parse_ftn_address("1:2/3@n");
-  sign_entry("polls", entry, key);
+  sign_entry("polls", "NETVOTE", entry, key);
   const std::map<FtnAddress, PublicKey> members = {{entry.system, public_key}};
-  EXPECT_EQ(check_entry_signature("polls", entry, members), SignatureCheck::good);
+  EXPECT_EQ(check_entry_signature("polls", "NETVOTE", entry, members), SignatureCheck::good);
 }
 
 TEST(KeyFile, RefusesWhatIsNotAPrivateFileOfItsOwn) {

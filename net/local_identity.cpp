@@ -1,18 +1,5 @@
 #include "net/local_identity.h"
 
-bool holds_question(const BoothRecord& record, const QuestionText& text) {
-  return field_text(record.question) == text.question &&
-         field_text(record.creator) == text.creator && record.created == text.created;
-}
-
-const NetQuestion* find_net_question(const PollState& state, const BoothRecord& record) {
-  for (const auto& [id, question] : state.questions) {
-    const PollEntry* origin = question.origin_entry();
-    if (origin && holds_question(record, *origin->text)) return &question;
-  }
-  return nullptr;
-}
-
 namespace {
 
 // A field filled to its last byte has no room for the NUL the other systems'
@@ -22,6 +9,11 @@ std::string sendable(std::string_view text, std::size_t field_size) {
 }
 
 }  // namespace
+
+LocalKey key_of(const BoothRecord& record) {
+  return {sendable(field_text(record.question), QuestionFieldSize),
+          sendable(field_text(record.creator), CreatorFieldSize), record.created};
+}
 
 QuestionText question_text_of(const BoothRecord& record) {
   QuestionText t;

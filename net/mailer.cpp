@@ -52,28 +52,11 @@ std::string flow_stem(const std::string& outbound, const FtnAddress& a) {
   return outbound + "/" + node + ".pnt/" + point;
 }
 
-// True for exactly the names exchange_file_name gives this sender and base:
-// the prefix, the export number, ".tnx". A prefix match alone is not enough,
-// since base names may hold "-": base "a" of 1:2/3 has the prefix
-// "a-1-2-3-0-", which base "a-1" of 2:3/0.5 ("a-1-2-3-0-5-7.tnx") shares.
-bool is_own_export(const std::string& name, const std::string& prefix) {
-  const std::string tail = ".tnx";
-  if (name.size() <= prefix.size() + tail.size() || name.rfind(prefix, 0) != 0 ||
-      name.compare(name.size() - tail.size(), tail.size(), tail) != 0) {
-    return false;
-  }
-  return all_digits(name.substr(prefix.size(), name.size() - prefix.size() - tail.size()));
-}
-
-SendStatus send_to_filebox(const NetLink& link, const std::string& prefix, const std::string& name,
+// Older files not sent yet stay: each carries entries the others do not.
+SendStatus send_to_filebox(const NetLink& link, const std::string& name,
                            const std::vector<std::uint8_t>& bytes, std::string& error) {
   ::mkdir(link.directory.c_str(), 0770);
   if (!write_file_atomically(link.directory + "/" + name, bytes, error)) return SendStatus::failed;
-  for (const std::string& old : names_in(link.directory)) {
-    if (old != name && is_own_export(old, prefix)) {
-      ::unlink((link.directory + "/" + old).c_str());
-    }
-  }
   return SendStatus::sent;
 }
 
@@ -122,6 +105,13 @@ std::string exchange_file_name(const std::string& base, const FtnAddress& sender
   return sender_prefix(base, sender) + std::to_string(export_number) + ".tnx";
 }
 
+std::string exchange_file_name(const std::string& base, const FtnAddress& sender,
+                               std::uint32_t incarnation, std::uint64_t export_number) {
+  char stem[16];
+  std::snprintf(stem, sizeof stem, "%08x-", incarnation);
+  return sender_prefix(base, sender) + stem + std::to_string(export_number) + ".tnx";
+}
+
 bool is_exchange_file_name(const std::string& name) {
   if (name.empty() || name[0] == '.') return false;
   std::string n = lower(name);
@@ -140,7 +130,9 @@ SendStatus send_to_link(const NetLink& link, const std::string& base, const FtnA
                         const std::string& name, const std::vector<std::uint8_t>& bytes,
                         std::string& error) {
   if (link.kind == NetLink::Kind::filebox) {
-    return send_to_filebox(link, sender_prefix(base, self), name, bytes, error);
+    (void)base;
+    (void)self;
+    return send_to_filebox(link, name, bytes, error);
   }
   return send_to_outbound(link, name, bytes, error);
 }

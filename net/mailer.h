@@ -16,6 +16,11 @@
 std::string exchange_file_name(const std::string& base, const FtnAddress& sender,
                                std::uint64_t export_number);
 
+/// "<base>-<zone>-<net>-<node>-<point>-<incarnation, 8 hex digits>-<n>.tnx":
+/// a side file begun afresh never gives a name of an earlier one.
+std::string exchange_file_name(const std::string& base, const FtnAddress& sender,
+                               std::uint32_t incarnation, std::uint64_t export_number);
+
 /// True for the names of exchange files, also as binkd renames a file whose
 /// name is already in its inbound ("x.tnx.1", or "x.tn0" in its extension
 /// style). Dot-files (being written) are not.
@@ -24,8 +29,7 @@ bool is_exchange_file_name(const std::string& name);
 enum class SendStatus { sent, busy, failed };
 
 /// Places `bytes` for `link` under `name`. File box: written under a dot-name
-/// and renamed into the box, older files of this sender and base that binkd
-/// has not sent yet removed (each file carries the whole state). Outbound:
+/// and renamed into the box. Outbound:
 /// the file goes to "tallynet/" in the outbound directory and a "^" line into
 /// the node's .flo, written while holding the node's .bsy; busy when binkd
 /// (or another program) holds the .bsy.

@@ -40,9 +40,12 @@ TEST(Mailer, NamesOfExchangeFiles) {
   for (const auto& c : cases) EXPECT_EQ(is_exchange_file_name(c.name), c.exchange) << c.name;
   EXPECT_TRUE(
       is_exchange_file_name(exchange_file_name("NETVOTE", *parse_ftn_address("2:1/2.3@n"), 9)));
+  EXPECT_EQ(exchange_file_name("NETVOTE", *parse_ftn_address("2:1/2@n"), 0x3fa2c1d0u, 17),
+            "netvote-2-1-2-0-3fa2c1d0-17.tnx");
 }
 
-TEST(Mailer, FileboxKeepsOnlyTheNewestFileOfASender) {
+// Each file carries only what changed since the one before: none is dropped.
+TEST(Mailer, FileboxKeepsEveryFileNotSentYet) {
   TestTempDir dir;
   const FtnAddress self = *parse_ftn_address("2:1/2@n");
   const FtnAddress other = *parse_ftn_address("2:1/3@n");
@@ -58,10 +61,11 @@ TEST(Mailer, FileboxKeepsOnlyTheNewestFileOfASender) {
         << error;
   }
   const std::vector<std::string> names = names_in(dir / "box");
-  EXPECT_EQ(names, (std::vector<std::string>{"netvote-2-1-2-0-3.tnx", "netvote-2-1-3-0-1.tnx"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"netvote-2-1-2-0-1.tnx", "netvote-2-1-2-0-2.tnx",
+                                             "netvote-2-1-2-0-3.tnx", "netvote-2-1-3-0-1.tnx"}));
 }
 
-TEST(Mailer, FileboxCleanUpTakesOnlyTheSendersOwnBase) {
+TEST(Mailer, FileboxLeavesEveryOtherFileAlone) {
   // Base "A" of 1:2/3 and base "A-1" of 2:3/0.5 give names that begin alike:
   // "a-1-2-3-0-9.tnx" and "a-1-2-3-0-5-7.tnx". And a file binkd renamed, or
   // one of another program, is never ours to remove.
@@ -81,8 +85,9 @@ TEST(Mailer, FileboxCleanUpTakesOnlyTheSendersOwnBase) {
         << error;
   }
   const std::vector<std::string> names = names_in(dir / "box");
-  EXPECT_EQ(names, (std::vector<std::string>{"a-1-2-3-0-4.tnx.1", "a-1-2-3-0-5-7.tnx",
-                                             "a-1-2-3-0-9.tnx", "a-1-2-3-0-x.tnx"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"a-1-2-3-0-4.tnx.1", "a-1-2-3-0-5-7.tnx", "a-1-2-3-0-8.tnx",
+                                      "a-1-2-3-0-9.tnx", "a-1-2-3-0-x.tnx"}));
 }
 
 TEST(Mailer, OutboundFlowFileHonoursTheBusyFlag) {

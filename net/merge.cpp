@@ -2,12 +2,26 @@
 
 #include <algorithm>
 
+#include "common/limits.h"
+#include "net/entry_codec.h"
+
+namespace {
+
+constexpr std::uint32_t MaxHeldCount = 32767;  // what a booth record's counter holds
+
+std::vector<std::uint8_t> entry_bytes(const PollEntry& e) {
+  WireWriter out;
+  write_entry(out, e);
+  return out.bytes();
+}
+
+}  // namespace
+
 bool merge_rejected(MergeVerdict verdict) {
   switch (verdict) {
     case MergeVerdict::taken:
     case MergeVerdict::duplicate:
     case MergeVerdict::older:
-    case MergeVerdict::own_entry:
       return false;
     default:
       return true;
@@ -22,20 +36,33 @@ const char* merge_verdict_text(MergeVerdict verdict) {
       return "duplicate";
     case MergeVerdict::older:
       return "older version";
-    case MergeVerdict::own_entry:
-      return "own entry";
     case MergeVerdict::unknown_system:
       return "unknown system";
     case MergeVerdict::bad_signature:
       return "bad signature";
     case MergeVerdict::malformed:
       return "malformed entry";
-    case MergeVerdict::changed_text:
-      return "question text changed";
-    case MergeVerdict::reopened:
-      return "closed question reopened";
+    case MergeVerdict::count_too_large:
+      return "count above 32767";
+    case MergeVerdict::control_bytes:
+      return "control characters in its text";
+    case MergeVerdict::over_limit:
+      return "past the limit of its system";
   }
   return "?";
+}
+
+bool has_control_bytes(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 32 || b == 127;
+  });
+}
+
+bool has_control_bytes(const QuestionText& t) {
+  if (has_control_bytes(t.question) || has_control_bytes(t.creator)) return true;
+  return std::any_of(t.answers.begin(), t.answers.end(),
+                     [](const std::string& a) { return has_control_bytes(a); });
 }
 
 bool text_extends(const QuestionText& older, const QuestionText& newer) {
@@ -47,12 +74,26 @@ bool text_extends(const QuestionText& older, const QuestionText& newer) {
   return std::equal(older.answers.begin(), older.answers.end(), newer.answers.begin());
 }
 
-MergeVerdict merge_entry(PollState& state, const PollEntry& entry, const MergeRules& rules) {
-  if (entry.system == rules.self) return MergeVerdict::own_entry;
+bool entry_before(const PollEntry& a, const PollEntry& b) {
+  if (a.version != b.version) return a.version < b.version;
+  if (a.closed != b.closed) return b.closed;
+  return entry_bytes(a) < entry_bytes(b);
+}
+
+MergeVerdict check_entry(const PollEntry& entry, const MergeRules& rules) {
   const bool from_origin = entry.system == entry.id.origin;
-  if (from_origin != entry.text.has_value() || (!from_origin && entry.closed)) {
+  if (entry.closed) {
+    if (!from_origin || entry.text || !entry.counts.empty() || entry.total != 0) {
+      return MergeVerdict::malformed;
+    }
+  } else if (from_origin != entry.text.has_value()) {
     return MergeVerdict::malformed;
   }
+  if (entry.total > MaxHeldCount || std::any_of(entry.counts.begin(), entry.counts.end(),
+                                                [](std::uint32_t c) { return c > MaxHeldCount; })) {
+    return MergeVerdict::count_too_large;
+  }
+  if (entry.text && has_control_bytes(*entry.text)) return MergeVerdict::control_bytes;
   switch (rules.check_signature(entry)) {
     case SignatureCheck::good:
       break;
@@ -61,21 +102,33 @@ MergeVerdict merge_entry(PollState& state, const PollEntry& entry, const MergeRu
     case SignatureCheck::unknown_system:
       return MergeVerdict::unknown_system;
   }
+  if (rules.retired && rules.retired(entry.id)) return MergeVerdict::older;
+  return MergeVerdict::taken;
+}
+
+MergeVerdict join_entry(PollState& state, const PollEntry& entry) {
   NetQuestion& question = state.questions[entry.id];
   question.id = entry.id;
-  auto held = question.entries.find(entry.system);
-  if (held != question.entries.end()) {
-    const PollEntry& old = held->second;
-    if (old == entry) return MergeVerdict::duplicate;
-    if (entry.version < old.version) return MergeVerdict::older;
-    if (entry.version == old.version && entry.signature <= old.signature) {
-      return MergeVerdict::older;
-    }
-    if (from_origin) {
-      if (!text_extends(*old.text, *entry.text)) return MergeVerdict::changed_text;
-      if (old.closed && !entry.closed) return MergeVerdict::reopened;
-    }
+  if (entry.closed && !question.closed()) {
+    question.entries.clear();
+    question.changed.clear();
+    question.entries[entry.system] = entry;
+    return MergeVerdict::taken;
   }
-  question.entries[entry.system] = entry;
+  if (question.closed() && !entry.closed) return MergeVerdict::older;
+  auto held = question.entries.find(entry.system);
+  if (held == question.entries.end()) {
+    question.entries[entry.system] = entry;
+    return MergeVerdict::taken;
+  }
+  if (held->second == entry) return MergeVerdict::duplicate;
+  if (!entry_before(held->second, entry)) return MergeVerdict::older;
+  held->second = entry;
   return MergeVerdict::taken;
+}
+
+MergeVerdict merge_entry(PollState& state, const PollEntry& entry, const MergeRules& rules) {
+  const MergeVerdict checked = check_entry(entry, rules);
+  if (checked != MergeVerdict::taken) return checked;
+  return join_entry(state, entry);
 }

@@ -26,10 +26,16 @@ NetExit hold_base(const NetConfig& config, const std::string& data_dir, const st
     net_log(base + ": cannot read " + held.booth_path);
     return net_exit_io;
   }
+  for (std::size_t n = 0; n < held.records.size(); ++n) {
+    held.record_at.emplace(key_of(held.records[n]), static_cast<int>(n));
+  }
   const SideStatus side = read_side_file(held.side_path, held.side);
-  held.side_existed = side == SideStatus::ok;
-  if (side == SideStatus::not_found) {
-    held.side.self = config.self;
+  if (side == SideStatus::not_found || side == SideStatus::old_format) {
+    if (side == SideStatus::old_format) {
+      net_log(base + ": " + held.side_path +
+              " is of an earlier format; begun afresh, the network brings its state back");
+    }
+    held.side = new_side_state(config.self);
   } else if (side != SideStatus::ok) {
     net_log(base + ": " + held.side_path + " is " + side_status_text(side) +
             "; restore it from a backup (nothing changed)");
@@ -51,11 +57,14 @@ NetExit commit_side(HeldBase& held) {
   return net_exit_done;
 }
 
-int record_of(const std::vector<BoothRecord>& records, const NetQuestion& question) {
-  const PollEntry* origin = question.origin_entry();
-  if (!origin) return -1;
-  for (std::size_t n = 0; n < records.size(); ++n) {
-    if (holds_question(records[n], *origin->text)) return static_cast<int>(n);
-  }
-  return -1;
+int record_of(const HeldBase& held, const QuestionId& id) {
+  auto local = held.side.places.find(id);
+  if (local == held.side.places.end() || !in_booth(local->second.place)) return -1;
+  auto at = held.record_at.find(local->second.key);
+  return at == held.record_at.end() ? -1 : at->second;
+}
+
+void add_held_record(HeldBase& held, const BoothRecord& record) {
+  held.record_at.emplace(key_of(record), static_cast<int>(held.records.size()));
+  held.records.push_back(record);
 }

@@ -1,17 +1,23 @@
 // Export: this system's entries are brought up to its booth file (new
 // questions of its callers get the next serial, changed counts a new
-// version, deleted questions of its own a closing), signed, and the whole
-// merged state goes to every link. Nothing of the voter file is read: only
-// the questions and their counts leave the system.
+// version, deleted questions of its own a closing) and signed; each link is
+// sent the entries it has not been sent yet, and everything once a week.
+// Every file tells its link how far this system received the link's changes
+// without a gap; a link told less than it sent sends the rest again, so a
+// file lost on the way heals at the next file back. Nothing of the voter
+// file is read: only the questions and their counts leave the system.
 #include <algorithm>
+#include <set>
 
+#include "common/step_seam.h"
 #include "net/exchange_file.h"
 #include "net/local_identity.h"
 #include "net/mailer.h"
+#include "net/merge.h"
 #include "net/net_base.h"
 #include "net/net_commands.h"
 #include "net/net_log.h"
-#include "common/step_seam.h"
+#include "net/poll_upkeep.h"
 #include "net/signing.h"
 
 namespace {
@@ -24,114 +30,168 @@ void count_into(const BoothRecord& record, std::size_t answers, PollEntry& entry
   entry.total = static_cast<std::uint32_t>(std::max<std::int16_t>(record.total_votes, 0));
 }
 
-// The new form of this system's entry of `question`, or nothing when this
-// system has nothing (more) to say about it.
-std::optional<PollEntry> own_entry(const NetQuestion& question, const FtnAddress& self,
-                                   const std::vector<BoothRecord>& records) {
-  auto held = question.entries.find(self);
-  const PollEntry* old = held == question.entries.end() ? nullptr : &held->second;
-  const int n = record_of(records, question);
-  const BoothRecord* record = n < 0 ? nullptr : &records[static_cast<std::size_t>(n)];
-  PollEntry entry = old ? *old : PollEntry{};
-  entry.id = question.id;
+// What this system has to say of question `id` now, or nothing.
+std::optional<PollEntry> wanted_entry(const HeldBase& held, const QuestionId& id,
+                                      const FtnAddress& self) {
+  auto q = held.side.poll.questions.find(id);
+  if (q != held.side.poll.questions.end() && q->second.closed()) return std::nullopt;
+  const int n = record_of(held, id);
+  const BoothRecord* record = n < 0 ? nullptr : &held.records[static_cast<std::size_t>(n)];
+  const bool present = record && !flag_set(record->deleted);
+  PollEntry entry;
+  entry.id = id;
   entry.system = self;
-  if (question.id.origin == self) {
-    if (entry.closed) return entry;
-    if (!record || flag_set(record->deleted)) {
+  if (id.origin == self) {
+    if (!present) {
       entry.closed = true;  // deleted here; the others drop it at their next PACK
       return entry;
     }
-    QuestionText text = question_text_of(*record);
-    if (text_extends(*entry.text, text)) entry.text = text;  // a caller's own answer
+    entry.text = question_text_of(*record);
     count_into(*record, entry.text->answers.size(), entry);
     return entry;
   }
-  if (!record || flag_set(record->deleted)) return old ? std::optional(entry) : std::nullopt;
+  if (!present) return std::nullopt;
   count_into(*record, static_cast<std::size_t>(record->answer_count), entry);
-  if (!old && entry.total == 0) return std::nullopt;
   return entry;
 }
 
+bool says_the_same(PollEntry a, const PollEntry& b) {
+  a.version = b.version;
+  a.signature = b.signature;
+  return a == b;
+}
+
 // New questions of this system's callers (and every question of a base that
-// was not networked before) become network questions originating here.
-void adopt_new_questions(HeldBase& held, const FtnAddress& self) {
-  for (const BoothRecord& record : held.records) {
-    if (flag_set(record.deleted) || find_net_question(held.side.poll, record)) continue;
-    PollEntry origin;
-    origin.id = {self, held.side.next_serial++};
-    origin.system = self;
-    origin.text = question_text_of(record);
-    NetQuestion& question = held.side.poll.questions[origin.id];
-    question.id = origin.id;
-    question.entries[self] = origin;  // version 0: signed below
+// was not networked before) become network questions originating here. One
+// with control characters in its text (a hand-edited file) stays here: every
+// other system would refuse it.
+void adopt_new_questions(HeldBase& held, const FtnAddress& self, const std::string& base) {
+  std::set<LocalKey> mapped;
+  for (const auto& [id, local] : held.side.places) {
+    if (in_booth(local.place)) mapped.insert(local.key);
   }
+  for (const BoothRecord& record : held.records) {
+    const LocalKey key = key_of(record);
+    if (flag_set(record.deleted) || mapped.count(key)) continue;
+    if (has_control_bytes(question_text_of(record))) {
+      net_log(base + ": not sent, control characters in its text: " + key.question);
+      continue;
+    }
+    const QuestionId id{self, make_serial(held.side.incarnation, held.side.next_number++)};
+    held.side.places[id] = {held.side.fresh ? LocalPlace::provisional : LocalPlace::placed, key};
+    mapped.insert(key);
+  }
+}
+
+// Signs what changed; returns how many entries were signed.
+int sign_changes(HeldBase& held, const NetConfig& config, const std::string& base,
+                 const SecretKey& key, std::uint64_t now) {
+  int signed_entries = 0;
+  for (const auto& [id, local] : held.side.places) {
+    if (id.origin != config.self && !in_booth(local.place)) continue;
+    std::optional<PollEntry> entry = wanted_entry(held, id, config.self);
+    if (!entry) continue;
+    NetQuestion& question = held.side.poll.questions[id];
+    question.id = id;
+    auto old = question.entries.find(config.self);
+    if (old != question.entries.end() && says_the_same(*entry, old->second)) continue;
+    if (old == question.entries.end() && id.origin != config.self && entry->total == 0) continue;
+    // One above whatever this system ever signed that it knows of, the
+    // network's copies included: never the clock, which may go back.
+    entry->version = old == question.entries.end() ? 1 : old->second.version + 1;
+    sign_entry(config.network, base, *entry, key);
+    join_entry(held.side.poll, *entry);
+    question.changed[config.self] = ++held.side.changes;
+    if (entry->closed) held.side.closed_at.emplace(id, now);
+    ++signed_entries;
+  }
+  return signed_entries;
 }
 
 NetExit export_base(const NetConfig& config, const std::string& data_dir, const std::string& base,
                     const SecretKey& key, std::time_t now) {
-  std::vector<std::uint8_t> bytes;
-  std::string name;
-  {
-    HeldBase held;
-    if (NetExit e = hold_base(config, data_dir, base, held); e != net_exit_done) return e;
-    adopt_new_questions(held, config.self);
-    int signed_entries = 0;
-    for (auto& [id, question] : held.side.poll.questions) {
-      std::optional<PollEntry> entry = own_entry(question, config.self, held.records);
-      if (!entry) continue;
-      auto old = question.entries.find(config.self);
-      if (old != question.entries.end() && old->second.version != 0) {
-        PollEntry same = *entry;
-        same.version = old->second.version;
-        same.signature = old->second.signature;
-        if (same == old->second) continue;
-      }
-      const std::uint64_t previous = old == question.entries.end() ? 0 : old->second.version;
-      // Seconds since 1970 when the clock is ahead of the last version, so that a
-      // side file restored from a backup still gives versions the others take.
-      entry->version = std::max<std::uint64_t>(previous + 1, static_cast<std::uint64_t>(now));
-      sign_entry(config.network, *entry, key);
-      question.entries[config.self] = *entry;
-      ++signed_entries;
-    }
-    ++held.side.exports;
+  const auto when = static_cast<std::uint64_t>(now);
+  HeldBase held;
+  if (NetExit e = hold_base(config, data_dir, base, held); e != net_exit_done) return e;
+  prune_closed(held.side, when);
+  raise_floors(held.side);
+  adopt_new_questions(held, config.self, base);
+  const int signed_entries = sign_changes(held, config, base, key, when);
+  struct Outgoing {
+    const NetLink* link;
+    std::string name;
+    ExchangeFile file;
+  };
+  std::vector<Outgoing> outgoing;
+  NetExit result = net_exit_done;
+  for (const NetLink& link : config.links) {
+    const LinkMarks& marks = held.side.links[link.address];
+    const bool full = marks.last_full == 0 || when < marks.last_full ||
+                      when - marks.last_full >= FullStateSeconds;
     ExchangeFile file;
     file.network = config.network;
     file.base = base;
     file.sender = config.self;
-    file.written = static_cast<std::uint64_t>(now);
+    file.written = when;
+    file.full = full;
+    file.changes_from = full ? 0 : marks.sent;
+    file.changes_to = held.side.changes;
+    file.received = marks.received;
     for (const auto& [id, question] : held.side.poll.questions) {
-      for (const auto& [system, entry] : question.entries) file.entries.push_back(entry);
+      for (const auto& [system, entry] : question.entries) {
+        auto changed = question.changed.find(system);
+        if (full || (changed != question.changed.end() && changed->second > marks.sent))
+          file.entries.push_back(entry);
+      }
     }
+    // Nothing for this link: no entries, and no gap in its own to tell it of
+    // (what it sent arrived: that news waits for the next file).
+    if (file.entries.empty() && !full && !marks.gap) continue;
     if (file.entries.size() > MaxExchangeEntries) {
-      net_log(base + ": more entries than one exchange file carries; nothing sent");
-      return net_exit_io;
+      net_log(base + ": more entries than one exchange file carries; nothing sent to " +
+              ftn_address_text(link.address));
+      result = worse_exit(result, net_exit_io);
+      continue;
     }
-    if (NetExit e = commit_side(held); e != net_exit_done) return e;
-    net_step_done();
-    bytes = encode_exchange(file);
-    name = exchange_file_name(base, config.self, held.side.exports);
-    net_log(base + ": export " + name + ": " + std::to_string(file.entries.size()) + " entries, " +
-            std::to_string(signed_entries) + " of them newly signed");
+    // Never a name given before: a side file begun afresh has another
+    // incarnation, and one put back from a copy counts on from the clock.
+    held.side.exports = std::max(held.side.exports + 1, when);
+    outgoing.push_back(
+        {&link, exchange_file_name(base, config.self, held.side.incarnation, held.side.exports),
+         std::move(file)});
   }
-  NetExit result = net_exit_done;
-  for (const NetLink& link : config.links) {
+  // What was signed and the names are kept before any file leaves: a stop
+  // after a send must not give the same question another id on the next run.
+  if (NetExit e = commit_side(held); e != net_exit_done) return e;
+  net_step_done();
+  for (const Outgoing& out : outgoing) {
+    LinkMarks& marks = held.side.links[out.link->address];
     std::string error;
-    switch (send_to_link(link, base, config.self, name, bytes, error)) {
+    switch (
+        send_to_link(*out.link, base, config.self, out.name, encode_exchange(out.file), error)) {
       case SendStatus::sent:
         net_step_done();
+        marks.sent = out.file.changes_to;
+        marks.gap = false;
+        if (out.file.full) marks.last_full = when;
+        net_log(base + ": export " + out.name + " to " + ftn_address_text(out.link->address) +
+                ": " + std::to_string(out.file.entries.size()) +
+                (out.file.full ? " entries (all)" : " entries"));
         break;
       case SendStatus::busy:
-        net_log(base + ": " + ftn_address_text(link.address) +
-                " is busy (.bsy); the next export carries the same state");
+        net_log(base + ": " + ftn_address_text(out.link->address) +
+                " is busy (.bsy); the next export carries the same entries");
         result = worse_exit(result, net_exit_refused);
         break;
       case SendStatus::failed:
-        net_log(base + ": " + ftn_address_text(link.address) + ": " + error);
+        net_log(base + ": " + ftn_address_text(out.link->address) + ": " + error);
         result = worse_exit(result, net_exit_io);
         break;
     }
   }
+  if (NetExit e = commit_side(held); e != net_exit_done) return e;
+  net_step_done();
+  net_log(base + ": " + std::to_string(signed_entries) + " entries newly signed");
   return result;
 }
 

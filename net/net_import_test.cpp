@@ -17,73 +17,28 @@
 #include "common/step_seam.h"
 #include "net/side_file.h"
 #include "net/signing.h"
+#include "net/testing/star_network.h"
 #include "platform/testing/temp_dir.h"
 
 namespace {
 
-BoothRecord booth(const std::string& question, std::uint32_t created, std::int16_t yes = 0) {
-  BoothRecord r;
-  set_field_text(r.question, question);
-  set_field_text(r.answers[0], "Yes");
-  set_field_text(r.answers[1], "No");
-  r.answer_count = 2;
-  r.votes[0] = yes;
-  r.total_votes = yes;
-  set_field_text(r.creator, "Creator");
-  r.created = created;
-  return r;
-}
+// The hub of a star of two is the origin here, its one leaf the receiver.
+struct TwoSystems : StarNetwork {
+  NetConfig& origin = systems[0];
+  NetConfig& receiver = systems[1];
+  std::string origin_data = data[0], receiver_data = data[1];
 
-struct TwoSystems {
-  TestTempDir dir;
-  NetConfig origin, receiver;
-  std::string origin_data = dir / "origin", receiver_data = dir / "receiver";
+  TwoSystems() : StarNetwork(2) {}
 
-  TwoSystems() {
-    std::filesystem::create_directories(origin_data);
-    std::filesystem::create_directories(receiver_data);
-    std::filesystem::create_directories(dir / "origin-in");
-    std::filesystem::create_directories(dir / "receiver-in");
-    NetConfig* configs[] = {&origin, &receiver};
-    const char* names[] = {"origin", "receiver"};
-    for (int i = 0; i < 2; ++i) {
-      NetConfig& c = *configs[i];
-      c.network = "testpolls";
-      c.self = *parse_ftn_address("2:1/" + std::to_string(i + 1) + "@testnet");
-      c.bases = {"NETVOTE"};
-      c.inbound = dir / (std::string(names[i]) + "-in");
-      c.key_file = dir / (std::string(names[i]) + ".key");
-      c.log_file = "";
-    }
-    origin.links = {{receiver.self, NetLink::Kind::filebox, receiver.inbound}};
-    receiver.links = {{origin.self, NetLink::Kind::filebox, origin.inbound}};
-    for (NetConfig* c : configs) {
-      PublicKey key;
-      std::string error;
-      EXPECT_EQ(make_key_file(c->key_file, key, error), KeyMade::made) << error;
-      origin.members[c->self] = key;
-      receiver.members[c->self] = key;
-    }
+  int index_of(const std::string& d) const { return d == origin_data ? 0 : 1; }
+  std::string booth_path(const std::string& d) const {
+    return StarNetwork::booth_path(index_of(d));
   }
-
-  std::string booth_path(const std::string& data) { return data + "/NETVOTE.QST"; }
-
-  void write_booths(const std::string& data, const std::vector<BoothRecord>& records) {
-    std::filesystem::remove(booth_path(data));
-    DosFile f;
-    ASSERT_EQ(hold_booth_file(booth_path(data), f), DosStatus::ok);
-    for (std::size_t n = 0; n < records.size(); ++n)
-      write_held_booth(f, static_cast<int>(n), records[n]);
-    dos_close(f);
+  void write_booths(const std::string& d, const std::vector<BoothRecord>& records) {
+    StarNetwork::write_booths(index_of(d), records);
   }
-
-  std::vector<BoothRecord> read_booths(const std::string& data) {
-    DosFile f;
-    std::vector<BoothRecord> records;
-    EXPECT_EQ(hold_booth_file(booth_path(data), f), DosStatus::ok);
-    read_held_booths(f, records);
-    dos_close(f);
-    return records;
+  std::vector<BoothRecord> read_booths(const std::string& d) {
+    return StarNetwork::read_booths(index_of(d));
   }
 };
 
@@ -228,6 +183,17 @@ TEST(NetCrash, AKilledExportOrImportIsFinishedByTheNextRun) {
       EXPECT_TRUE(std::filesystem::is_empty(s.receiver.inbound)) << "step " << step;
     }
   }
+}
+
+// Every other system would refuse it: it is not sent, and says so.
+TEST(NetExport, AQuestionWithControlCharactersStaysHome) {
+  TwoSystems s;
+  s.write_booths(s.origin_data, {booth("Clear \x1b[2J", 100, 1), booth("Plain", 101, 1)});
+  ASSERT_EQ(run_export(s.origin, s.origin_data, 1000), net_exit_done);
+  ASSERT_EQ(run_import(s.receiver, s.receiver_data, 1001), net_exit_done);
+  const std::vector<BoothRecord> records = s.read_booths(s.receiver_data);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(field_text(records[0].question), "Plain");
 }
 
 TEST(NetExport, RefusesAKeyFileOthersMayRead) {

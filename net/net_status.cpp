@@ -26,6 +26,8 @@ const char* place_text(LocalPlace place) {
       return " [waits for room]";
     case LocalPlace::dismissed:
       return " [removed here]";
+    case LocalPlace::provisional:
+      return " [adopted before the network was heard]";
   }
   return "";
 }
@@ -49,7 +51,11 @@ NetExit run_status(const NetConfig& config, const std::string& data_dir) {
       result = worse_exit(result, net_exit_io);
       continue;
     }
-    std::printf("  exports: %llu\n", static_cast<unsigned long long>(side.exports));
+    std::size_t pruned = 0;
+    for (const auto& [origin, r] : side.retired) pruned += r.size();
+    std::printf("  incarnation %08x, last export %llu, closed questions pruned: %zu range(s)%s\n",
+                side.incarnation, static_cast<unsigned long long>(side.exports), pruned,
+                side.fresh ? "; begun afresh, no file heard yet" : "");
     for (const auto& [address, key] : config.members) {
       auto heard = side.heard.find(address);
       std::printf("  member %-24s %s\n", ftn_address_text(address).c_str(),
@@ -60,10 +66,11 @@ NetExit run_status(const NetConfig& config, const std::string& data_dir) {
     for (const auto& [id, question] : side.poll.questions) {
       const PollEntry* origin = question.origin_entry();
       auto place = side.places.find(id);
-      std::printf("  %s %s%s%s\n", question_id_text(id).c_str(),
-                  origin ? origin->text->question.c_str() : "(question not received yet)",
-                  origin && origin->closed ? " [closed]" : "",
-                  place == side.places.end() ? "" : place_text(place->second));
+      std::printf("  %s %s%s\n", question_id_text(id).c_str(),
+                  !origin          ? "(question not received yet)"
+                  : origin->closed ? "[closed]"
+                                   : origin->text->question.c_str(),
+                  place == side.places.end() ? "" : place_text(place->second.place));
       for (const auto& [system, entry] : question.entries) {
         std::printf("      %-24s version %llu, %u votes\n", ftn_address_text(system).c_str(),
                     static_cast<unsigned long long>(entry.version), entry.total);

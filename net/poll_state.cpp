@@ -1,5 +1,7 @@
 #include "net/poll_state.h"
 
+#include <cstdio>
+
 bool PollState::operator==(const PollState& other) const {
   if (questions.size() != other.questions.size()) return false;
   for (const auto& [id, q] : questions) {
@@ -10,5 +12,8 @@ bool PollState::operator==(const PollState& other) const {
 }
 
 std::string question_id_text(const QuestionId& id) {
-  return ftn_address_text(id.origin) + "#" + std::to_string(id.serial);
+  char serial[32];
+  std::snprintf(serial, sizeof serial, "#%08x-%u", serial_incarnation(id.serial),
+                serial_number(id.serial));
+  return ftn_address_text(id.origin) + serial;
 }

@@ -2,9 +2,13 @@
 // known to the network and, per question, the latest entry of each system.
 //
 // A question's global identity is its origin system's address and a serial
-// number the origin gave it. Each system writes only its own entry of a
-// question (a version number and its own counts) and signs it; the origin's
-// entry also carries the question itself and whether it is closed.
+// the origin gave it: the high 32 bits name the side file that gave it (a
+// number drawn when the side file is begun, so that a reinstalled system
+// never gives an id again), the low 32 bits count within it. Each system
+// writes only its own entry of a question (a version number and its own
+// counts) and signs it; the origin's entry also carries the question itself,
+// and the origin alone closes the question, with an entry that carries only
+// that.
 #pragma once
 
 #include <array>
@@ -19,14 +23,22 @@
 
 struct QuestionId {
   FtnAddress origin;
-  std::uint32_t serial = 0;
+  std::uint64_t serial = 0;
 
   auto operator<=>(const QuestionId&) const = default;
 };
 
-/// A question as its origin sent it. The question text, creator and time of
-/// creation never change; answers are only ever added at the end (a caller's
-/// own answer on the origin system).
+inline std::uint32_t serial_incarnation(std::uint64_t serial) {
+  return static_cast<std::uint32_t>(serial >> 32);
+}
+inline std::uint32_t serial_number(std::uint64_t serial) {
+  return static_cast<std::uint32_t>(serial);
+}
+inline std::uint64_t make_serial(std::uint32_t incarnation, std::uint32_t number) {
+  return (static_cast<std::uint64_t>(incarnation) << 32) | number;
+}
+
+/// A question as its origin sent it.
 struct QuestionText {
   std::string question;              // at most 70 characters
   std::vector<std::string> answers;  // 1..15, each at most 30 characters
@@ -48,8 +60,8 @@ struct PollEntry {
   std::uint64_t version = 0;
   std::vector<std::uint32_t> counts;  // the system's own votes per answer
   std::uint32_t total = 0;            // the system's own total_votes
-  bool closed = false;                // origin only: deleted there
-  std::optional<QuestionText> text;   // origin only, always present there
+  bool closed = false;                // origin only: no counts, no text
+  std::optional<QuestionText> text;   // origin only, on every open entry
   Signature signature{};
 
   bool operator==(const PollEntry&) const = default;
@@ -57,12 +69,19 @@ struct PollEntry {
 
 struct NetQuestion {
   QuestionId id;
-  std::map<FtnAddress, PollEntry> entries;  // by system
+  std::map<FtnAddress, PollEntry> entries;  // by system; a closed question holds its closing only
+  // When each entry was taken here, in this system's count of changes: what
+  // a link has not been sent yet. Bookkeeping, not part of the state.
+  std::map<FtnAddress, std::uint64_t> changed;
 
   /// The origin's entry, when it has arrived.
   const PollEntry* origin_entry() const {
     auto it = entries.find(id.origin);
     return it == entries.end() ? nullptr : &it->second;
+  }
+  bool closed() const {
+    const PollEntry* o = origin_entry();
+    return o && o->closed;
   }
 };
 
@@ -72,5 +91,5 @@ struct PollState {
   bool operator==(const PollState& other) const;
 };
 
-/// "2:1/2@net#17", for logs and the status listing.
+/// "2:1/2@net#3fa2c1d0-17", for logs and the status listing.
 std::string question_id_text(const QuestionId& id);

@@ -1,7 +1,11 @@
 #include "net/side_file.h"
 
+#include <sys/random.h>
+
+#include <algorithm>
 #include <cstring>
 
+#include "common/booth_record.h"
 #include "net/crc32.h"
 #include "net/entry_codec.h"
 #include "net/file_bytes.h"
@@ -10,8 +14,24 @@
 namespace {
 
 constexpr char Magic[8] = {'T', 'A', 'L', 'L', 'Y', 'S', 'I', 'D'};
-constexpr std::uint16_t SideFormatVersion = 1;
-constexpr std::uint32_t MaxSideItems = 1u << 20;
+constexpr std::uint16_t SideFormatVersion = 2;
+constexpr std::uint8_t FlagFresh = 1;
+
+std::uint32_t count_of(std::size_t n) {
+  return static_cast<std::uint32_t>(std::min<std::size_t>(n, 0xffffffffu));
+}
+
+std::uint32_t read_count(WireReader& in) {
+  const std::uint32_t n = in.u32();
+  if (n > MaxSideItems || n > in.left()) in.fail();
+  return in.ok() ? n : 0;
+}
+
+std::size_t entry_count(const PollState& poll) {
+  std::size_t n = 0;
+  for (const auto& [id, q] : poll.questions) n += q.entries.size();
+  return n;
+}
 
 }  // namespace
 
@@ -21,6 +41,8 @@ const char* side_status_text(SideStatus status) {
       return "ok";
     case SideStatus::not_found:
       return "not found";
+    case SideStatus::old_format:
+      return "of an earlier format";
     case SideStatus::damaged:
       return "damaged";
     case SideStatus::io_error:
@@ -33,29 +55,75 @@ std::string side_file_path(const std::string& data_dir, const std::string& base)
   return dos_resolve_path(data_dir + "/" + base + ".NET");
 }
 
+std::uint32_t draw_incarnation() {
+  std::uint32_t n = 0;
+  while (n == 0) {
+    if (::getrandom(&n, sizeof n, 0) != static_cast<ssize_t>(sizeof n)) n = 0;
+  }
+  return n;
+}
+
+SideState new_side_state(const FtnAddress& self) {
+  SideState s;
+  s.self = self;
+  s.incarnation = draw_incarnation();
+  s.fresh = true;
+  return s;
+}
+
 std::vector<std::uint8_t> encode_side(const SideState& s) {
   WireWriter out;
   out.raw(reinterpret_cast<const std::uint8_t*>(Magic), sizeof Magic);
   out.u16(SideFormatVersion);
   write_address(out, s.self);
-  out.u32(s.next_serial);
+  out.u32(s.incarnation);
+  out.u32(s.next_number);
   out.u64(s.exports);
-  out.u32(static_cast<std::uint32_t>(s.heard.size()));
+  out.u64(s.changes);
+  out.u8(s.fresh ? FlagFresh : 0);
+  out.u32(count_of(s.heard.size()));
   for (const auto& [sender, when] : s.heard) {
     write_address(out, sender);
     out.u64(when);
   }
-  out.u32(static_cast<std::uint32_t>(s.places.size()));
-  for (const auto& [id, place] : s.places) {
-    write_question_id(out, id);
-    out.u8(static_cast<std::uint8_t>(place));
+  out.u32(count_of(s.links.size()));
+  for (const auto& [link, marks] : s.links) {
+    write_address(out, link);
+    out.u64(marks.sent);
+    out.u64(marks.last_full);
+    out.u64(marks.received);
+    out.u8(marks.gap ? 1 : 0);
   }
-  std::uint32_t entries = 0;
-  for (const auto& [id, q] : s.poll.questions)
-    entries += static_cast<std::uint32_t>(q.entries.size());
-  out.u32(entries);
+  out.u32(count_of(s.places.size()));
+  for (const auto& [id, local] : s.places) {
+    write_question_id(out, id);
+    out.u8(static_cast<std::uint8_t>(local.place));
+    out.text(local.key.question);
+    out.text(local.key.creator);
+    out.u32(local.key.created);
+  }
+  out.u32(count_of(entry_count(s.poll)));
   for (const auto& [id, q] : s.poll.questions) {
-    for (const auto& [system, e] : q.entries) write_entry(out, e);
+    for (const auto& [system, e] : q.entries) {
+      write_entry(out, e);
+      auto changed = q.changed.find(system);
+      out.u64(changed == q.changed.end() ? 0 : changed->second);
+    }
+  }
+  out.u32(count_of(s.closed_at.size()));
+  for (const auto& [id, when] : s.closed_at) {
+    write_question_id(out, id);
+    out.u64(when);
+  }
+  std::size_t ranges = 0;
+  for (const auto& [origin, r] : s.retired) ranges += r.size();
+  out.u32(count_of(ranges));
+  for (const auto& [origin, r] : s.retired) {
+    for (const auto& [first, last] : r) {
+      write_address(out, origin);
+      out.u64(first);
+      out.u64(last);
+    }
   }
   out.u32(crc32(out.bytes().data(), out.bytes().size()));
   return out.bytes();
@@ -69,31 +137,60 @@ SideStatus decode_side(const std::uint8_t* data, std::size_t size, SideState& s)
   WireReader tail(data + size - 4, 4);
   if (tail.u32() != crc32(data, size - 4)) return SideStatus::damaged;
   WireReader in(data + sizeof Magic, size - sizeof Magic - 4);
-  if (in.u16() != SideFormatVersion) return SideStatus::damaged;
+  const std::uint16_t format = in.u16();
+  if (format == 1) return SideStatus::old_format;
+  if (format != SideFormatVersion) return SideStatus::damaged;
   s.self = read_address(in);
-  s.next_serial = in.u32();
+  s.incarnation = in.u32();
+  s.next_number = in.u32();
   s.exports = in.u64();
-  const std::uint32_t heard = in.u32();
-  if (heard > MaxSideItems) in.fail();
-  for (std::uint32_t i = 0; i < heard && in.ok(); ++i) {
+  s.changes = in.u64();
+  const std::uint8_t flags = in.u8();
+  if (flags & ~FlagFresh) in.fail();
+  s.fresh = flags & FlagFresh;
+  for (std::uint32_t i = 0, n = read_count(in); i < n && in.ok(); ++i) {
     const FtnAddress sender = read_address(in);
     s.heard[sender] = in.u64();
   }
-  const std::uint32_t places = in.u32();
-  if (places > MaxSideItems) in.fail();
-  for (std::uint32_t i = 0; i < places && in.ok(); ++i) {
-    const QuestionId id = read_question_id(in);
-    const std::uint8_t place = in.u8();
-    if (place > static_cast<std::uint8_t>(LocalPlace::dismissed)) in.fail();
-    s.places[id] = static_cast<LocalPlace>(place);
+  for (std::uint32_t i = 0, n = read_count(in); i < n && in.ok(); ++i) {
+    const FtnAddress link = read_address(in);
+    LinkMarks& marks = s.links[link];
+    marks.sent = in.u64();
+    marks.last_full = in.u64();
+    marks.received = in.u64();
+    const std::uint8_t gap = in.u8();
+    if (gap > 1) in.fail();
+    marks.gap = gap == 1;
   }
-  const std::uint32_t entries = in.u32();
-  if (entries > MaxSideItems) in.fail();
-  for (std::uint32_t i = 0; i < entries && in.ok(); ++i) {
+  for (std::uint32_t i = 0, n = read_count(in); i < n && in.ok(); ++i) {
+    const QuestionId id = read_question_id(in);
+    LocalQuestion local;
+    const std::uint8_t place = in.u8();
+    if (place > static_cast<std::uint8_t>(LocalPlace::provisional)) in.fail();
+    local.place = static_cast<LocalPlace>(place);
+    local.key.question = in.text(QuestionFieldSize - 1);
+    local.key.creator = in.text(CreatorFieldSize - 1);
+    local.key.created = in.u32();
+    s.places[id] = std::move(local);
+  }
+  for (std::uint32_t i = 0, n = read_count(in); i < n && in.ok(); ++i) {
     PollEntry e = read_entry(in);
+    const std::uint64_t changed = in.u64();
     NetQuestion& q = s.poll.questions[e.id];
     q.id = e.id;
+    q.changed[e.system] = changed;
     q.entries[e.system] = std::move(e);
+  }
+  for (std::uint32_t i = 0, n = read_count(in); i < n && in.ok(); ++i) {
+    const QuestionId id = read_question_id(in);
+    s.closed_at[id] = in.u64();
+  }
+  for (std::uint32_t i = 0, n = read_count(in); i < n && in.ok(); ++i) {
+    const FtnAddress origin = read_address(in);
+    const std::uint64_t first = in.u64();
+    const std::uint64_t last = in.u64();
+    if (last < first) in.fail();
+    s.retired[origin].emplace_back(first, last);
   }
   if (!in.ok() || in.left() != 0) {
     s = {};
@@ -119,5 +216,35 @@ SideStatus read_side_file(const std::string& path, SideState& state) {
 }
 
 bool write_side_file(const std::string& path, const SideState& state, std::string& error) {
-  return write_file_atomically(path, encode_side(state), error, 0660);
+  const std::vector<std::uint8_t> bytes = encode_side(state);
+  std::size_t ranges = 0;
+  for (const auto& [origin, r] : state.retired) ranges += r.size();
+  const std::size_t most = std::max({state.heard.size(), state.links.size(), state.places.size(),
+                                     entry_count(state.poll), state.closed_at.size(), ranges});
+  if (bytes.size() > MaxSideFileSize || most > MaxSideItems) {
+    error = path + " would grow past what its reader takes; not written";
+    return false;
+  }
+  return write_file_atomically(path, bytes, error, 0660);
+}
+
+bool is_retired(const SideState& state, const QuestionId& id) {
+  auto it = state.retired.find(id.origin);
+  if (it == state.retired.end()) return false;
+  return std::any_of(it->second.begin(), it->second.end(),
+                     [&](const auto& r) { return r.first <= id.serial && id.serial <= r.second; });
+}
+
+void retire_serial(SerialRanges& ranges, std::uint64_t serial) {
+  ranges.emplace_back(serial, serial);
+  std::sort(ranges.begin(), ranges.end());
+  SerialRanges joined;
+  for (const auto& r : ranges) {
+    if (!joined.empty() && joined.back().second + 1 >= r.first) {
+      joined.back().second = std::max(joined.back().second, r.second);
+    } else {
+      joined.push_back(r);
+    }
+  }
+  ranges = std::move(joined);
 }

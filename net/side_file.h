@@ -1,47 +1,105 @@
 // The side file BASE.NET in the data directory: the verified, merged network
-// state of one networked base, with what this system did with each question.
-// Written only by tallynet while it holds the booth file's lock, always whole
-// (written beside and renamed into place); the door only reads it.
+// state of one networked base, and which booth record this system placed or
+// adopted for which question id. Written only by tallynet while it holds the
+// booth file's lock, always whole (written beside and renamed into place);
+// the door only reads it. It goes into the pair's backups.
 //
-//   8 bytes "TALLYSID", u16 format version (1), address self,
-//   u32 next serial, u64 exports so far,
+//   8 bytes "TALLYSID", u16 format version (2), address self,
+//   u32 incarnation, u32 next number, u64 exports so far, u64 changes so far,
+//   u8 flags (1: begun afresh, no import yet),
 //   u32 n, n x (address sender, u64 time of its last file read),
-//   u32 m, m x (question, u8 place),
-//   u32 k, k x entry (entry_codec.h),
+//   u32 l, l x (address link, u64 changes it was sent, u64 time of its last full
+//              state, u64 its changes received without a gap, u8 1: a file of
+//              it was missed),
+//   u32 m, m x (question, u8 place, text question, text creator, u32 created),
+//   u32 k, k x (entry (entry_codec.h), u64 change it came with),
+//   u32 c, c x (question, u64 when its closing was first held here),
+//   u32 r, r x (address origin, u64 first serial, u64 last serial),
 //   u32 CRC-32 of every byte before it
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "net/poll_state.h"
 
-/// What this system did with a question of another origin.
+/// What this system did with a question.
 enum class LocalPlace : std::uint8_t {
-  none = 0,       // not handled yet
-  placed = 1,     // appended to the booth file
-  waiting = 2,    // no room in the booth file yet
-  dismissed = 3,  // closed, or removed here by the sysop: never appended again
+  none = 0,         // not handled yet
+  placed = 1,       // in the booth file: appended here, or this system's own
+  waiting = 2,      // no room in the booth file yet
+  dismissed = 3,    // closed, or removed here by the sysop: never appended again
+  provisional = 4,  // own, adopted before the side file heard the network: the
+                    // network's question of that record takes it back
+};
+
+inline bool in_booth(LocalPlace place) {
+  return place == LocalPlace::placed || place == LocalPlace::provisional;
+}
+
+/// How a booth record is told from another: what the door itself compares.
+struct LocalKey {
+  std::string question;
+  std::string creator;
+  std::uint32_t created = 0;
+
+  auto operator<=>(const LocalKey&) const = default;
+};
+
+struct LocalQuestion {
+  LocalPlace place = LocalPlace::none;
+  LocalKey key;  // the record's, when placed
+
+  bool operator==(const LocalQuestion&) const = default;
+};
+
+/// Serials of one origin given up here, as closed ranges.
+using SerialRanges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+
+/// What went to and came from one link.
+struct LinkMarks {
+  std::uint64_t sent = 0;       // this system's changes the link has been sent
+  std::uint64_t last_full = 0;  // when it was last sent everything (0: to do)
+  std::uint64_t received = 0;   // its changes received here without a gap
+  bool gap = false;             // a file of it was missed: tell it
+
+  bool operator==(const LinkMarks&) const = default;
 };
 
 struct SideState {
   FtnAddress self;
-  std::uint32_t next_serial = 1;
+  std::uint32_t incarnation = 0;  // high half of this side file's serials
+  std::uint32_t next_number = 1;
   std::uint64_t exports = 0;
+  std::uint64_t changes = 0;                  // entries taken or signed here, counted
+  bool fresh = false;                         // begun without the past, and no file heard since
   std::map<FtnAddress, std::uint64_t> heard;  // sender -> when its last file was read
-  std::map<QuestionId, LocalPlace> places;
+  std::map<FtnAddress, LinkMarks> links;
+  std::map<QuestionId, LocalQuestion> places;
   PollState poll;
+  std::map<QuestionId, std::uint64_t> closed_at;  // when each closing was first held here
+  std::map<FtnAddress, SerialRanges> retired;     // closed questions pruned after the grace
 };
 
-enum class SideStatus { ok, not_found, damaged, io_error };
+enum class SideStatus { ok, not_found, old_format, damaged, io_error };
 
 const char* side_status_text(SideStatus status);
 
+/// What the reader accepts; the writer refuses to write more.
 constexpr std::size_t MaxSideFileSize = 64u << 20;
+constexpr std::uint32_t MaxSideItems = 1u << 22;
 
 /// "<data_dir>/<BASE>.NET", found without regard to letter case.
 std::string side_file_path(const std::string& data_dir, const std::string& base);
+
+/// A fresh, empty side state of `self`, with a newly drawn incarnation.
+SideState new_side_state(const FtnAddress& self);
+
+/// A number for a new incarnation: random, never 0.
+std::uint32_t draw_incarnation();
 
 std::vector<std::uint8_t> encode_side(const SideState& state);
 SideStatus decode_side(const std::uint8_t* data, std::size_t size, SideState& state);
@@ -49,6 +107,12 @@ SideStatus decode_side(const std::uint8_t* data, std::size_t size, SideState& st
 /// Reads the side file; a missing file gives not_found and an empty state.
 SideStatus read_side_file(const std::string& path, SideState& state);
 
-/// Writes the side file whole (see file_bytes.h). The caller holds the booth
-/// file's lock.
+/// Writes the side file whole (see file_bytes.h); refuses a state larger than
+/// the reader takes. The caller holds the booth file's lock.
 bool write_side_file(const std::string& path, const SideState& state, std::string& error);
+
+/// True when `serial` of `origin` is among the pruned ones.
+bool is_retired(const SideState& state, const QuestionId& id);
+
+/// Adds `serial` to the pruned ranges of `origin`, joining neighbours.
+void retire_serial(SerialRanges& ranges, std::uint64_t serial);

@@ -97,19 +97,21 @@ bool read_key_file(const std::string& path, SecretKey& key, std::string& error) 
   return good;
 }
 
-void sign_entry(const std::string& network, PollEntry& entry, const SecretKey& key) {
+void sign_entry(const std::string& network, const std::string& base, PollEntry& entry,
+                const SecretKey& key) {
   ready();
-  const std::vector<std::uint8_t> bytes = signed_bytes(network, entry);
+  const std::vector<std::uint8_t> bytes = signed_bytes(network, base, entry);
   crypto_sign_detached(entry.signature.data(), nullptr, bytes.data(), bytes.size(),
                        key.bytes.data());
 }
 
-SignatureCheck check_entry_signature(const std::string& network, const PollEntry& entry,
+SignatureCheck check_entry_signature(const std::string& network, const std::string& base,
+                                     const PollEntry& entry,
                                      const std::map<FtnAddress, PublicKey>& members) {
   if (!ready()) return SignatureCheck::bad;
   auto it = members.find(entry.system);
   if (it == members.end()) return SignatureCheck::unknown_system;
-  const std::vector<std::uint8_t> bytes = signed_bytes(network, entry);
+  const std::vector<std::uint8_t> bytes = signed_bytes(network, base, entry);
   return crypto_sign_verify_detached(entry.signature.data(), bytes.data(), bytes.size(),
                                      it->second.data()) == 0
              ? SignatureCheck::good

@@ -27,8 +27,10 @@ KeyMade make_key_file(const std::string& path, PublicKey& public_key, std::strin
 /// Reads the secret key of `path`.
 bool read_key_file(const std::string& path, SecretKey& key, std::string& error);
 
-void sign_entry(const std::string& network, PollEntry& entry, const SecretKey& key);
+void sign_entry(const std::string& network, const std::string& base, PollEntry& entry,
+                const SecretKey& key);
 
 /// Checks `entry` against the key of the system that wrote it.
-SignatureCheck check_entry_signature(const std::string& network, const PollEntry& entry,
+SignatureCheck check_entry_signature(const std::string& network, const std::string& base,
+                                     const PollEntry& entry,
                                      const std::map<FtnAddress, PublicKey>& members);

@@ -84,18 +84,13 @@ int run_tallyresults(Console& console, const std::vector<std::string>& args) {
   std::vector<QuestionTally> questions;
   // A networked base shows the network's totals, as the door does.
   const std::string data_dir = data_directory(command);
+  SideView side;
+  refresh_side_view(side, side_file_path(data_dir, command.base));
   auto network_counts = [&](const BoothRecord& record) {
-    const NetworkTotals totals = network_totals(data_dir, command.base, record);
-    if (!totals.network_question) return record;
-    BoothRecord shown = record;
-    auto held = [](std::int64_t n) {
-      return static_cast<std::int16_t>(std::clamp<std::int64_t>(n, -32768, 32767));
-    };
-    for (int k = 0; k < record.answer_count; ++k) shown.votes[k] = held(totals.votes[k]);
-    shown.total_votes = held(totals.total_votes);
-    return shown;
+    return with_totals(record, network_totals(side, record));
   };
-  const DosStatus status = read_results(booth_file, command.wait_seconds, questions, network_counts);
+  const DosStatus status =
+      read_results(booth_file, command.wait_seconds, questions, network_counts);
   if (status != DosStatus::ok) {
     const char* why = status == DosStatus::access_denied ? "held by another program"
                       : status == DosStatus::not_found   ? "not found"

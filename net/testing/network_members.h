@@ -9,6 +9,7 @@
 #include "net/signing.h"
 
 constexpr char TestNetwork[] = "testpolls";
+constexpr char TestBase[] = "NETVOTE";
 
 inline FtnAddress test_address(std::uint16_t node) {
   return *parse_ftn_address("2:1/" + std::to_string(node) + "@testnet");
@@ -41,15 +42,28 @@ struct TestMembers {
       e.text =
           QuestionText{"Question " + std::to_string(serial), answers, "Creator", 1000, true, false};
     }
-    sign_entry(TestNetwork, e, secret_keys.at(e.system));
+    if (closed) e = closing_form(e);
+    sign(e);
     return e;
   }
 
-  MergeRules rules(std::uint16_t self) const {
+  /// Signs `e` again after a change, with its system's key.
+  void sign(PollEntry& e) const { sign_entry(TestNetwork, TestBase, e, secret_keys.at(e.system)); }
+
+  /// A closing as the origin sends it: the question's id and version only.
+  PollEntry closing_form(PollEntry e) const {
+    if (!e.closed) return e;
+    e.text.reset();
+    e.counts.clear();
+    e.total = 0;
+    sign(e);
+    return e;
+  }
+
+  MergeRules rules() const {
     MergeRules r;
-    r.self = test_address(self);
     r.check_signature = [this](const PollEntry& e) {
-      return check_entry_signature(TestNetwork, e, public_keys);
+      return check_entry_signature(TestNetwork, TestBase, e, public_keys);
     };
     return r;
   }

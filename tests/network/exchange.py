@@ -42,10 +42,11 @@ def entries(data):
     assert data[:8] == MAGIC
     r = Reader(data, 10)
     r.text(), r.text(), _address(r), r.u64()
+    r.u8(), r.u64(), r.u64(), r.u64()  # flags, the marks of changes
     found = []
     for _ in range(r.u32()):
         origin = _address(r)
-        serial = r.u32()
+        serial = r.u64()
         system = _address(r)
         r.u64()
         flags = r.u8()
@@ -60,7 +61,8 @@ def entries(data):
                 r.text()
             r.text(), r.u32(), r.u8(), r.u8()
         r.take(64)
-        found.append((system, f"{origin}#{serial}", counts_at, n, total_at))
+        found.append((system, f"{origin}#{serial >> 32:08x}-{serial & 0xFFFFFFFF}", counts_at, n,
+                      total_at))
     return found
 
 

@@ -38,6 +38,8 @@ BASE = "NETVOTE"
 failures = []
 servers = []
 exported = []  # every exchange file a system placed for the mailer, as bytes
+placed = {}  # path -> bytes of every exchange file seen placed, once each
+round_bytes = []  # bytes placed for the mailer in each round_trip
 voters = set()  # names of callers who voted and created nothing
 
 
@@ -68,6 +70,7 @@ class System:
             os.makedirs(d)
         self.port = free_port()
         self.links = []  # (System, "filebox" | "outbound")
+        self.sent = {}  # other system's name -> [(name, bytes)] placed for it
         self.nodes = 0
         with open(os.path.join(self.data, "Tallybox.CFG"), "w") as f:
             f.write("ViewUnanswered Yes\r\nAllowAdd Yes\r\nSysopName The Sysop\r\n")
@@ -113,12 +116,21 @@ class System:
         return p
 
     def export(self, expect=0):
+        """Exports; returns the bytes of the files placed by this export."""
         self.tallynet("export", expect)
+        new = 0
         for other, kind in self.links:
             where = self.box(other) if kind == "filebox" else os.path.join(self.outb, "tallynet")
             if os.path.isdir(where):
-                for name in os.listdir(where):
-                    exported.append(open(os.path.join(where, name), "rb").read())
+                for name in sorted(os.listdir(where)):
+                    data = open(os.path.join(where, name), "rb").read()
+                    exported.append(data)
+                    path = os.path.join(where, name)
+                    if placed.get(path) != data:
+                        placed[path] = data
+                        new += len(data)
+                        self.sent.setdefault(other.name, []).append((name, data))
+        return new
 
     def import_(self, expect=0):
         return self.tallynet("import", expect)
@@ -209,15 +221,17 @@ everyone = [hub, east, west]
 def round_trip():
     """Leaves export and send to the hub; the hub imports, exports and the
     leaves fetch and import: afterwards every system holds every entry."""
+    carried = 0
     for s in leaves:
-        s.export()
+        carried += s.export()
     for s in leaves:
         s.poll(hub)
     hub.import_()
-    hub.export()
+    carried += hub.export()
     for s in leaves:
         s.poll(hub)
         s.import_()
+    round_bytes.append(carried)
 
 
 def exported_totals(system):
@@ -333,11 +347,11 @@ try:
           "west offers an own answer on a question of east")
 
     # --- faults ------------------------------------------------------------------
-    # A file delivered twice: east sends the same file again.
-    east.export()
+    # A file delivered twice: east sends its last file again.
     box = east.box(hub)
-    name = sorted(os.listdir(box))[0]
-    again = open(os.path.join(box, name), "rb").read()
+    name, again = east.sent["hub"][-1]
+    with open(os.path.join(box, name), "wb") as f:
+        f.write(again)
     east.poll(hub)
     hub.import_()
     with open(os.path.join(box, name), "wb") as f:
@@ -363,8 +377,9 @@ try:
           f"hub: exchange files left in the inbound: {os.listdir(hub.inbound)}")
     check(hub.totals() == converged, "hub: the .1 file changed the totals")
 
-    # A file lost: east votes, its file vanishes before the poll; the next
-    # round heals it.
+    # A file lost: east votes, its file vanishes before the poll. The hub's
+    # next file tells east how far it received east's changes; east sends the
+    # rest again and the loss heals.
     east.vote("Vera Lostfile", pick_second)
     east.export()
     for n in os.listdir(east.box(hub)):
@@ -373,13 +388,16 @@ try:
     hub.import_()
     check(hub.totals().get("East asks: best editor?") == [("vi", 4), ("emacs", 0)],
           "hub: counted votes whose file was lost")
+    hub.vote("Hugo Hubafter", pick_first)  # a change, so that the hub's next file goes out
+    round_trip()
     round_trip()
     healed = same_everywhere("after the lost file")
-    check(healed.get("East asks: best editor?") == [("vi", 4), ("emacs", 1)],
+    check(healed.get("East asks: best editor?") == [("vi", 5), ("emacs", 1)],
           f"the lost file was not healed: {healed.get('East asks: best editor?')}")
 
     # Versions out of order: an older file of west arrives after a newer one.
     west_spool = os.path.join(west.outb, "tallynet")
+    west.vote("Olive Olderfile", pick_first)
     west.export()
     older = {n: open(os.path.join(west_spool, n), "rb").read() for n in os.listdir(west_spool)}
     west.vote("Vince Neworder", pick_first)
@@ -392,9 +410,8 @@ try:
     check(hub.totals() == newer, "hub: an older file took the place of a newer one")
 
     # A flipped byte: refused, the state unchanged, the file kept as .bad.
-    east.export()
-    n = sorted(os.listdir(east.box(hub)))[-1]
-    data = bytearray(open(os.path.join(east.box(hub), n), "rb").read())
+    n, data = east.sent["hub"][-1]
+    data = bytearray(data)
     data[len(data) // 2] ^= 0x20
     with open(os.path.join(east.box(hub), n), "wb") as f:
         f.write(data)
@@ -406,10 +423,9 @@ try:
 
     # A forged entry from a link: the hub's file to east carries west's
     # counts raised by 100, checksum made right. Refused for its signature.
-    hub.export()
     hub_box = hub.box(east)
-    n = sorted(os.listdir(hub_box))[-1]
-    data = open(os.path.join(hub_box, n), "rb").read()
+    n, data = [(n, d) for n, d in hub.sent["east"]
+               if any(e[0] == west.address and e[3] for e in exchange.entries(d))][-1]
     with open(os.path.join(hub_box, n), "wb") as f:
         f.write(exchange.forge_counts(data, west.address, 100))
     east.poll(hub)
@@ -465,6 +481,30 @@ try:
                 if b.question == "East asks: best editor?"]
         check(gone == [1], f"{s.name}: the closing of east's question did not arrive: {gone}")
 
+    # West reinstalled: a fresh data directory with only its configuration
+    # and key. Within two rounds it shows the totals again, its own question
+    # back with its own votes, and no file name of before comes again.
+    before_reinstall = same_everywhere("before west's reinstall")
+    kept = {n: open(os.path.join(west.data, n), "rb").read()
+            for n in ("TALLYNET.CFG", "TALLYNET.KEY", "Tallybox.CFG")}
+    own_votes = [b.votes[:2] for b in records.read_booths(os.path.join(west.data, f"{BASE}.QST"))[0]
+                 if b.question == "West asks: tea or coffee?"]
+    shutil.rmtree(west.data)
+    os.makedirs(west.data)
+    for n, data in kept.items():
+        with open(os.path.join(west.data, n), "wb") as f:
+            f.write(data)
+    os.chmod(os.path.join(west.data, "TALLYNET.KEY"), 0o600)
+    round_trip()
+    round_trip()
+    check(same_everywhere("after west's reinstall") == before_reinstall,
+          "the network's totals changed with west's reinstall")
+    back = [b.votes[:2] for b in records.read_booths(os.path.join(west.data, f"{BASE}.QST"))[0]
+            if b.question == "West asks: tea or coffee?"]
+    check(back == own_votes, f"west's own votes did not come back: {back}, not {own_votes}")
+    west_names = [n for n, _ in west.sent.get("hub", [])]
+    check(len(set(west_names)) == len(west_names), f"west gave a file name twice: {west_names}")
+
     # Secret ballot: no voter's name in any byte that left a system.
     blob = b"".join(exported)
     check(len(exported) > 10, f"only {len(exported)} exchange files seen")
@@ -487,6 +527,7 @@ finally:
 
 print(f"network polls: {time.time() - started:.1f} s, {len(exported)} exchange files, "
       f"{len(failures)} failures (in {WORK})")
+print("bytes placed for the mailer per round: " + ", ".join(str(b) for b in round_bytes))
 if failures:
     sys.exit(1)
 shutil.rmtree(WORK, ignore_errors=True)

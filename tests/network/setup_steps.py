@@ -3,6 +3,7 @@ directory: each step of "Setting up, from scratch" in docs/network.md is run
 as written (its paths moved under a scratch directory, `tallynet` found on
 PATH), in the page's order. Every command must succeed, and the export must
 leave the file the page names in the file box."""
+import glob
 import os
 import re
 import shutil
@@ -61,7 +62,8 @@ def main():
         if not any(r.startswith("tallynet keygen") for r in ran):
             failures.append("the page has no keygen step")
         box = os.path.join(root, "var", "spool", "binkd", "boxes", "hub")
-        if not first_file or not os.path.exists(os.path.join(box, first_file)):
+        # The name may hold a `*`: the parts that differ from one system to another.
+        if not first_file or not glob.glob(os.path.join(box, first_file)):
             failures.append("the file box holds %r, not %r" %
                             (os.listdir(box) if os.path.isdir(box) else None, first_file))
     finally:

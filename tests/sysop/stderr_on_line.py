@@ -1,7 +1,7 @@
 """BBSes that run a door on one pseudo-terminal give it the caller's terminal
 as standard error too. The kit's output for the sysop (the page's bells, the
-door's notes) must then not reach the caller at all; with standard error
-elsewhere the same call puts it there."""
+door's notes) must then not reach the caller at all. A terminal of the
+sysop's on standard error gets both; a file gets the notes but no bell."""
 import os
 import pty
 import sys
@@ -16,7 +16,7 @@ from terminal_reads import read_some, read_until_closed  # noqa: E402
 DAYS = ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"]
 
 
-def call(door, stderr_path):
+def call(door, stderr_path=None, stderr_fd=None):
     """One call that pages the sysop; returns (caller's bytes, exit code)."""
     data = tempfile.mkdtemp(prefix="stderr-on-line-")
     with open(os.path.join(data, "DOOR32.SYS"), "w") as f:
@@ -31,6 +31,8 @@ def call(door, stderr_path):
         if stderr_path:
             err = os.open(stderr_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
             os.dup2(err, 2)
+        elif stderr_fd is not None:
+            os.dup2(stderr_fd, 2)
         env = {k: v for k, v in os.environ.items() if k not in ("TALLY", "tally", "TASK")}
         env["TERM"] = "ansi"
         # No -D and no TALLY: the door's note about the data directory, too.
@@ -62,7 +64,7 @@ def call(door, stderr_path):
 def main():
     door = require("tallybox")
     problems = []
-    shared, code = call(door, None)
+    shared, code = call(door)
     if b"available right now." not in shared:
         problems.append("the page did not run: %r" % shared[-400:])
     if b"\a" in shared:
@@ -73,12 +75,22 @@ def main():
         problems.append("the call ended with %d" % code)
 
     err_file = os.path.join(tempfile.mkdtemp(prefix="stderr-apart-"), "err")
-    apart, _ = call(door, err_file)
-    sysop = open(err_file, "rb").read()
-    if b"\a" not in sysop or b"no data directory given" not in sysop:
-        problems.append("standard error apart lacks the bells or the note: %r" % sysop)
+    apart, _ = call(door, stderr_path=err_file)
+    logged = open(err_file, "rb").read()
+    if b"\a" in logged or b"no data directory given" not in logged:
+        problems.append("a file on standard error lacks the note or got a bell: %r" % logged)
     if b"\a" in apart:
-        problems.append("a bell reached the caller with standard error apart")
+        problems.append("a bell reached the caller with standard error in a file")
+
+    master, sysop_terminal = pty.openpty()
+    apart, _ = call(door, stderr_fd=sysop_terminal)
+    os.close(sysop_terminal)
+    sysop = read_until_closed(master, 2)
+    os.close(master)
+    if b"\a" not in sysop or b"no data directory given" not in sysop:
+        problems.append("the sysop's terminal lacks the bells or the note: %r" % sysop)
+    if b"\a" in apart:
+        problems.append("a bell reached the caller with the sysop's terminal apart")
     for p in problems:
         print("FAIL " + p)
     if not problems:

@@ -1,0 +1,184 @@
+#!/usr/bin/python3
+"""call.py PORT SCRIPT RECORD: one telnet call through a BBS, as a caller
+with Debian's telnet client on an 80x25 terminal sees it (python3-pyte).
+
+SCRIPT has one step a line:
+  expect TEXT       wait (up to 30 s) until TEXT is on the screen
+  send KEYS         type KEYS (Python escapes: \\r, \\x1b ...)
+  sleep SECONDS
+  while TEXT|KEYS   while TEXT is on the screen, type KEYS (at most 12 times)
+  until TEXT|KEYS   until TEXT is on the screen, type KEYS every 3 s (12 times)
+  hangup            the caller drops the line (telnet is killed)
+  closed            wait until the BBS closes the connection
+  # ...             a comment
+Every screen after each step and the raw bytes received go to RECORD.*.
+Exit status 1 at the first step that fails, or when a BEL reached the
+caller. TERM is ansi; CP437 bytes are shown as such."""
+import fcntl
+import os
+import pty
+import select
+import signal
+import struct
+import sys
+import termios
+import time
+
+import pyte
+
+ROWS, COLS = 25, 80
+
+
+class Screen(pyte.Screen):
+    """pyte's screen, taking the extra parameters some BBSes send with a
+    cursor movement (ESC [ n ; m D) as a real terminal does: the first
+    counts."""
+
+    def cursor_up(self, count=None, *_):
+        super().cursor_up(count)
+
+    def cursor_down(self, count=None, *_):
+        super().cursor_down(count)
+
+    def cursor_forward(self, count=None, *_):
+        super().cursor_forward(count)
+
+    def cursor_back(self, count=None, *_):
+        super().cursor_back(count)
+
+    def cursor_to_column(self, column=None, *_):
+        super().cursor_to_column(column)
+
+    def cursor_to_line(self, line=None, *_):
+        super().cursor_to_line(line)
+
+
+class Caller:
+    def __init__(self, port):
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            os.environ['TERM'] = 'ansi'
+            # A terminal's answers to the BBS's queries must not be echoed
+            # or held for a whole line before telnet takes the terminal.
+            mode = termios.tcgetattr(0)
+            mode[3] &= ~(termios.ECHO | termios.ICANON)
+            mode[6][termios.VMIN], mode[6][termios.VTIME] = 1, 0
+            termios.tcsetattr(0, termios.TCSANOW, mode)
+            os.execvp('telnet', ['telnet', '127.0.0.1', str(port)])
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack('HHHH', ROWS, COLS, 0, 0))
+        self.screen = Screen(COLS, ROWS)
+        # A terminal answers cursor-position and device-status queries.
+        self.screen.write_process_input = lambda reply: os.write(self.fd, reply.encode())
+        self.stream = pyte.ByteStream(self.screen)
+        self.raw = b''
+        self.open = True
+
+    def pump(self, seconds):
+        end = time.time() + seconds
+        while self.open and time.time() < end:
+            r, _, _ = select.select([self.fd], [], [], 0.05)
+            if not r:
+                continue
+            try:
+                data = os.read(self.fd, 65536)
+            except OSError:
+                data = b''
+            if not data:
+                self.open = False
+                break
+            self.raw += data
+            # The terminal of an ANSI-BBS caller shows CP437.
+            self.stream.feed(data.decode('cp437').encode('utf-8'))
+
+    def text(self):
+        return '\n'.join(line.rstrip() for line in self.screen.display)
+
+    def expect(self, text, seconds=30):
+        end = time.time() + seconds
+        while time.time() < end:
+            if text in self.text():
+                return True
+            if not self.open:
+                break
+            self.pump(0.2)
+        return text in self.text()
+
+    def send(self, keys):
+        # One write: an escape sequence must arrive whole.
+        os.write(self.fd, keys.encode('latin-1'))
+        self.pump(0.1)
+
+    def hang_up(self):
+        if self.pid:
+            os.kill(self.pid, signal.SIGKILL)
+            os.waitpid(self.pid, 0)
+            self.pid = 0
+        self.open = False
+
+    def closed(self, seconds=30):
+        end = time.time() + seconds
+        while self.open and time.time() < end:
+            self.pump(0.2)
+        return not self.open or 'Connection closed' in self.text()
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    port, script, record = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+    caller = Caller(port)
+    screens = open(record + '.screens', 'w', encoding='utf-8')
+    failure = None
+    try:
+        for number, line in enumerate(open(script, encoding='utf-8'), 1):
+            line = line.rstrip('\n')
+            if not line.strip() or line.lstrip().startswith('#'):
+                continue
+            word, _, arg = line.partition(' ')
+            ok = True
+            if word == 'expect':
+                ok = caller.expect(arg)
+            elif word == 'send':
+                caller.send(arg.encode('latin-1').decode('unicode_escape'))
+            elif word == 'sleep':
+                caller.pump(float(arg))
+            elif word == 'while':
+                text, _, keys = arg.partition('|')
+                keys = keys.encode('latin-1').decode('unicode_escape')
+                for _ in range(12):
+                    caller.pump(3)
+                    if text not in caller.text():
+                        break
+                    caller.send(keys)
+                ok = text not in caller.text()
+            elif word == 'until':
+                text, _, keys = arg.partition('|')
+                keys = keys.encode('latin-1').decode('unicode_escape')
+                for _ in range(12):
+                    if caller.expect(text, 3):
+                        break
+                    caller.send(keys)
+                ok = text in caller.text()
+            elif word == 'hangup':
+                caller.hang_up()
+            elif word == 'closed':
+                ok = caller.closed()
+            else:
+                ok = False
+            screens.write('--- %d: %s\n%s\n' % (number, line, caller.text()))
+            if not ok:
+                failure = 'step %d failed: %s' % (number, line)
+                break
+    finally:
+        caller.hang_up()
+        open(record + '.raw', 'wb').write(caller.raw)
+    if failure is None and b'\x07' in caller.raw:
+        failure = '%d BEL reached the caller' % caller.raw.count(b'\x07')
+    if failure:
+        print('FAIL ' + failure)
+        print(caller.text())
+        return 1
+    return 0
+
+
+sys.exit(main())
