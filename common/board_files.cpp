@@ -1,5 +1,7 @@
 #include "common/board_files.h"
 
+#include "common/vote_intent.h"
+
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 
@@ -39,6 +41,8 @@ PairState pair_state(const BoardFiles& files) {
   if (voter_temp == DosNameKind::file) return PairState::committed;
   // Last: a vote is finished on the pair as it stands once the rest is
   // settled.
-  if (dos_path_kind(files.vote_intent) != DosNameKind::missing) return PairState::vote_pending;
+  if (vote_record_state(files.vote_intent) != VoteRecordState::none) {
+    return PairState::vote_pending;
+  }
   return PairState::whole;
 }

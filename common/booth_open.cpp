@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/booth_record.h"
+#include "common/vote_intent.h"
 #include "common/vote_replay.h"
 
 bool read_whole_unlocked(const std::string& name, std::string& bytes) {
@@ -82,8 +83,10 @@ bool move_aside(const BoardFiles& files, const std::string& name, const std::str
 // booth file; an intent that proves nothing is moved aside, unread.
 Settled settle_vote(const BoardFiles& files, DosFile& held, const BoothFileOpen& open,
                     std::vector<std::string>& done, std::string& problem) {
-  if (dos_path_kind(files.vote_intent) != DosNameKind::file) {
-    return move_aside(files, files.vote_intent, "is not an ordinary file", done, problem)
+  const VoteRecordState state = vote_record_state(files.vote_intent);
+  if (state == VoteRecordState::none) return Settled::whole;
+  if (state == VoteRecordState::stranger) {
+    return move_aside(files, files.vote_intent, "is no vote record of ours", done, problem)
                ? Settled::whole
                : Settled::refused;
   }
@@ -338,11 +341,12 @@ std::vector<LeftoverLine> describe_leftovers(const BoardFiles& files) {
                                            quoted(sibling_name(files.booth, ".Knn"))});
     }
   }
-  const DosNameKind vote = dos_path_kind(files.vote_intent);
-  if (vote != DosNameKind::missing) {
+  const VoteRecordState vote = vote_record_state(files.vote_intent);
+  if (vote != VoteRecordState::none) {
     bool proof = false;
-    const std::string what = vote == DosNameKind::file ? describe_vote_intent(files, proof)
-                                                       : "not an ordinary file";
+    const std::string what = vote == VoteRecordState::pending
+                                 ? describe_vote_intent(files, proof)
+                                 : "no vote record of ours";
     lines.push_back({files.vote_intent,
                      proof ? what
                            : what + ": the next program moves it aside to " +

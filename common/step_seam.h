@@ -17,7 +17,7 @@ enum class StepsOf {
           //   5  the count written
           //   6  the mark written (or the count taken back), the intent
           //      still there
-          //   7  the intent removed, the booth file still held
+          //   7  the intent marked done, the booth file still held
 };
 
 /// `step` counts the steps since the seam was set, from 1, or is the

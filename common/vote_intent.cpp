@@ -3,12 +3,15 @@
 #include <cstring>
 
 #include "common/little_endian.h"
-#include "platform/dos_file.h"
+#include "platform/fixed_record_file.h"
 
 namespace {
 
 constexpr char Marker[8] = {'T', 'B', 'V', 'O', 'T', 'E', 'J', '1'};
 constexpr std::size_t CheckedSize = VoteIntentSize - 4;
+constexpr std::size_t StateAt = 10;
+constexpr std::uint8_t Pending = 1;
+constexpr std::uint8_t Done = 0;
 
 // Catches a cut or damaged record; nothing here is secret.
 std::uint32_t fnv1a(const std::uint8_t* bytes, std::size_t size) {
@@ -34,6 +37,7 @@ void encode_vote_intent(const VoteIntent& intent, std::uint8_t out[VoteIntentSiz
   std::memset(out, 0, VoteIntentSize);
   std::memcpy(out, Marker, sizeof Marker);
   put_le16(out + 8, static_cast<std::uint16_t>(intent.position));
+  out[StateAt] = Pending;
   put_le32(out + 12, static_cast<std::uint32_t>(intent.voter_at));
   std::memcpy(out + 16, intent.caller, VoterNameFieldSize);
   std::memcpy(out + 52, intent.before, BoothRecordSize);
@@ -44,7 +48,7 @@ void encode_vote_intent(const VoteIntent& intent, std::uint8_t out[VoteIntentSiz
 bool decode_vote_intent(const std::string& bytes, VoteIntent& intent) {
   if (bytes.size() != VoteIntentSize) return false;
   const auto* in = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  if (std::memcmp(in, Marker, sizeof Marker) != 0) return false;
+  if (std::memcmp(in, Marker, sizeof Marker) != 0 || in[StateAt] != Pending) return false;
   if (get_le32(in + CheckedSize) != fnv1a(in, CheckedSize)) return false;
   intent = VoteIntent{};
   intent.position = get_le16(in + 8);
@@ -59,10 +63,32 @@ bool decode_vote_intent(const std::string& bytes, VoteIntent& intent) {
 bool write_vote_intent(const std::string& name, const VoteIntent& intent) {
   std::uint8_t bytes[VoteIntentSize];
   encode_vote_intent(intent, bytes);
-  DosFile file;
-  if (dos_create_new_path(name, file) != DosStatus::ok) return false;
-  bool written = dos_write(file, bytes, sizeof bytes) == sizeof bytes;
-  if (dos_close(file) != DosStatus::ok) written = false;
-  if (!written) dos_remove_path(name);
-  return written;
+  const int fd = fixed_record_open(name, VoteIntentSize);
+  if (fd < 0) return false;
+  const bool written = fixed_record_write(fd, 0, bytes, sizeof bytes);
+  return fixed_record_close(fd) && written;
+}
+
+bool mark_vote_done(const std::string& name) {
+  const int fd = fixed_record_open(name, VoteIntentSize);
+  if (fd < 0) return false;
+  const std::uint8_t done = Done;
+  const bool written = fixed_record_write(fd, StateAt, &done, 1);
+  return fixed_record_close(fd) && written;
+}
+
+VoteRecordState vote_record_state(const std::string& name) {
+  std::uint8_t header[StateAt + 1];
+  switch (fixed_record_look(name, VoteIntentSize, header, sizeof header)) {
+    case FixedRecordLook::missing:
+    case FixedRecordLook::empty:
+      return VoteRecordState::none;
+    case FixedRecordLook::read:
+      if (std::memcmp(header, Marker, sizeof Marker) != 0) return VoteRecordState::stranger;
+      if (header[StateAt] == Done) return VoteRecordState::none;
+      return header[StateAt] == Pending ? VoteRecordState::pending : VoteRecordState::stranger;
+    case FixedRecordLook::other:
+      break;
+  }
+  return VoteRecordState::stranger;
 }

@@ -1,14 +1,18 @@
-// The record a vote leaves beside the pair while it writes its count and its
+// The record a vote keeps beside the pair while it writes its count and its
 // mark (BASE.VTJ), so that a door killed between the two writes leaves
 // neither half alone: whoever opens the pair next finishes the vote
-// (common/vote_replay.h). It is made, written in one write and removed under
-// the booth file's exclusive lock, so at most one exists, and only a
-// program that holds that lock ever finds it.
+// (common/vote_replay.h). One file of a fixed size, made the first time and
+// kept: each vote writes it over in place as pending before its count and
+// marks it done with one byte after its mark, all under the booth file's
+// exclusive lock, so no vote makes or removes a name in the directory. Only
+// a program that holds that lock ever finds a pending record.
 //
 //   offset size field
 //        0    8 marker "TBVOTEJ1"
 //        8    2 booth position n, little-endian
-//       10    2 zero
+//       10    1 state: 1 pending, 0 done (a done record's other bytes are
+//               the last vote's, and mean nothing)
+//       11    1 zero
 //       12    4 the caller's voter record: where it was found, or where a
 //               new one goes (the file's whole records), little-endian
 //       16   36 the caller's name, as in the voter record
@@ -45,7 +49,20 @@ void encode_vote_intent(const VoteIntent& intent, std::uint8_t out[VoteIntentSiz
 /// a position outside the booth file's range).
 bool decode_vote_intent(const std::string& bytes, VoteIntent& intent);
 
-/// Creates `name` exclusively (never through a link, mode 0660 less the
-/// umask) and writes the record in one write. False (and nothing left) when
-/// it cannot.
+/// Writes the record as pending over the file at `name` in one write, making
+/// the file first when there is none (exclusively, mode 0660 less the
+/// umask). Never through a link, nor over anything but a regular file of one
+/// link and of the record's size. False when it cannot.
 bool write_vote_intent(const std::string& name, const VoteIntent& intent);
+
+/// Marks the record at `name` done, in place. False when it cannot.
+bool mark_vote_done(const std::string& name);
+
+enum class VoteRecordState {
+  none,      // no file, an empty one, or a record marked done
+  pending,   // a record of ours marked pending (whole or not: see decode)
+  stranger,  // anything else at the name
+};
+
+/// What is at `name`, from one read of the record's first bytes.
+VoteRecordState vote_record_state(const std::string& name);

@@ -148,8 +148,8 @@ Replayed replay_vote_intent(const BoardFiles& files, DosFile& held, const BoothF
     line = failed_on(files.booth, "written to take back " + vote_name(intent));
     return Replayed::failed;
   }
-  if (dos_remove(files.vote_intent) == DosStatus::io_error) {
-    line = failed_on(files.vote_intent, "removed");
+  if (!mark_vote_done(files.vote_intent)) {
+    line = failed_on(files.vote_intent, "marked done");
     return Replayed::failed;
   }
   line = stored ? "Finished " + vote_name(intent) + " left half done by an interrupted door"

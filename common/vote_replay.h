@@ -14,7 +14,7 @@
 // The caller's record is looked for where the door found it, then by name;
 // a caller no longer in the voter file (or a voter file that is gone) gets a
 // new record with the mark, as the door would have given. A mark that cannot
-// be stored takes the count back. The intent is removed only after both.
+// be stored takes the count back. The intent is marked done only after both.
 #pragma once
 
 #include <string>
@@ -24,7 +24,7 @@
 #include "platform/dos_file.h"
 
 enum class Replayed {
-  done,       // the vote is whole (or was never counted); the intent removed
+  done,       // the vote is whole (or was never counted); the intent marked done
   not_proof,  // not ours, or no longer the pair it was written for: move aside
   failed,     // a read or write failed: nothing more is done, the intent stays
 };

@@ -11,6 +11,7 @@
 
 #include "common/booth_open.h"
 #include "common/step_seam.h"
+#include "common/vote_intent.h"
 
 namespace {
 
@@ -161,8 +162,10 @@ void kill_door_at(const ScratchDir& dir, int step, const std::function<CallResul
   ASSERT_TRUE(WIFSIGNALED(status)) << "door killed at vote step " << step;
 }
 
+// The record itself is kept between votes: what counts is whether it says
+// a vote is pending (or is something else the next open must move aside).
 bool intent_there(const ScratchDir& dir) {
-  return dos_path_kind(dir.file("TALLYBOX.VTJ")) != DosNameKind::missing;
+  return vote_record_state(dir.file("TALLYBOX.VTJ")) != VoteRecordState::none;
 }
 
 // What the next program to open the pair does first.

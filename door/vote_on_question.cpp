@@ -146,7 +146,7 @@ Counted count_vote(int n, const Choice& choice, BoothRecord& record) {
     }
     count_one(fresh.votes[k]);
     count_one(fresh.total_votes);
-    // Written before either half of the vote and removed after both, so
+    // Written before either half of the vote and marked done after both, so
     // that a door stopped in between leaves the next program the means to
     // finish it (common/vote_replay.h).
     const std::int64_t voter_at = voters.at >= 0 ? voters.at : voters.count;
@@ -174,8 +174,8 @@ Counted count_vote(int n, const Choice& choice, BoothRecord& record) {
     vote_step(6);
     // A count left without its mark keeps its intent: the next program
     // finishes the vote or takes it back.
-    if (whole && dos_remove_path(door_board().vote_intent) == DosStatus::io_error) {
-      note_data_file_failure(door_board().vote_intent, "remove");
+    if (whole && !mark_vote_done(door_board().vote_intent)) {
+      note_data_file_failure(door_board().vote_intent, "write to");
       note_failure();
     }
     vote_step(7);

@@ -117,7 +117,9 @@ TEST(VoteReplay, AVoteLeftHalfDoneIsFinishedOnceOrItsIntentMovedAside) {
     const BoothOpened opened = open_pair(files);
     EXPECT_TRUE(opened.ok()) << c.what << ": " << opened.refusal;
     ASSERT_EQ(opened.settled.size(), 1u) << c.what;
-    EXPECT_FALSE(file_exists(files.vote_intent)) << c.what;
+    EXPECT_EQ(vote_record_state(files.vote_intent), VoteRecordState::none) << c.what;
+    // A finished record is kept, marked done; one that proves nothing is gone.
+    EXPECT_EQ(file_exists(files.vote_intent), c.finished) << c.what;
     const std::string aside = dir.file("TALLYBOX.K01");
     if (c.finished) {
       EXPECT_NE(opened.settled[0].find("Finished the vote on question 1 by Ann Caller"),
