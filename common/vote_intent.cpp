@@ -60,21 +60,30 @@ bool decode_vote_intent(const std::string& bytes, VoteIntent& intent) {
   return true;
 }
 
-bool write_vote_intent(const std::string& name, const VoteIntent& intent) {
+int open_vote_record(const std::string& name) {
+  return fixed_record_open(name, VoteIntentSize);
+}
+
+bool write_vote_intent(int record, const VoteIntent& intent) {
   std::uint8_t bytes[VoteIntentSize];
   encode_vote_intent(intent, bytes);
-  const int fd = fixed_record_open(name, VoteIntentSize);
-  if (fd < 0) return false;
-  const bool written = fixed_record_write(fd, 0, bytes, sizeof bytes);
-  return fixed_record_close(fd) && written;
+  return fixed_record_write(record, 0, bytes, sizeof bytes);
+}
+
+bool mark_vote_done(int record) {
+  const std::uint8_t done = Done;
+  return fixed_record_write(record, StateAt, &done, 1);
+}
+
+bool close_vote_record(int record) {
+  return fixed_record_close(record);
 }
 
 bool mark_vote_done(const std::string& name) {
-  const int fd = fixed_record_open(name, VoteIntentSize);
-  if (fd < 0) return false;
-  const std::uint8_t done = Done;
-  const bool written = fixed_record_write(fd, StateAt, &done, 1);
-  return fixed_record_close(fd) && written;
+  const int record = open_vote_record(name);
+  if (record < 0) return false;
+  const bool marked = mark_vote_done(record);
+  return close_vote_record(record) && marked;
 }
 
 VoteRecordState vote_record_state(const std::string& name) {

@@ -49,13 +49,23 @@ void encode_vote_intent(const VoteIntent& intent, std::uint8_t out[VoteIntentSiz
 /// a position outside the booth file's range).
 bool decode_vote_intent(const std::string& bytes, VoteIntent& intent);
 
-/// Writes the record as pending over the file at `name` in one write, making
-/// the file first when there is none (exclusively, mode 0660 less the
-/// umask). Never through a link, nor over anything but a regular file of one
-/// link and of the record's size. False when it cannot.
-bool write_vote_intent(const std::string& name, const VoteIntent& intent);
+/// The record file at `name` open for writing in place, made first when
+/// there is none (exclusively, mode 0660 less the umask). Never through a
+/// link, nor anything but a regular file of one link and of the record's
+/// size (or empty, as a make stopped before its first write leaves it). -1
+/// when it cannot be had.
+int open_vote_record(const std::string& name);
 
-/// Marks the record at `name` done, in place. False when it cannot.
+/// Writes the record as pending over the open file, in one write.
+bool write_vote_intent(int record, const VoteIntent& intent);
+
+/// Marks the record in the open file done, with a one-byte write.
+bool mark_vote_done(int record);
+
+/// False when the close reports a failed write.
+bool close_vote_record(int record);
+
+/// Opens the record at `name`, marks it done and closes it.
 bool mark_vote_done(const std::string& name);
 
 enum class VoteRecordState {

@@ -116,6 +116,7 @@ Counted count_vote(int n, const Choice& choice, BoothRecord& record) {
   bool answers_full = false;
   bool voted_already = false;
   bool intent_failed = false;
+  int intent_file = -1;  // kept open from the intent to its done mark
   vote_step(1);
   // The voter file is opened once, inside the booth file's hold: its mark
   // is looked at before the count and set after it.
@@ -150,9 +151,10 @@ Counted count_vote(int n, const Choice& choice, BoothRecord& record) {
     // that a door stopped in between leaves the next program the means to
     // finish it (common/vote_replay.h).
     const std::int64_t voter_at = voters.at >= 0 ? voters.at : voters.count;
-    if (!write_vote_intent(door_board().vote_intent,
-                           make_vote_intent(n, voter_at, door_state.voter.voter_name, before,
-                                            fresh))) {
+    if (intent_file < 0) intent_file = open_vote_record(door_board().vote_intent);
+    if (intent_file < 0 ||
+        !write_vote_intent(intent_file, make_vote_intent(n, voter_at, door_state.voter.voter_name,
+                                                         before, fresh))) {
       note_data_file_failure(door_board().vote_intent, "write to");
       intent_failed = true;
       return false;
@@ -174,7 +176,7 @@ Counted count_vote(int n, const Choice& choice, BoothRecord& record) {
     vote_step(6);
     // A count left without its mark keeps its intent: the next program
     // finishes the vote or takes it back.
-    if (whole && !mark_vote_done(door_board().vote_intent)) {
+    if (whole && !mark_vote_done(intent_file)) {
       note_data_file_failure(door_board().vote_intent, "write to");
       note_failure();
     }
@@ -184,6 +186,7 @@ Counted count_vote(int n, const Choice& choice, BoothRecord& record) {
   const BoothStatus status = update_booth_record(door_state.booth_file_name, n, record, change,
                                                  door_state.open_policy, mark, &door_board());
   dos_close(voters.file);  // when the vote did not go ahead
+  if (intent_file >= 0) close_vote_record(intent_file);
   switch (status) {
     case BoothStatus::ok:
       if (marked != VoterStatus::ok) {
