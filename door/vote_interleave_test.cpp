@@ -303,28 +303,70 @@ TEST_F(VoteInterleaveTest, AMarkTheDiskRefusesTakesItsCountBack) {
 // and the next program moves the stranger aside.
 struct IntentNameTaken {
   static inline std::string name;
+  static inline std::string other;  // set: a second name of this file
   static void at(int step) {
-    if (step == 3) write_bytes(name, "not ours");
+    if (step != 3) return;
+    if (other.empty()) {
+      write_bytes(name, "not ours");
+    } else {
+      ::link(other.c_str(), name.c_str());
+    }
   }
 };
 
 TEST_F(VoteInterleaveTest, AVoteWhoseIntentCannotBeWrittenCountsNothing) {
+  for (const bool second_name : {false, true}) {
+    SCOPED_TRACE(second_name ? "a second name" : "a stranger's file");
+    write_board(tools[0]);
+    const std::string booths = read_bytes(booth_file());
+    const std::string voters = read_bytes(voter_file());
+    IntentNameTaken::name = dir.file("TALLYBOX.VTJ");
+    ::unlink(IntentNameTaken::name.c_str());
+    IntentNameTaken::other = second_name ? dir.file("ELSEWHER.DAT") : "";
+    const std::string elsewhere(VoteIntentSize, 'x');
+    if (second_name) write_bytes(IntentNameTaken::other, elsewhere);
+    ::unlink(log_file().c_str());
+    vote_set_step_seam(IntentNameTaken::at);
+    const CallResult call = vote();
+    vote_set_step_seam(nullptr);
+    EXPECT_NE(call.sent.find("Unable to write question to file."), std::string::npos) << call.sent;
+    EXPECT_EQ(read_bytes(booth_file()), booths);
+    EXPECT_EQ(read_bytes(voter_file()), voters);
+    const std::string log = read_bytes(log_file());
+    EXPECT_NE(log.find("TALLYBOX.VTJ"), std::string::npos) << log;
+    EXPECT_NE(log.find("User has voted on 0 question(s)"), std::string::npos) << log;
+    // Nothing was written through the second name.
+    if (second_name) EXPECT_EQ(read_bytes(IntentNameTaken::other), elsewhere);
+    const BoothOpened opened = open_the_pair(dir);
+    ASSERT_EQ(opened.settled.size(), 1u);
+    EXPECT_NE(opened.settled[0].find("moved aside"), std::string::npos) << opened.settled[0];
+    EXPECT_EQ(read_bytes(dir.file("TALLYBOX.K01")), second_name ? elsewhere : "not ours");
+    EXPECT_EQ(read_bytes(booth_file()), booths);
+    ::unlink(dir.file("TALLYBOX.K01").c_str());
+  }
+}
+
+// Votes keep one record and write it over: made once, of its fixed size and
+// the usual mode, marked done after each vote, never made again.
+TEST_F(VoteInterleaveTest, VotesKeepOneRecordAndWriteItOverInPlace) {
   write_board(tools[0]);
-  const std::string booths = read_bytes(booth_file());
-  const std::string voters = read_bytes(voter_file());
-  IntentNameTaken::name = dir.file("TALLYBOX.VTJ");
-  vote_set_step_seam(IntentNameTaken::at);
-  const CallResult call = vote();
-  vote_set_step_seam(nullptr);
-  EXPECT_NE(call.sent.find("Unable to write question to file."), std::string::npos) << call.sent;
-  EXPECT_EQ(read_bytes(booth_file()), booths);
-  EXPECT_EQ(read_bytes(voter_file()), voters);
-  const std::string log = read_bytes(log_file());
-  EXPECT_NE(log.find("TALLYBOX.VTJ"), std::string::npos) << log;
-  EXPECT_NE(log.find("User has voted on 0 question(s)"), std::string::npos) << log;
-  const BoothOpened opened = open_the_pair(dir);
-  ASSERT_EQ(opened.settled.size(), 1u);
-  EXPECT_NE(opened.settled[0].find("moved aside"), std::string::npos) << opened.settled[0];
-  EXPECT_EQ(read_bytes(dir.file("TALLYBOX.K01")), "not ours");
-  EXPECT_EQ(read_bytes(booth_file()), booths);
+  const std::string name = dir.file("TALLYBOX.VTJ");
+  ::unlink(name.c_str());
+  ASSERT_NE(vote().sent.find("Alpha?"), std::string::npos);
+  struct stat first {};
+  ASSERT_EQ(::lstat(name.c_str(), &first), 0);
+  EXPECT_TRUE(S_ISREG(first.st_mode));
+  EXPECT_EQ(first.st_size, static_cast<off_t>(VoteIntentSize));
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(first.st_mode & 0777, 0660u & ~mask);
+  EXPECT_EQ(vote_record_state(name), VoteRecordState::none);
+  write_board(tools[0]);
+  vote();
+  struct stat again {};
+  ASSERT_EQ(::lstat(name.c_str(), &again), 0);
+  EXPECT_EQ(again.st_ino, first.st_ino);
+  EXPECT_EQ(again.st_size, first.st_size);
+  EXPECT_EQ(vote_record_state(name), VoteRecordState::none);
+  EXPECT_EQ(expect_consistent(dir, "two votes"), std::vector<std::string>{"Alpha?"});
 }

@@ -13,7 +13,7 @@ namespace {
 
 enum class Booth { before, after, other };
 enum class Caller { marked, clear, elsewhere, missing, no_voter_file };
-enum class Intent { whole, damaged, cut, link, directory };
+enum class Intent { whole, damaged, cut, link, second_name, directory };
 
 struct Case {
   const char* what;
@@ -36,6 +36,8 @@ const Case cases[] = {
     {"a damaged intent", Booth::after, Caller::clear, Intent::damaged, false},
     {"a cut intent", Booth::after, Caller::clear, Intent::cut, false},
     {"a link at the intent's name", Booth::after, Caller::clear, Intent::link, false},
+    {"a second name of another file at the intent's", Booth::after, Caller::clear,
+     Intent::second_name, false},
     {"a directory at the intent's name", Booth::after, Caller::clear, Intent::directory, false},
 };
 
@@ -106,6 +108,9 @@ TEST(VoteReplay, AVoteLeftHalfDoneIsFinishedOnceOrItsIntentMovedAside) {
     if (c.intent == Intent::link) {
       write_bytes(dir.file("elsewhere"), intent);
       ASSERT_EQ(::symlink(dir.file("elsewhere").c_str(), files.vote_intent.c_str()), 0);
+    } else if (c.intent == Intent::second_name) {
+      write_bytes(dir.file("elsewhere"), intent);
+      ASSERT_EQ(::link(dir.file("elsewhere").c_str(), files.vote_intent.c_str()), 0);
     } else if (c.intent == Intent::directory) {
       ASSERT_EQ(::mkdir(files.vote_intent.c_str(), 0700), 0);
     } else {
@@ -148,6 +153,38 @@ TEST(VoteReplay, AVoteLeftHalfDoneIsFinishedOnceOrItsIntentMovedAside) {
     EXPECT_TRUE(open_pair(files).settled.empty()) << c.what;
     EXPECT_EQ(read_bytes(booth), booths_now) << c.what;
     EXPECT_EQ(read_bytes(voter), voters_now) << c.what;
+  }
+}
+
+// The record stays between votes: marked done, or empty as a make stopped
+// before its first write leaves it, it is no leftover, and no open touches
+// it or the pair.
+TEST(VoteReplay, ARecordMarkedDoneOrEmptyIsLeftAsItIs) {
+  for (const bool empty : {false, true}) {
+    ScratchDir dir;
+    const std::string booth = dir.file("TALLYBOX.QST");
+    const std::string voter = dir.file("TALLYBOX.USR");
+    const BoardFiles files = board_files(booth, voter);
+    write_bytes(booth, booth_file_bytes({before, second}));
+    write_bytes(voter, voter_bytes(make_voter("Ann Caller", {})));
+    if (empty) {
+      write_bytes(files.vote_intent, "");
+    } else {
+      std::uint8_t bytes[VoteIntentSize];
+      encode_vote_intent(make_vote_intent(0, 0, "Ann Caller", before, after), bytes);
+      write_bytes(files.vote_intent, std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+      ASSERT_EQ(vote_record_state(files.vote_intent), VoteRecordState::pending);
+      ASSERT_TRUE(mark_vote_done(files.vote_intent));
+    }
+    EXPECT_EQ(vote_record_state(files.vote_intent), VoteRecordState::none) << empty;
+    const std::string record = read_bytes(files.vote_intent);
+    const std::string booths = read_bytes(booth);
+    const std::string voters = read_bytes(voter);
+    EXPECT_TRUE(open_pair(files).settled.empty()) << empty;
+    EXPECT_EQ(read_bytes(files.vote_intent), record) << empty;
+    EXPECT_EQ(read_bytes(booth), booths) << empty;
+    EXPECT_EQ(read_bytes(voter), voters) << empty;
+    EXPECT_FALSE(file_exists(dir.file("TALLYBOX.K01"))) << empty;
   }
 }
 
