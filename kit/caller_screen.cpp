@@ -37,15 +37,26 @@ void caller_screen_skip(CallerScreen& screen, int count) {
   screen.column += count;
 }
 
-void caller_screen_write_glyphs(CallerScreen& screen, int count) {
+namespace {
+
+void write_cells(CallerScreen& screen, int count, std::uint8_t cell) {
   if (!screen.known) return;
   if (screen.column + count >= CallerScreen::columns) {
     screen.known = false;  // the last column was written
     return;
   }
-  std::memset(&screen.cells[screen.row][screen.column], CallerScreen::not_blank,
-              static_cast<std::size_t>(count));
+  std::memset(&screen.cells[screen.row][screen.column], cell, static_cast<std::size_t>(count));
   screen.column += count;
+}
+
+}  // namespace
+
+void caller_screen_write_glyphs(CallerScreen& screen, int count) {
+  write_cells(screen, count, CallerScreen::not_blank);
+}
+
+void caller_screen_write_blanks(CallerScreen& screen, int count, std::uint8_t attribute) {
+  write_cells(screen, count, background(attribute));
 }
 
 void caller_screen_follow(CallerScreen& screen, std::uint8_t byte,

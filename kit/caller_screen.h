@@ -43,6 +43,9 @@ void caller_screen_skip(CallerScreen& screen, int count);
 /// The terminal drew `count` characters other than blanks and controls.
 void caller_screen_write_glyphs(CallerScreen& screen, int count);
 
+/// The terminal drew `count` blanks while showing `attribute`.
+void caller_screen_write_blanks(CallerScreen& screen, int count, std::uint8_t attribute);
+
 /// The terminal received one byte of text while showing `attribute`.
 void caller_screen_follow(CallerScreen& screen, std::uint8_t byte,
                           std::optional<std::uint8_t> attribute);

@@ -3,6 +3,7 @@
 // that is written when the kit waits for the caller, when it grows large, and
 // at the exit, so a screen costs a few system calls, not one per byte.
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "kit/colour_encoding.h"
 #include "kit/kit_state.h"
 #include "kit/short_format.h"
+#include "kit/text_scan.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -28,13 +30,21 @@ struct KnownDescription {
   std::uint8_t length = 0xFF;  // none kept here yet
   std::uint8_t attribute = 0;
 };
-constexpr std::size_t known_slots = 64;
+constexpr std::size_t known_slots = 256;
 
 std::uint8_t described_attribute(std::string_view description) {
   static KnownDescription known[known_slots];
   if (description.size() > sizeof known[0].text) return colour_description_attribute(description);
-  std::size_t hash = description.size();
-  for (char c : description) hash = hash * 31 + static_cast<unsigned char>(c);
+  // The few the door uses differ in length or at their ends or middle; any
+  // that share a slot are told apart below.
+  std::uint32_t key = static_cast<std::uint32_t>(description.size());
+  if (!description.empty()) {
+    key |= static_cast<std::uint32_t>(static_cast<unsigned char>(description.front())) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(description.back())) << 16 |
+           static_cast<std::uint32_t>(
+               static_cast<unsigned char>(description[description.size() / 2])) << 24;
+  }
+  const std::size_t hash = key * 2654435761u >> 24;
   KnownDescription& slot = known[hash % known_slots];
   if (slot.length == description.size() &&
       std::memcmp(slot.text, description.data(), description.size()) == 0) {
@@ -104,24 +114,46 @@ void append_text(KitState& k, std::string_view cp437) {
   append(k, utf8);
 }
 
+void append_text(KitState& k, const char* from, const char* to) {
+  append_text(k, std::string_view(from, static_cast<std::size_t>(to - from)));
+}
+
+// The shortest cursor move is four bytes: no fewer blanks are moved over.
+constexpr int blanks_never_moved = 4;
+
+// Puts `count` bytes from `bytes` (or as many blanks, when null) at `at` in
+// the buffer, where they would have been had they not been held.
+void put_back(std::string& pending, std::size_t at, const char* bytes, std::size_t count) {
+  // Held blanks never pass the row's end.
+  static constexpr char blanks[] =
+      "                                                                                ";
+  if (!bytes) bytes = blanks;
+  if (at == pending.size()) {
+    pending.append(bytes, count);  // nothing came after them: the usual case
+  } else {
+    pending.insert(at, bytes, count);
+  }
+}
+
 // The held blanks go out as one cursor move where the first of them was
 // held (it may come before line breaks and colours that followed, which do
 // not depend on the column), or, where that is not shorter, as the blanks
 // themselves, each where it was held.
 void send_held_blanks(KitState& k) {
   if (k.held_blanks == 0) return;
-  // Held blanks never pass the row's end: the count has two digits at most.
-  char move[5] = {'\x1b', '['};
-  std::size_t length = 2;
-  if (k.held_blanks >= 10) move[length++] = static_cast<char>('0' + k.held_blanks / 10);
-  move[length++] = static_cast<char>('0' + k.held_blanks % 10);
-  move[length++] = 'C';
-  if (length < static_cast<std::size_t>(k.held_blanks)) {
-    k.pending.insert(k.held.front().at, move, length);
-  } else {
+  const int count = k.held_blanks;
+  if (count <= blanks_never_moved) {
     for (auto it = k.held.rbegin(); it != k.held.rend(); ++it) {
-      k.pending.insert(it->at, static_cast<std::size_t>(it->count), ' ');
+      put_back(k.pending, it->at, nullptr, static_cast<std::size_t>(it->count));
     }
+  } else {
+    // Held blanks never pass the row's end: the count has two digits at most.
+    char move[5] = {'\x1b', '['};
+    std::size_t length = 2;
+    if (count >= 10) move[length++] = static_cast<char>('0' + count / 10);
+    move[length++] = static_cast<char>('0' + count % 10);
+    move[length++] = 'C';
+    put_back(k.pending, k.held.front().at, move, length);
   }
   k.held.clear();
   k.held_blanks = 0;
@@ -140,55 +172,61 @@ void drop_held_blanks(KitState& k) {
   k.held_blanks = 0;
 }
 
-bool is_shown_glyph(std::uint8_t byte) {
-  return byte > ' ' && byte != 0x7F;
-}
-
 // Text for an ANSI caller, against what its screen shows: blanks it shows
 // already are held, the rest is sent, a stretch of characters at a time.
+// Only where blanks are held is the text cut into pieces; the rest goes to
+// the buffer as it came.
 void send_tracked_text(KitState& k, std::string_view cp437) {
-  std::size_t start = 0;  // what is not yet in the buffer
-  for (std::size_t i = 0; i < cp437.size();) {
-    const auto byte = static_cast<std::uint8_t>(cp437[i]);
-    if (is_shown_glyph(byte)) {
-      std::size_t end = i + 1;
-      while (end < cp437.size() && is_shown_glyph(static_cast<std::uint8_t>(cp437[end]))) ++end;
+  const char* const end = cp437.data() + cp437.size();
+  const char* start = cp437.data();  // what is not yet in the buffer
+  const char* at = start;
+  while (at < end) {
+    const char* glyphs = after_glyphs(at, end);
+    if (glyphs != at) {
       if (k.held_blanks > 0) {
-        append_text(k, cp437.substr(start, i - start));
-        start = i;
+        append_text(k, start, at);
+        start = at;
         send_held_blanks(k);
       }
-      caller_screen_write_glyphs(k.screen, static_cast<int>(end - i));
-      i = end;
+      caller_screen_write_glyphs(k.screen, static_cast<int>(glyphs - at));
+      at = glyphs;
       continue;
     }
+    const char byte = *at;
     if (byte == ' ' && k.shown_attribute) {
-      std::size_t end = i + 1;
-      while (end < cp437.size() && cp437[end] == ' ') ++end;
-      const int shown = caller_screen_blanks_ahead(k.screen, *k.shown_attribute,
-                                                   static_cast<int>(end - i));
+      const char* blanks = after_blanks(at, end);
+      const int count = static_cast<int>(blanks - at);
+      // A few blanks that something other than a line's end follows in
+      // this text would go out as blanks anyway: they are not held.
+      if (k.held_blanks == 0 && count <= blanks_never_moved && blanks != end && *blanks != '\r' &&
+          *blanks != '\n') {
+        caller_screen_write_blanks(k.screen, count, *k.shown_attribute);
+        at = blanks;
+        continue;
+      }
+      const int shown = caller_screen_blanks_ahead(k.screen, *k.shown_attribute, count);
       if (shown > 0) {
-        append_text(k, cp437.substr(start, i - start));
+        append_text(k, start, at);
         hold_blanks(k, shown);
         caller_screen_skip(k.screen, shown);
-        i += static_cast<std::size_t>(shown);
-        start = i;
+        at += shown;
+        start = at;
         continue;
       }
     }
     if (k.held_blanks > 0 && byte != '\n') {
-      append_text(k, cp437.substr(start, i - start));
-      start = i;
+      append_text(k, start, at);
+      start = at;
       if (byte == '\r') {
         drop_held_blanks(k);  // the carriage return goes to the row's start anyway
       } else {
         send_held_blanks(k);
       }
     }
-    caller_screen_follow(k.screen, byte, k.shown_attribute);
-    ++i;
+    caller_screen_follow(k.screen, static_cast<std::uint8_t>(byte), k.shown_attribute);
+    ++at;
   }
-  append_text(k, cp437.substr(start));
+  append_text(k, start, end);
 }
 
 // Text for an AVATAR caller: a run of four or more of one character goes
@@ -215,6 +253,35 @@ void send_avatar_text(KitState& k, std::string_view cp437) {
   append(k, cp437.substr(start));
 }
 
+// The door's texts and colours come a few at a time from each of its
+// texts: the kit's state is looked up once for all of them.
+void send_text(KitState& k, std::string_view cp437) {
+  if (!k.line) {
+    kit_console_write(std::string(cp437).c_str());
+    return;
+  }
+  if (moves_cursor(k)) {
+    send_tracked_text(k, cp437);
+  } else if (door_control.caller_avatar && !door_control.caller_utf8) {
+    send_avatar_text(k, cp437);
+  } else {
+    append_text(k, cp437);
+  }
+}
+
+void set_colour(KitState& k, std::uint8_t attribute) {
+  if (!colour_capable()) return;
+  k.attribute = attribute;
+  if (k.shown_attribute && *k.shown_attribute == attribute) return;
+  if (door_control.caller_avatar) {
+    send_sequence(k, avatar_colour_sequence(attribute));
+  } else {
+    std::string longer;
+    send_sequence(k, ansi_change(k.shown_attribute, attribute, longer));
+  }
+  k.shown_attribute = attribute;
+}
+
 }  // namespace
 
 void kit_send_raw(std::string_view bytes) {
@@ -230,18 +297,7 @@ void kit_send_raw(std::string_view bytes) {
 }
 
 void kit_send_text(std::string_view cp437) {
-  KitState& k = kit_state();
-  if (!k.line) {
-    kit_console_write(std::string(cp437).c_str());
-    return;
-  }
-  if (moves_cursor(k)) {
-    send_tracked_text(k, cp437);
-  } else if (door_control.caller_avatar && !door_control.caller_utf8) {
-    send_avatar_text(k, cp437);
-  } else {
-    append_text(k, cp437);
-  }
+  send_text(kit_state(), cp437);
 }
 
 void kit_flush() {
@@ -296,33 +352,24 @@ void kit_printf(const char* format, ...) {
     va_end(args);
   }
 
+  KitState& k = kit_state();
   while (*at) {
     const char* quote = std::strchr(at, '`');
     if (!quote) {
-      kit_send_text(at);
+      send_text(k, at);
       break;
     }
-    if (quote > at) kit_send_text(std::string_view(at, static_cast<std::size_t>(quote - at)));
+    if (quote > at) send_text(k, std::string_view(at, static_cast<std::size_t>(quote - at)));
     const char* start = quote + 1;
     const char* end = std::strchr(start, '`');
     std::size_t length = end ? static_cast<std::size_t>(end - start) : std::strlen(start);
-    kit_set_colour(described_attribute(std::string_view(start, length)));
+    set_colour(k, described_attribute(std::string_view(start, length)));
     at = end ? end + 1 : start + length;
   }
 }
 
 void kit_set_colour(std::uint8_t attribute) {
-  KitState& k = kit_state();
-  if (!colour_capable()) return;
-  k.attribute = attribute;
-  if (k.shown_attribute && *k.shown_attribute == attribute) return;
-  if (door_control.caller_avatar) {
-    send_sequence(k, avatar_colour_sequence(attribute));
-  } else {
-    std::string longer;
-    send_sequence(k, ansi_change(k.shown_attribute, attribute, longer));
-  }
-  k.shown_attribute = attribute;
+  set_colour(kit_state(), attribute);
 }
 
 void kit_clear_screen() {

@@ -8,21 +8,12 @@
 #include <string>
 
 #include "kit/kit_state.h"
+#include "kit/text_scan.h"
 #include "platform/cp437.h"
-
-namespace {
-
-bool is_control(unsigned char c) {
-  return c < 0x20 || c == 0x7F;
-}
-
-}  // namespace
 
 void kit_display_literal(std::string_view cp437) {
   KitState& k = kit_state();
-  bool controls = false;
-  for (char c : cp437) controls = controls || is_control(static_cast<unsigned char>(c));
-  if (!controls) {
+  if (!has_control(cp437)) {
     kit_send_text(cp437);
     return;
   }
@@ -37,7 +28,7 @@ void kit_display_literal(std::string_view cp437) {
   }
   std::string shown(cp437);
   for (char& c : shown) {
-    if (is_control(static_cast<unsigned char>(c))) c = '?';
+    if (text_scan::is_control(static_cast<unsigned char>(c))) c = '?';
   }
   kit_send_text(shown);
 }

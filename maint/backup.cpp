@@ -58,8 +58,8 @@ bool take_apart(const std::string& name) {
     return removed;
   }
   // The manifest first: from then on the name reads as no backup.
-  for (const std::string& inner :
-       {backup_manifest_name(name), backup_voters_name(name), backup_booths_name(name)}) {
+  for (const std::string& inner : {backup_manifest_name(name), backup_side_name(name),
+                                   backup_voters_name(name), backup_booths_name(name)}) {
     if (dos_remove(inner) == DosStatus::io_error) return false;
     pack_step_done();
   }
@@ -79,7 +79,8 @@ bool set_aside_oldest(const std::string& booth, int keep, std::string& reusable)
   if (!dos_is_directory(doomed) || !dos_single_link(backup_voters_name(doomed))) {
     return take_apart(doomed);
   }
-  for (const std::string& inner : {backup_manifest_name(doomed), backup_booths_name(doomed)}) {
+  for (const std::string& inner :
+       {backup_manifest_name(doomed), backup_side_name(doomed), backup_booths_name(doomed)}) {
     if (dos_remove(inner) == DosStatus::io_error) return false;
     pack_step_done();
   }
@@ -183,7 +184,9 @@ bool newest_may_hold(const BoardFiles& files, const BackupHeader& live) {
   bool has_sums = false;
   if (!peek_backup(backup_name(files.booth, 1), said, has_sums)) return false;
   return said.has_voters == live.has_voters && said.booth_length == live.booth_length &&
-         said.voter_length == live.voter_length && (!has_sums || said.booth_crc == live.booth_crc);
+         said.voter_length == live.voter_length && (!has_sums || said.booth_crc == live.booth_crc) &&
+         said.has_side == live.has_side && said.side_length == live.side_length &&
+         said.side_crc == live.side_crc;
 }
 
 // True when backup 1 holds exactly this pair, every byte compared.
@@ -192,6 +195,7 @@ bool newest_holds(const BoardFiles& files, const BackupHeader& live, HeldPair& p
   BackupHeader said;
   bool has_sums = false;
   if (!peek_backup(newest, said, has_sums)) return false;
+  // The side file is judged by its sum: a backup that has one has sums.
   if (has_sums && said.voter_crc != live.voter_crc) return false;
   OpenBackup backup;
   return open_backup(newest, backup) == BackupCheck::whole &&
@@ -270,6 +274,20 @@ int start_backup(Console& console, const MaintNames& names, const BoardFiles& fi
   if (booth_length < 0 || voter_length < 0 || !sum_file(pair.booths.file, live.booth_crc, length)) {
     return refused(console, "read for the backup", names.booth_file, errno);
   }
+  // The network's side file goes with the pair. Only tallynet writes it,
+  // under the booth file's lock, which this run holds: it stays as read.
+  const std::string side_path = side_file_beside(files.booth);
+  OpenFile side;
+  if (!side_path.empty()) {
+    errno = 0;
+    std::int64_t side_length = 0;
+    if (dos_open(side_path, "rb", side.file, false) != DosStatus::ok ||
+        !sum_file(side.file, live.side_crc, side_length) || side_length > UINT32_MAX) {
+      return refused(console, "read for the backup", side_path, errno);
+    }
+    live.has_side = true;
+    live.side_length = static_cast<std::uint32_t>(side_length);
+  }
   // The voter file's sum, when its replacement's own pass does not give it:
   // first only where the lengths and the booth file's sum leave backup 1 a
   // copy of this pair.
@@ -325,6 +343,13 @@ int start_backup(Console& console, const MaintNames& names, const BoardFiles& fi
     if (copied) {
       live.voter_crc = copied_crc;
       pending.voter_sum_known = true;
+    }
+  }
+  if (live.has_side) {
+    errno = 0;
+    if (!keep_member(side_path, side.file, backup_side_name(temp), true, copied_crc, copied) ||
+        (copied && copied_crc != live.side_crc)) {
+      return refused(console, "write to", shown_name(names, 0), errno);
     }
   }
   return maint_exit_completed;

@@ -14,9 +14,36 @@
 #include "maint/pack.h"
 #include "common/step_seam.h"
 #include "maint/restore.h"
+#include "net/side_file.h"
 #include "tools/testing/tool_fixtures.h"
 
 namespace {
+
+// A side file whose poll holds one question of text `question`.
+std::string network_side_file(const std::string& question) {
+  SideState s;
+  s.self = *parse_ftn_address("2:1/2@testnet");
+  s.incarnation = 0x22222222;
+  const QuestionId id{s.self, make_serial(s.incarnation, 1)};
+  s.places[id] = {LocalPlace::placed, {question, "C", 5}};
+  NetQuestion& q = s.poll.questions[id];
+  q.id = id;
+  PollEntry e;
+  e.id = id;
+  e.system = s.self;
+  e.version = 1;
+  e.text = QuestionText{question, {"Yes", "No"}, "C", 5};
+  e.counts = {0, 0};
+  q.entries[s.self] = e;
+  const std::vector<std::uint8_t> bytes = encode_side(s);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+SideState side_of(const std::string& bytes) {
+  SideState s;
+  decode_side(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), s);
+  return s;
+}
 
 int stop_at_step = 0;
 
@@ -75,10 +102,12 @@ TEST(BackupCrash, APackKilledAfterAnyStepLeavesEveryBackupWholeAndTheNewestKept)
   // Three older backups, newest first, each of a board of its own size.
   std::vector<KeptPair> older;
   for (int n = 1; n <= 3; ++n) older.push_back(pair_of(booth_file_bytes(n, {}), &voters));
+  const std::string side = network_side_file("At the PACK");
   int steps = 0;
   for (int step = 1;; ++step) {
     Board board;
     board.write(before);
+    board.dir.write("VOTE.NET", side);
     for (int n = 1; n <= 3; ++n) ASSERT_TRUE(plant_backup(board.backup(n), older[n - 1]));
     if (!killed_after(step, [&](Console& c) { pack(c, board); })) break;
     steps = step;
@@ -91,7 +120,11 @@ TEST(BackupCrash, APackKilledAfterAnyStepLeavesEveryBackupWholeAndTheNewestKept)
       EXPECT_TRUE(kept == before || kept == older[0] || kept == older[1] || kept == older[2])
           << when << ": backup " << n << " holds " << kept.booths.size() << " bytes";
       newest_kept = newest_kept || kept == older[0] || kept == before;
+      // A backup of the pair holds its side file; the older ones had none.
+      EXPECT_EQ(kept_side(board.backup(n)),
+                kept == before ? std::optional(side) : std::nullopt) << when << ": backup " << n;
     }
+    EXPECT_EQ(board.read("VOTE.NET"), side) << when;
     EXPECT_TRUE(newest_kept) << when;
     EXPECT_FALSE(backup_exists(board.backup(4))) << when;
 
@@ -100,6 +133,7 @@ TEST(BackupCrash, APackKilledAfterAnyStepLeavesEveryBackupWholeAndTheNewestKept)
     Console console = console_capture();
     EXPECT_EQ(pack_database(console, board.names), maint_exit_completed) << when;
     EXPECT_TRUE(kept_pair(board.backup(1)) == before) << when;
+    EXPECT_EQ(kept_side(board.backup(1)), side) << when;
     EXPECT_TRUE(kept_pair(board.backup(2)) == older[0]) << when;
     EXPECT_TRUE(kept_pair(board.backup(3)) == older[1]) << when;
     EXPECT_FALSE(backup_exists(board.backup(0))) << when;
@@ -133,11 +167,15 @@ TEST(BackupCrash, ARestoreKilledAfterAnyStepLeavesOnePairAndLosesNeither) {
   for (const RestoreCase& c : {RestoreCase{"with voters", true}, RestoreCase{"without", false}}) {
     const KeptPair kept =
         pair_of(booth_file_bytes(6, {1, 4}), c.backup_has_voters ? &old_voters : nullptr);
+    const std::string present_side = network_side_file("Present");
+    const std::string kept_side_bytes = network_side_file("Kept");
     int steps = 0;
     for (int step = 1;; ++step) {
       Board board;
       board.write(present);
+      board.dir.write("VOTE.NET", present_side);
       ASSERT_TRUE(plant_backup(board.backup(1), kept));
+      ASSERT_TRUE(plant_side(board.backup(1), kept_side_bytes));
       const auto restore = [&](Console& console) { restore_database(console, board.names, 1); };
       if (!killed_after(step, restore)) break;
       steps = step;
@@ -148,6 +186,11 @@ TEST(BackupCrash, ARestoreKilledAfterAnyStepLeavesOnePairAndLosesNeither) {
       for (int n = 1; n <= 3; ++n) {
         if (backup_exists(board.backup(n))) EXPECT_TRUE(kept_pair(board.backup(n)).whole) << when;
       }
+      // The side file is always whole: the present one, or one begun afresh
+      // (from either) that maps no record.
+      const SideState now = side_of(board.read("VOTE.NET").value_or(""));
+      EXPECT_TRUE(board.read("VOTE.NET") == present_side || (now.fresh && now.places.empty()))
+          << when;
 
       // Killed again while it recovers, then let through: the backup that
       // holds the pair wanted is restored, and the pair it replaces is kept.
@@ -168,6 +211,18 @@ TEST(BackupCrash, ARestoreKilledAfterAnyStepLeavesOnePairAndLosesNeither) {
       EXPECT_FALSE(backup_exists(board.backup(-1))) << when;
       EXPECT_NE(number_holding(board, kept), 0) << when << ": the backup stays";
       EXPECT_NE(number_holding(board, present), 0) << when << ": the pair replaced is kept";
+      const SideState back = side_of(board.read("VOTE.NET").value_or(""));
+      EXPECT_TRUE(back.fresh && back.places.empty()) << when;
+      EXPECT_EQ(back.poll.questions.size(), 1u) << when;
+      const PollEntry* kept_entry = back.poll.questions.begin()->second.origin_entry();
+      ASSERT_TRUE(kept_entry && kept_entry->text) << when;
+      EXPECT_EQ(kept_entry->text->question, "Kept") << when << ": not the backup's side file";
+      // The pair replaced is kept with its side file; after a stop between
+      // the side file's renewal and the commit, with the renewed one.
+      const std::optional<std::string> replaced = kept_side(board.backup(number_holding(board, present)));
+      const SideState replaced_state = side_of(replaced.value_or(""));
+      EXPECT_TRUE(replaced == present_side || (replaced_state.fresh && replaced_state.places.empty()))
+          << when;
     }
     EXPECT_GE(steps, c.backup_has_voters ? 8 : 7) << c.name;
   }

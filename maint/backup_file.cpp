@@ -1,6 +1,7 @@
 #include "maint/backup_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -16,6 +17,7 @@ constexpr char Marker[8] = {'T', 'A', 'L', 'L', 'Y', 'B', 'A', 'K'};
 constexpr std::uint16_t SingleFileFormat = 1;
 constexpr std::uint16_t DirectoryFormat = 2;
 constexpr std::uint16_t HasVotersFlag = 1;
+constexpr std::uint16_t HasSideFlag = 2;
 constexpr std::size_t HeaderSize = 20;
 constexpr std::size_t TrailerSize = 4;
 constexpr std::size_t Chunk = 256 * 1024;
@@ -38,8 +40,8 @@ bool pass_bytes(DosFile& source, std::int64_t offset, std::int64_t length, DosFi
   return true;
 }
 
-bool valid_flags(const std::uint8_t* head) {
-  return (get_le16(head + 10) & ~HasVotersFlag) == 0;
+bool valid_flags(const std::uint8_t* head, std::uint16_t known = HasVotersFlag) {
+  return (get_le16(head + 10) & ~known) == 0;
 }
 
 BackupCheck check_single_file(OpenBackup& backup) {
@@ -84,16 +86,24 @@ BackupCheck read_manifest(const std::string& name, BackupHeader& header) {
   const DosStatus status = dos_open(backup_manifest_name(name), "rb", file, false);
   if (status == DosStatus::not_found) return BackupCheck::damaged;
   if (status != DosStatus::ok) return BackupCheck::unreadable;
-  std::uint8_t bytes[BackupManifestSize + 1];
+  std::uint8_t bytes[BackupManifestWithSideSize + 1];
   const std::size_t got = dos_read(file, bytes, sizeof bytes);
   dos_close(file);
-  if (got != BackupManifestSize || std::memcmp(bytes, Marker, sizeof Marker) != 0) {
+  if (got < BackupManifestSize || std::memcmp(bytes, Marker, sizeof Marker) != 0) {
     return BackupCheck::damaged;
   }
-  if (get_le16(bytes + 8) != DirectoryFormat || !valid_flags(bytes)) {
+  if (get_le16(bytes + 8) != DirectoryFormat || !valid_flags(bytes, HasVotersFlag | HasSideFlag)) {
     return BackupCheck::not_a_backup;
   }
-  if (get_le32(bytes + 28) != backup_crc32c(0, bytes, 28)) return BackupCheck::damaged;
+  header.has_side = (get_le16(bytes + 10) & HasSideFlag) != 0;
+  const std::size_t size = header.has_side ? BackupManifestWithSideSize : BackupManifestSize;
+  if (got != size || get_le32(bytes + size - 4) != backup_crc32c(0, bytes, size - 4)) {
+    return BackupCheck::damaged;
+  }
+  if (header.has_side) {
+    header.side_length = get_le32(bytes + 28);
+    header.side_crc = get_le32(bytes + 32);
+  }
   header.has_voters = (get_le16(bytes + 10) & HasVotersFlag) != 0;
   header.booth_length = get_le32(bytes + 12);
   header.voter_length = get_le32(bytes + 16);
@@ -123,6 +133,9 @@ BackupCheck check_directory(const std::string& name, OpenBackup& backup) {
     check = check_member(backup_voters_name(name), backup.voters, header.voter_length,
                          header.voter_crc);
   }
+  if (check == BackupCheck::whole && header.has_side) {
+    check = check_member(backup_side_name(name), backup.side, header.side_length, header.side_crc);
+  }
   if (check != BackupCheck::whole) return check;
   backup.header = header;
   backup.booth_source = &backup.booths;
@@ -146,6 +159,20 @@ bool same_bytes(DosFile& a, std::int64_t a_at, DosFile& b, std::int64_t length) 
 
 }  // namespace
 
+const char* backup_check_text(BackupCheck check) {
+  switch (check) {
+    case BackupCheck::unreadable:
+      return "it cannot be read";
+    case BackupCheck::not_a_backup:
+      return "it is no backup of a board";
+    case BackupCheck::damaged:
+      return "it is cut short or damaged";
+    case BackupCheck::whole:
+      break;
+  }
+  return "";
+}
+
 std::string backup_name(const std::string& booth, int number) {
   if (number == 0) return sibling_name(booth, ".BTM");
   if (number < 0) return sibling_name(booth, ".BDL");
@@ -164,23 +191,47 @@ std::string backup_manifest_name(const std::string& backup) {
   return backup + "/MANIFEST";
 }
 
+std::string backup_side_name(const std::string& backup) {
+  return backup + "/BOOTHS.NET";
+}
+
+std::string side_file_beside(const std::string& booth) {
+  const std::string own = sibling_name(booth, ".NET");
+  if (dos_path_kind(own) == DosNameKind::file) return own;
+  const std::size_t slash = own.find_last_of('/');
+  std::string upper = own;
+  for (std::size_t i = slash == std::string::npos ? 0 : slash + 1; i < upper.size(); ++i) {
+    upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[i])));
+  }
+  if (upper != own && dos_path_kind(upper) == DosNameKind::file) return upper;
+  return "";
+}
+
 std::string backup_manifest(const BackupHeader& header) {
-  std::uint8_t bytes[BackupManifestSize];
+  std::uint8_t bytes[BackupManifestWithSideSize];
   std::memcpy(bytes, Marker, sizeof Marker);
   put_le16(bytes + 8, DirectoryFormat);
-  put_le16(bytes + 10, header.has_voters ? HasVotersFlag : 0);
+  put_le16(bytes + 10, static_cast<std::uint16_t>((header.has_voters ? HasVotersFlag : 0) |
+                                                  (header.has_side ? HasSideFlag : 0)));
   put_le32(bytes + 12, header.booth_length);
   put_le32(bytes + 16, header.voter_length);
   put_le32(bytes + 20, header.booth_crc);
   put_le32(bytes + 24, header.voter_crc);
-  put_le32(bytes + 28, backup_crc32c(0, bytes, 28));
-  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+  std::size_t size = BackupManifestSize;
+  if (header.has_side) {
+    put_le32(bytes + 28, header.side_length);
+    put_le32(bytes + 32, header.side_crc);
+    size = BackupManifestWithSideSize;
+  }
+  put_le32(bytes + size - 4, backup_crc32c(0, bytes, size - 4));
+  return std::string(reinterpret_cast<const char*>(bytes), size);
 }
 
 OpenBackup::~OpenBackup() {
   dos_close(single);
   dos_close(booths);
   dos_close(voters);
+  dos_close(side);
 }
 
 BackupCheck open_backup(const std::string& name, OpenBackup& backup, bool* missing) {

@@ -3,16 +3,24 @@
 //
 // A directory (what PACK, RESET and RESTORE make): the replaced files
 // themselves, kept by hard links as BOOTHS.QST and VOTERS.USR (copies where
-// the file system cannot link, or where the file stays in use), and MANIFEST,
-// which says what they must hold (little-endian):
+// the file system cannot link, or where the file stays in use), the network
+// side file beside them as BOOTHS.NET when the base is networked (tallynet
+// only ever renames a new side file into place, so the link keeps the one of
+// the moment), and MANIFEST, which says what they must hold (little-endian):
 //   0   char[8]  "TALLYBAK"
 //   8   uint16   format, 2
-//   10  uint16   flags: bit 0 set when there was a voter file
+//   10  uint16   flags: bit 0 set when there was a voter file, bit 1 when
+//                there was a side file
 //   12  uint32   length of the booth file
 //   16  uint32   length of the voter file (0 without one)
 //   20  uint32   CRC-32C of the booth file
 //   24  uint32   CRC-32C of the voter file
+// without a side file (32 bytes, as before there were side files in backups):
 //   28  uint32   CRC-32C of the 28 bytes before it
+// with one (40 bytes):
+//   28  uint32   length of the side file
+//   32  uint32   CRC-32C of the side file
+//   36  uint32   CRC-32C of the 36 bytes before it
 // One rename of the directory makes the whole backup appear, so no backup
 // name ever shows one file of a pair without the other.
 //
@@ -35,6 +43,7 @@
 
 constexpr int MaxBackups = 99;  // BASE.B01 to BASE.B99
 constexpr std::size_t BackupManifestSize = 32;
+constexpr std::size_t BackupManifestWithSideSize = 40;
 
 struct BackupHeader {
   bool has_voters = false;
@@ -42,6 +51,9 @@ struct BackupHeader {
   std::uint32_t voter_length = 0;
   std::uint32_t booth_crc = 0;  // the manifest's sums (a one-file backup has none)
   std::uint32_t voter_crc = 0;
+  bool has_side = false;  // the network side file, in a directory only
+  std::uint32_t side_length = 0;
+  std::uint32_t side_crc = 0;
 };
 
 /// The name of backup `number` (1 the newest) of the booth file `booth`; 0
@@ -53,11 +65,19 @@ std::string backup_name(const std::string& booth, int number);
 std::string backup_booths_name(const std::string& backup);
 std::string backup_voters_name(const std::string& backup);
 std::string backup_manifest_name(const std::string& backup);
+std::string backup_side_name(const std::string& backup);
+
+/// The network side file of the base whose booth file is `booth` (BASE.NET
+/// beside it, its letter case as on the disk), or "" when there is none.
+std::string side_file_beside(const std::string& booth);
 
 /// The manifest's bytes for `header`.
 std::string backup_manifest(const BackupHeader& header);
 
 enum class BackupCheck { whole, unreadable, not_a_backup, damaged };
+
+/// Why a backup is not whole, as the end of a sentence ("" when it is).
+const char* backup_check_text(BackupCheck check);
 
 /// A backup opened for reading: where its booth file's bytes and its voter
 /// file's bytes lie. Closes its files when it goes.
@@ -66,6 +86,7 @@ struct OpenBackup {
   DosFile single;  // a one-file backup
   DosFile booths;  // a directory's files
   DosFile voters;
+  DosFile side;    // the side file of a directory, when it holds one
   DosFile* booth_source = nullptr;
   DosFile* voter_source = nullptr;
   std::int64_t booth_offset = 0;

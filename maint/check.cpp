@@ -5,6 +5,8 @@
 #include "common/booth_record.h"
 #include "common/voter_record.h"
 #include "platform/dos_file.h"
+#include "platform/dos_path.h"
+#include "maint/backup_file.h"
 #include "maint/check_booth.h"
 #include "maint/check_counts.h"
 #include "maint/check_voter.h"
@@ -36,6 +38,22 @@ void check_leftovers(const BoardFiles& files, CheckFindings& findings) {
   }
 }
 
+// Every backup beside the booth file is checked whole, each of its files
+// (the side file of a networked base too) against its manifest: the backup
+// a RESTORE would need is found damaged now, not then.
+void check_backups(const std::string& booth, CheckFindings& findings) {
+  const std::string on_disk = dos_resolve_path(booth);
+  for (int n = 1; n <= MaxBackups; ++n) {
+    const std::string name = backup_name(on_disk, n);
+    if (dos_path_kind(name) == DosNameKind::missing) continue;
+    OpenBackup backup;
+    const BackupCheck check = open_backup(name, backup);
+    if (check != BackupCheck::whole) {
+      findings.push_back({name, -1, std::string("not a whole backup: ") + backup_check_text(check)});
+    }
+  }
+}
+
 }  // namespace
 
 int check_database(Console& console, const MaintNames& names, int wait_seconds) {
@@ -61,6 +79,7 @@ int check_database(Console& console, const MaintNames& names, int wait_seconds) 
   CheckFindings findings;
   check_leftovers(files, findings);
   check_booth_bytes(names.booth_file, booth_bytes, findings);
+  check_backups(names.booth_file, findings);
 
   // After a PACK's commit the renumbered file is the voter file to be.
   const bool committed_pack = pair_state(files) == PairState::committed;

@@ -1,7 +1,8 @@
 #include "maint/restore.h"
 
-#include <cctype>
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 #include <cstring>
 
 #include "common/booth_record.h"
@@ -16,20 +17,6 @@
 #include "tools/kept_name.h"
 
 namespace {
-
-const char* check_reason(BackupCheck check) {
-  switch (check) {
-    case BackupCheck::unreadable:
-      return "it cannot be read";
-    case BackupCheck::not_a_backup:
-      return "it is no backup of a board";
-    case BackupCheck::damaged:
-      return "it is cut short or damaged";
-    case BackupCheck::whole:
-      break;
-  }
-  return "";
-}
 
 // The backup, open and checked whole, or the exit code after the message.
 int open_checked(Console& console, const std::string& name, const std::string& shown,
@@ -46,42 +33,63 @@ int open_checked(Console& console, const std::string& name, const std::string& s
   }
   if (check != BackupCheck::whole) {
     console_printf(console, "\n\r \376 \"%s\" cannot be restored: %s, Program Terminated",
-                   shown.c_str(), check_reason(check));
+                   shown.c_str(), backup_check_text(check));
     return maint_exit_backup_not_usable;
   }
   return maint_exit_completed;
 }
 
-// The network's side file, beside a booth file put back from a backup, no
-// longer matches it: its map of records is cleared and it takes a new
-// incarnation, begun afresh, so that no question id or file name it gave
-// after the backup is given again and the next import takes the records
-// back by their questions.
-std::string side_file_beside(const std::string& booth) {
-  const std::string own = sibling_name(booth, ".NET");
-  if (dos_path_kind(own) == DosNameKind::file) return own;
-  const std::size_t slash = own.find_last_of('/');
-  std::string upper = own;
-  for (std::size_t i = slash == std::string::npos ? 0 : slash + 1; i < upper.size(); ++i) {
-    upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[i])));
+// The network's side file goes back with the pair: the backup's own when it
+// holds one, else the present one. Either way it no longer matches what the
+// network heard since: its map of records is cleared and it takes a new
+// incarnation, begun afresh, so that no question id or file name given after
+// the backup is given again, and the next import takes the records back by
+// their questions and this system's own entries from the network raise its
+// numbers. Written before the commit: a stop on either side of the commit
+// leaves a side file begun afresh, which any pair can start from, and never
+// one that maps records the restored booth file does not hold.
+// The side file of the opened backup: read from the file opened and checked,
+// since the settling of a stopped run's backup may have moved the names.
+SideStatus read_backup_side(OpenBackup& backup, SideState& side) {
+  std::vector<std::uint8_t> bytes(backup.header.side_length);
+  if (dos_read_at(backup.side, 0, bytes.data(), bytes.size()) != bytes.size()) {
+    return SideStatus::io_error;
   }
-  if (upper != own && dos_path_kind(upper) == DosNameKind::file) return upper;
-  return "";
+  return decode_side(bytes.data(), bytes.size(), side);
 }
 
-void restore_side_file(Console& console, const BoardFiles& files) {
-  const std::string path = side_file_beside(files.booth);
+int renew_side_file(Console& console, const BoardFiles& files, OpenBackup& backup) {
+  const std::string present = side_file_beside(files.booth);
+  const bool from_backup = backup.header.has_side;
+  if (!from_backup && present.empty()) return maint_exit_completed;
   SideState side;
-  if (path.empty() || read_side_file(path, side) != SideStatus::ok) return;
+  const SideStatus read = from_backup ? read_backup_side(backup, side) : read_side_file(present, side);
+  if (read != SideStatus::ok) {
+    if (!from_backup) return maint_exit_completed;  // tallynet begins a lost one afresh
+    console_printf(console, "\n\r \376 The network side file in the backup is %s, Program Terminated",
+                   side_status_text(read));
+    return maint_exit_backup_not_usable;
+  }
+  // The counts of exports and changes never go back while the present file
+  // tells them: the links know this system's changes by those numbers.
+  SideState now;
+  if (from_backup && !present.empty() && read_side_file(present, now) == SideStatus::ok) {
+    side.exports = std::max(side.exports, now.exports);
+    side.changes = std::max(side.changes, now.changes);
+  }
   side.places.clear();
   side.incarnation = draw_incarnation();
   side.fresh = true;
+  const std::string target = present.empty() ? sibling_name(files.booth, ".NET") : present;
   std::string error;
-  if (!write_side_file(path, side, error)) {
-    console_printf(console, "\n\r \376 %s", error.c_str());
-    return;
+  if (!write_side_file(target, side, error)) {
+    console_printf(console, "\n\r \376 %s, Program Terminated", error.c_str());
+    return maint_exit_file_operation_failed;
   }
-  console_printf(console, "\n\r \376 Began the network side file \"%s\" afresh", path.c_str());
+  pack_step_done();
+  console_printf(console, "\n\r \376 %s the network side file \"%s\" and began it afresh",
+                 from_backup ? "Restored" : "Kept", target.c_str());
+  return maint_exit_completed;
 }
 
 }  // namespace
@@ -138,6 +146,8 @@ int restore_database(Console& console, const MaintNames& names, int number) {
     }
     pack_step_done();
   }
+  refused = renew_side_file(console, files, backup);
+  if (refused != maint_exit_completed) return refused;
   // The commit: from here on the restored booth file is the booth file.
   refused = seal_backup(console, names, kept);
   if (refused != maint_exit_completed) return refused;
@@ -161,7 +171,6 @@ int restore_database(Console& console, const MaintNames& names, int number) {
     dos_sync_directory(files.voter);
     pack_step_done();
   }
-  restore_side_file(console, files);
   console_printf(console, "\n\r \376 Restored \"%s\" and \"%s\" from \"%s\"",
                  names.booth_file.c_str(), names.voter_file.c_str(), shown.c_str());
   if (!kept.made) return maint_exit_completed;

@@ -124,14 +124,6 @@ std::map<std::string, int> shown_everywhere(StarNetwork& net,
   return seen;
 }
 
-std::set<QuestionId> own_ids(StarNetwork& net, int i) {
-  std::set<QuestionId> ids;
-  for (const auto& [id, q] : net.side(i).poll.questions) {
-    if (id.origin == net.systems[static_cast<std::size_t>(i)].self) ids.insert(id);
-  }
-  return ids;
-}
-
 TEST(NetRecovery, AReinstalledSystemGetsItsPastBackAndGivesNoIdAgain) {
   StarNetwork net(4);
   net.write_booths(Victim, {booth("Reinstalled origin", 800, 2)});
@@ -140,7 +132,7 @@ TEST(NetRecovery, AReinstalledSystemGetsItsPastBackAndGivesNoIdAgain) {
   net.set_yes(Victim, 1, 4);  // four callers of the victim voted on the other's question
   net.round();
   net.round();
-  const std::set<QuestionId> before = own_ids(net, Victim);
+  const std::set<QuestionId> before = net.own_ids(Victim);
   ASSERT_EQ(before.size(), 1u);
   EXPECT_EQ(shown_everywhere(net, {"Reinstalled origin", "Elsewhere"}),
             (std::map<std::string, int>{{"Reinstalled origin", 2}, {"Elsewhere", 5}}));
@@ -161,7 +153,7 @@ TEST(NetRecovery, AReinstalledSystemGetsItsPastBackAndGivesNoIdAgain) {
   net.add_record(Victim, booth("Second question?", 802, 1));
   net.round();
   net.round();
-  const std::set<QuestionId> after = own_ids(net, Victim);
+  const std::set<QuestionId> after = net.own_ids(Victim);
   EXPECT_EQ(after.size(), 2u);
   for (const QuestionId& id : before) EXPECT_TRUE(after.count(id));
   EXPECT_EQ(shown_everywhere(net, {"Reinstalled origin", "Elsewhere", "Second question?"}),
@@ -182,7 +174,7 @@ TEST(NetRecovery, ASideFileLostOrPutBackFromAnOlderCopyConverges) {
     net.add_record(Victim, booth("After the copy", 901, 3));
     net.round();
     net.round();
-    const std::set<QuestionId> before = own_ids(net, Victim);
+    const std::set<QuestionId> before = net.own_ids(Victim);
     ASSERT_EQ(before.size(), 2u);
 
     std::filesystem::remove(side);

@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <optional>
 #include <string>
 
 #include "common/little_endian.h"
@@ -62,6 +63,27 @@ inline bool plant_backup(const std::string& path, const KeptPair& kept) {
   return dos_make_directory(path) == DosStatus::ok &&
          write_whole(backup_booths_name(path), kept.booths) &&
          (!kept.has_voters || write_whole(backup_voters_name(path), kept.voters)) &&
+         write_whole(backup_manifest_name(path), backup_manifest(header));
+}
+
+// The side file a whole backup holds, or nothing.
+inline std::optional<std::string> kept_side(const std::string& path) {
+  OpenBackup backup;
+  if (open_backup(path, backup) != BackupCheck::whole || !backup.header.has_side) {
+    return std::nullopt;
+  }
+  return read_all_of(&backup.side, 0, backup.header.side_length);
+}
+
+// Adds the side file `side` to the directory backup `path`.
+inline bool plant_side(const std::string& path, const std::string& side) {
+  BackupHeader header;
+  bool has_sums = false;
+  if (!peek_backup(path, header, has_sums) || !has_sums) return false;
+  header.has_side = true;
+  header.side_length = static_cast<std::uint32_t>(side.size());
+  header.side_crc = backup_crc32c(0, side.data(), side.size());
+  return write_whole(backup_side_name(path), side) &&
          write_whole(backup_manifest_name(path), backup_manifest(header));
 }
 

@@ -167,6 +167,15 @@ struct StarNetwork {
     return s;
   }
 
+  /// The ids of the questions originating at system i that i holds.
+  std::set<QuestionId> own_ids(int i) {
+    std::set<QuestionId> ids;
+    for (const auto& [id, q] : side(i).poll.questions) {
+      if (id.origin == systems[static_cast<std::size_t>(i)].self) ids.insert(id);
+    }
+    return ids;
+  }
+
   /// Places a file of `entries` from system `sender` in the hub's inbound, as
   /// a dishonest member's own program would send it.
   void send_to_hub(int sender, const std::vector<PollEntry>& entries) {
