@@ -1,5 +1,7 @@
 #include "common/board_files.h"
 
+#include "common/vote_intent.h"
+
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 
@@ -20,6 +22,7 @@ BoardFiles board_files(const std::string& booth_name, const std::string& voter_n
   files.booth_temp = sibling_name(files.booth, BoothTempExtension);
   files.old_copy = sibling_name(files.booth, ".TMP");
   files.voter_temp = sibling_name(files.voter, ".UTM");
+  files.vote_intent = sibling_name(files.booth, ".VTJ");
   return files;
 }
 
@@ -36,5 +39,10 @@ PairState pair_state(const BoardFiles& files) {
     return voter_temp == DosNameKind::file ? PairState::uncommitted : PairState::old_pack;
   }
   if (voter_temp == DosNameKind::file) return PairState::committed;
+  // Last: a vote is finished on the pair as it stands once the rest is
+  // settled.
+  if (vote_record_state(files.vote_intent) != VoteRecordState::none) {
+    return PairState::vote_pending;
+  }
   return PairState::whole;
 }

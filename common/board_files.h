@@ -19,6 +19,8 @@
 // A BASE.TMP is not ours: the DOS-era PACK renamed the booth file to it while
 // it wrote the new one, so it may be the only whole copy of the booths (our
 // release before this one wrote .TMP with a .UTM: that pair is ours).
+// A BASE.VTJ is kept: marked pending, it is a vote a door stopped between
+// its count and its mark (common/vote_intent.h).
 // common/booth_open.h settles every case.
 #pragma once
 
@@ -30,6 +32,7 @@ struct BoardFiles {
   std::string booth_temp;  // the new booth file while the pair is replaced (.QNW)
   std::string voter_temp;  // the new voter file while the pair is replaced (.UTM)
   std::string old_copy;    // .TMP: the DOS-era PACK's copy of the booth file
+  std::string vote_intent;  // .VTJ: kept; pending, a vote between count and mark
 };
 
 /// The extension of the new booth file while the pair is replaced.
@@ -52,6 +55,8 @@ enum class PairState {
   committed,    // an unfinished replacement's .UTM alone: put it in place
   old_pack,     // a .TMP alone: the DOS-era PACK's copy, or something unknown
   foreign,      // a leftover name that is no ordinary file: left alone
+  vote_pending,  // only a .VTJ marked pending: a door stopped inside a vote
+                 // (or anything else at that name), finished or moved aside
 };
 
 /// What the leftovers beside the pair show, by their names alone (one look

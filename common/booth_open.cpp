@@ -8,20 +8,10 @@
 #include <cstring>
 
 #include "common/booth_record.h"
+#include "common/vote_intent.h"
+#include "common/vote_replay.h"
 
-namespace {
-
-std::string quoted(const std::string& name) {
-  return "\"" + name + "\"";
-}
-
-std::string failed_on(const std::string& name, const std::string& what) {
-  return quoted(name) + " cannot be " + what + ": " + std::strerror(errno);
-}
-
-// The whole file, read past any lock: only while the booth file's lock is
-// held, so no program of ours writes it meanwhile.
-bool read_unlocked(const std::string& name, std::string& bytes) {
+bool read_whole_unlocked(const std::string& name, std::string& bytes) {
   bytes.clear();
   DosFile file;
   const DosStatus status = dos_open(name, "rb", file, false);
@@ -36,6 +26,16 @@ bool read_unlocked(const std::string& name, std::string& bytes) {
   const bool read = !file.error;
   dos_close(file);
   return read;
+}
+
+namespace {
+
+std::string quoted(const std::string& name) {
+  return "\"" + name + "\"";
+}
+
+std::string failed_on(const std::string& name, const std::string& what) {
+  return quoted(name) + " cannot be " + what + ": " + std::strerror(errno);
 }
 
 // The first BASE.K01 .. BASE.K99 not taken, or "".
@@ -60,6 +60,51 @@ bool write_new_file(const std::string& name, const std::string& bytes) {
 
 enum class Settled { whole, booths_replaced, refused };
 
+// Renames `name` (not ours) to the first free BASE.Knn and says so.
+bool move_aside(const BoardFiles& files, const std::string& name, const std::string& why,
+                std::vector<std::string>& done, std::string& problem) {
+  const std::string aside = aside_name(files);
+  if (aside.empty()) {
+    problem = quoted(name) + " cannot be moved aside: " +
+              quoted(sibling_name(files.booth, ".K01")) + " to .K99 are all taken";
+    return false;
+  }
+  if (dos_rename(name, aside) != DosStatus::ok) {
+    problem = failed_on(name, "moved aside");
+    return false;
+  }
+  dos_sync_directory(aside);
+  done.push_back(quoted(name) + " " + why + ": moved aside to " + quoted(aside) +
+                 "; look into it, then remove it");
+  return true;
+}
+
+// A vote a door left between its count and its mark is finished on the held
+// booth file; an intent that proves nothing is moved aside, unread.
+Settled settle_vote(const BoardFiles& files, DosFile& held, const BoothFileOpen& open,
+                    std::vector<std::string>& done, std::string& problem) {
+  const VoteRecordState state = vote_record_state(files.vote_intent);
+  if (state == VoteRecordState::none) return Settled::whole;
+  if (state == VoteRecordState::stranger) {
+    return move_aside(files, files.vote_intent, "is no vote record of ours", done, problem)
+               ? Settled::whole
+               : Settled::refused;
+  }
+  std::string line;
+  switch (replay_vote_intent(files, held, open, line)) {
+    case Replayed::done:
+      done.push_back(line);
+      return Settled::whole;
+    case Replayed::not_proof:
+      return move_aside(files, files.vote_intent, line, done, problem) ? Settled::whole
+                                                                        : Settled::refused;
+    case Replayed::failed:
+      break;
+  }
+  problem = line;
+  return Settled::refused;
+}
+
 // The DOS-era PACK's copy goes back whole (the booth file it replaces kept
 // aside first, when it holds anything else); anything else at .TMP is moved
 // aside. Nothing is removed.
@@ -67,7 +112,7 @@ Settled settle_old_copy(const BoardFiles& files, std::vector<std::string>& done,
                         std::string& problem) {
   std::string copy;
   std::string booths;
-  if (!read_unlocked(files.old_copy, copy) || !read_unlocked(files.booth, booths)) {
+  if (!read_whole_unlocked(files.old_copy, copy) || !read_whole_unlocked(files.booth, booths)) {
     problem = failed_on(files.old_copy, "read");
     return Settled::refused;
   }
@@ -78,14 +123,9 @@ Settled settle_old_copy(const BoardFiles& files, std::vector<std::string>& done,
     return Settled::refused;
   }
   if (!is_old_pack_copy(copy, booths)) {
-    if (dos_rename(files.old_copy, aside) != DosStatus::ok) {
-      problem = failed_on(files.old_copy, "moved aside");
-      return Settled::refused;
-    }
-    dos_sync_directory(aside);
-    done.push_back(quoted(files.old_copy) + " is no file of ours: moved aside to " +
-                   quoted(aside) + "; look into it, then remove it");
-    return Settled::whole;
+    return move_aside(files, files.old_copy, "is no file of ours", done, problem)
+               ? Settled::whole
+               : Settled::refused;
   }
   std::string line = quoted(files.old_copy) +
                      " held the whole booth file left by an interrupted PACK of the DOS era: "
@@ -107,7 +147,8 @@ Settled settle_old_copy(const BoardFiles& files, std::vector<std::string>& done,
   return Settled::booths_replaced;
 }
 
-Settled settle(const BoardFiles& files, std::vector<std::string>& done, std::string& problem) {
+Settled settle(const BoardFiles& files, DosFile& held, const BoothFileOpen& open,
+               std::vector<std::string>& done, std::string& problem) {
   Settled result = Settled::whole;
   for (;;) {
     switch (pair_state(files)) {
@@ -151,20 +192,29 @@ Settled settle(const BoardFiles& files, std::vector<std::string>& done, std::str
         if (old == Settled::booths_replaced) result = old;
         break;
       }
+      case PairState::vote_pending:
+        // The held file is no longer the booth file: finished on the open
+        // that follows.
+        if (result == Settled::booths_replaced) return result;
+        if (settle_vote(files, held, open, done, problem) == Settled::refused) {
+          return Settled::refused;
+        }
+        break;
     }
   }
 }
 
 // A booth file missing beside a .TMP is made, empty and locked, only to
 // settle the .TMP under its lock.
-void settle_beside_missing(const BoardFiles& files, BoothOpened& opened) {
+void settle_beside_missing(const BoardFiles& files, const BoothFileOpen& open,
+                           BoothOpened& opened) {
   if (dos_path_kind(files.booth) != DosNameKind::missing ||
       dos_path_kind(files.old_copy) != DosNameKind::file) {
     return;
   }
   DosFile made;
   if (dos_create_new(files.booth, made) != DosStatus::ok) return;  // another program did
-  settle(files, opened.settled, opened.refusal);
+  settle(files, made, open, opened.settled, opened.refusal);
   dos_close(made);
 }
 
@@ -216,7 +266,7 @@ bool is_old_pack_copy(const std::string& copy, const std::string& booths) {
 BoothOpened open_booth_file(const BoardFiles& files, BoothUse use, const BoothFileOpen& open,
                             DosFile& file) {
   BoothOpened opened;
-  settle_beside_missing(files, opened);
+  settle_beside_missing(files, open, opened);
   if (!opened.refusal.empty()) return opened;
   // A settling that replaced the booth file leaves the lock on the old one:
   // opened again, once more than any settling can need.
@@ -239,7 +289,7 @@ BoothOpened open_booth_file(const BoardFiles& files, BoothUse use, const BoothFi
       opened.status = open(files.booth, "r+b", file);
       if (opened.status != DosStatus::ok) return opened;
     }
-    const Settled settled = settle(files, opened.settled, opened.refusal);
+    const Settled settled = settle(files, file, open, opened.settled, opened.refusal);
     if (settled == Settled::whole) return opened;
     dos_close(file);
     if (settled == Settled::refused) return opened;
@@ -274,8 +324,8 @@ std::vector<LeftoverLine> describe_leftovers(const BoardFiles& files) {
   if (old_copy && (new_booths || !new_voters)) {
     std::string copy;
     std::string booths;
-    read_unlocked(files.old_copy, copy);
-    read_unlocked(files.booth, booths);
+    read_whole_unlocked(files.old_copy, copy);
+    read_whole_unlocked(files.booth, booths);
     if (is_old_pack_copy(copy, booths)) {
       lines.push_back({files.old_copy,
                        "the whole booth file, left by an interrupted PACK of the DOS era, "
@@ -290,6 +340,17 @@ std::vector<LeftoverLine> describe_leftovers(const BoardFiles& files) {
       lines.push_back({files.old_copy, "no file of ours: the next program moves it aside to " +
                                            quoted(sibling_name(files.booth, ".Knn"))});
     }
+  }
+  const VoteRecordState vote = vote_record_state(files.vote_intent);
+  if (vote != VoteRecordState::none) {
+    bool proof = false;
+    const std::string what = vote == VoteRecordState::pending
+                                 ? describe_vote_intent(files, proof)
+                                 : "no vote record of ours";
+    lines.push_back({files.vote_intent,
+                     proof ? what
+                           : what + ": the next program moves it aside to " +
+                                 quoted(sibling_name(files.booth, ".Knn"))});
   }
   return lines;
 }

@@ -15,7 +15,9 @@
 //                         file was not touched yet); a booth file it replaces
 //                         is kept first as BASE.Knn
 //   anything else at .TMP moved aside to BASE.Knn, and the work goes on
-//   no ordinary file      (a link, a directory) at any of the names: left
+//   a vote half done      .VTJ (common/vote_intent.h): finished, or moved
+//                         aside to BASE.Knn when it proves nothing
+//   no ordinary file      (a link, a directory) at .QNW, .UTM or .TMP: left
 //                         alone, and the open refused
 #pragma once
 
@@ -74,6 +76,11 @@ struct LeftoverLine {
 /// The leftovers beside the pair as they are, without changing anything: one
 /// line for each, naming its case (empty when there are none). For CHECK.
 std::vector<LeftoverLine> describe_leftovers(const BoardFiles& files);
+
+/// The whole file `name` into `bytes` (empty when it is missing), read past
+/// any lock: only for a program that holds the booth file's lock, so that no
+/// program of ours writes it meanwhile.
+bool read_whole_unlocked(const std::string& name, std::string& bytes);
 
 /// True when `copy` (a .TMP) is the DOS-era PACK's copy of the booth file
 /// whose bytes are now `booths`: whole records, of which the undeleted ones

@@ -13,8 +13,11 @@ enum class StepsOf {
           //   1  before the vote takes the booth file (nothing held)
           //   2  the booth file held, the question read afresh
           //   3  the voter file open (made again when it was gone), the caller found
-          //   4  the count written
-          //   5  the mark written, the booth file still held
+          //   4  the vote's intent written beside the pair, nothing else yet
+          //   5  the count written
+          //   6  the mark written (or the count taken back), the intent
+          //      still there
+          //   7  the intent marked done, the booth file still held
 };
 
 /// `step` counts the steps since the seam was set, from 1, or is the

@@ -7,15 +7,21 @@
 #include <fcntl.h>
 
 #include <cstdio>
+#include <functional>
 
+#include "common/booth_open.h"
 #include "common/step_seam.h"
+#include "common/vote_intent.h"
 
 namespace {
 
 using namespace interleave;
 
 const char* const vote_keys = "\rV11\r\rQQ";  // Ann votes on the first question listed
-constexpr int vote_steps = 5;
+constexpr int vote_steps = 7;
+// Killed at these, the door leaves its intent beside the pair.
+constexpr int first_intent_step = 4;
+constexpr int last_intent_step = 6;
 
 struct Tool {
   const char* name;
@@ -140,33 +146,119 @@ TEST_F(VoteInterleaveTest, AToolActingAtAnyStepOfAVoteLeavesEveryCountWithItsMar
   }
 }
 
-// Killed at any step but between its two writes, the door leaves the count
-// and the mark together or neither. (Between the two writes of one hold a
-// kill leaves the count alone; CHECK reports it.)
-TEST_F(VoteInterleaveTest, ADoorKilledAtAStepOfAVoteLeavesCountAndMarkTogetherOrNeither) {
+// Kills the door at vote step `step` (after a RESET at step 1 when later).
+void kill_door_at(const ScratchDir& dir, int step, const std::function<CallResult()>& vote) {
+  const pid_t door = fork();
+  if (door == 0) {
+    SeamPlan::data_dir = dir.path();
+    SeamPlan::step = step;
+    SeamPlan::kill_here = true;
+    vote_set_step_seam(SeamPlan::at);
+    vote();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(door, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "door killed at vote step " << step;
+}
+
+// The record itself is kept between votes: what counts is whether it says
+// a vote is pending (or is something else the next open must move aside).
+bool intent_there(const ScratchDir& dir) {
+  return vote_record_state(dir.file("TALLYBOX.VTJ")) != VoteRecordState::none;
+}
+
+// What the next program to open the pair does first.
+BoothOpened open_the_pair(const ScratchDir& dir) {
+  DosFile file;
+  const BoothOpened opened =
+      open_booth_file(board_files(dir.file("TALLYBOX.QST"), dir.file("TALLYBOX.USR")),
+                      BoothUse::read, open_waiting_default, file);
+  dos_close(file);
+  return opened;
+}
+
+// Killed at any step, the door leaves the count and the mark together, or
+// neither, or its intent, from which the next program to open the pair
+// makes them whole: a vote that had reached its intent is counted once,
+// with its mark.
+TEST_F(VoteInterleaveTest, ADoorKilledAtAnyStepOfAVoteLeavesCountAndMarkTogetherOrNeither) {
   const Tool& reset = tools[0];
-  for (int step : {1, 2, 3, 5}) {
+  for (int step = 1; step <= vote_steps; ++step) {
     const std::string when = "door killed at vote step " + std::to_string(step);
     write_board(reset);
-    const pid_t door = fork();
-    if (door == 0) {
-      SeamPlan::data_dir = dir.path();
-      SeamPlan::step = step;
-      SeamPlan::kill_here = true;
-      vote_set_step_seam(SeamPlan::at);
-      vote();
-      _exit(0);
+    kill_door_at(dir, step, [this] { return vote(); });
+    const bool left_intent = step >= first_intent_step && step <= last_intent_step;
+    EXPECT_EQ(intent_there(dir), left_intent) << when;
+    const std::vector<LeftoverLine> told =
+        describe_leftovers(board_files(booth_file(), voter_file()));
+    EXPECT_EQ(told.size(), left_intent ? 1u : 0u) << when;
+    if (left_intent && !told.empty()) {
+      EXPECT_NE(told[0].what.find("the next program finishes it"), std::string::npos)
+          << when << ": " << told[0].what;
     }
-    int status = 0;
-    waitpid(door, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << when;
+    const BoothOpened opened = open_the_pair(dir);
+    EXPECT_TRUE(opened.ok()) << when << ": " << opened.refusal;
+    EXPECT_EQ(opened.settled.size(), left_intent ? 1u : 0u) << when;
+    EXPECT_FALSE(intent_there(dir)) << when;
     const std::vector<std::string> mine = expect_consistent(dir, when);
-    EXPECT_EQ(mine, step == 5 ? std::vector<std::string>{"Alpha?"} : std::vector<std::string>{})
+    EXPECT_EQ(mine, step >= first_intent_step ? std::vector<std::string>{"Alpha?"}
+                                              : std::vector<std::string>{})
         << when;
-    // The next call votes once, with its mark, whatever the kill left.
+    // Finishing it again changes nothing.
+    const std::string booths = read_bytes(booth_file());
+    const std::string voters = read_bytes(voter_file());
+    EXPECT_TRUE(open_the_pair(dir).settled.empty()) << when;
+    EXPECT_EQ(read_bytes(booth_file()), booths) << when;
+    EXPECT_EQ(read_bytes(voter_file()), voters) << when;
+    // The next call votes once, with its mark.
     const CallResult call = vote();
     EXPECT_EQ(call.sent.find("Unable to"), std::string::npos) << when << call.sent;
     expect_consistent(dir, when + ", then a whole call");
+  }
+}
+
+// A PACK, RESET or RESTORE started on a board where a killed door left its
+// intent finishes the vote before it reads anything: stopped after any of
+// its steps the board it shows is whole, and killed there it leaves a board
+// that is whole once opened.
+TEST_F(VoteInterleaveTest, AToolMeetingAVoteLeftHalfDoneFinishesItBeforeItReads) {
+  for (const Tool& tool : tools) {
+    for (int left_at = first_intent_step; left_at <= last_intent_step; ++left_at) {
+      const std::string board = std::string(tool.name) + " after a door killed at vote step " +
+                                std::to_string(left_at);
+      // How many steps the tool takes on this board.
+      write_board(tool);
+      kill_door_at(dir, left_at, [this] { return vote(); });
+      ASSERT_TRUE(intent_there(dir)) << board;
+      bool ended = false;
+      int exit_code = -1;
+      ASSERT_EQ(start_seamed(dir.path(), "count", 0, tool.command, ended, exit_code), -1);
+      ASSERT_TRUE(ended && exit_code == 0) << board << " exit " << exit_code;
+      EXPECT_FALSE(intent_there(dir)) << board;
+      const std::vector<std::string> mine = expect_consistent(dir, board);
+      if (tool.vote_survives_late) EXPECT_EQ(mine, std::vector<std::string>{"Alpha?"}) << board;
+      for (const char* mode : {"stop", "kill"}) {
+        for (int step = 1;; ++step) {
+          const std::string when =
+              board + ", " + mode + " after its step " + std::to_string(step);
+          write_board(tool);
+          kill_door_at(dir, left_at, [this] { return vote(); });
+          const pid_t stopped = start_seamed(dir.path(), mode, step, tool.command, ended, exit_code);
+          if (stopped < 0 && ended) break;  // it ran to its end: past its last step
+          EXPECT_FALSE(intent_there(dir)) << when;
+          if (stopped > 0) {
+            expect_consistent(dir, when + ", stopped");
+            kill(stopped, SIGCONT);
+            EXPECT_EQ(wait_tool(stopped), 0) << when;
+          } else {
+            EXPECT_TRUE(open_the_pair(dir).ok()) << when;
+          }
+          expect_consistent(dir, when);
+          if (step > 40) break;
+        }
+      }
+    }
   }
 }
 
@@ -204,4 +296,77 @@ TEST_F(VoteInterleaveTest, AMarkTheDiskRefusesTakesItsCountBack) {
   const std::string log = read_bytes(log_file());
   EXPECT_NE(log.find("User has voted on 0 question(s)"), std::string::npos) << log;
   EXPECT_NE(log.find("No space left on device"), std::string::npos) << log;
+}
+
+// The intent cannot be made (something took its name after the booth file
+// was settled): nothing is counted, the caller is told, the log says why,
+// and the next program moves the stranger aside.
+struct IntentNameTaken {
+  static inline std::string name;
+  static inline std::string other;  // set: a second name of this file
+  static void at(int step) {
+    if (step != 3) return;
+    if (other.empty()) {
+      write_bytes(name, "not ours");
+    } else {
+      ::link(other.c_str(), name.c_str());
+    }
+  }
+};
+
+TEST_F(VoteInterleaveTest, AVoteWhoseIntentCannotBeWrittenCountsNothing) {
+  for (const bool second_name : {false, true}) {
+    SCOPED_TRACE(second_name ? "a second name" : "a stranger's file");
+    write_board(tools[0]);
+    const std::string booths = read_bytes(booth_file());
+    const std::string voters = read_bytes(voter_file());
+    IntentNameTaken::name = dir.file("TALLYBOX.VTJ");
+    ::unlink(IntentNameTaken::name.c_str());
+    IntentNameTaken::other = second_name ? dir.file("ELSEWHER.DAT") : "";
+    const std::string elsewhere(VoteIntentSize, 'x');
+    if (second_name) write_bytes(IntentNameTaken::other, elsewhere);
+    ::unlink(log_file().c_str());
+    vote_set_step_seam(IntentNameTaken::at);
+    const CallResult call = vote();
+    vote_set_step_seam(nullptr);
+    EXPECT_NE(call.sent.find("Unable to write question to file."), std::string::npos) << call.sent;
+    EXPECT_EQ(read_bytes(booth_file()), booths);
+    EXPECT_EQ(read_bytes(voter_file()), voters);
+    const std::string log = read_bytes(log_file());
+    EXPECT_NE(log.find("TALLYBOX.VTJ"), std::string::npos) << log;
+    EXPECT_NE(log.find("User has voted on 0 question(s)"), std::string::npos) << log;
+    // Nothing was written through the second name.
+    if (second_name) EXPECT_EQ(read_bytes(IntentNameTaken::other), elsewhere);
+    const BoothOpened opened = open_the_pair(dir);
+    ASSERT_EQ(opened.settled.size(), 1u);
+    EXPECT_NE(opened.settled[0].find("moved aside"), std::string::npos) << opened.settled[0];
+    EXPECT_EQ(read_bytes(dir.file("TALLYBOX.K01")), second_name ? elsewhere : "not ours");
+    EXPECT_EQ(read_bytes(booth_file()), booths);
+    ::unlink(dir.file("TALLYBOX.K01").c_str());
+  }
+}
+
+// Votes keep one record and write it over: made once, of its fixed size and
+// the usual mode, marked done after each vote, never made again.
+TEST_F(VoteInterleaveTest, VotesKeepOneRecordAndWriteItOverInPlace) {
+  write_board(tools[0]);
+  const std::string name = dir.file("TALLYBOX.VTJ");
+  ::unlink(name.c_str());
+  ASSERT_NE(vote().sent.find("Alpha?"), std::string::npos);
+  struct stat first {};
+  ASSERT_EQ(::lstat(name.c_str(), &first), 0);
+  EXPECT_TRUE(S_ISREG(first.st_mode));
+  EXPECT_EQ(first.st_size, static_cast<off_t>(VoteIntentSize));
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(first.st_mode & 0777, 0660u & ~mask);
+  EXPECT_EQ(vote_record_state(name), VoteRecordState::none);
+  write_board(tools[0]);
+  vote();
+  struct stat again {};
+  ASSERT_EQ(::lstat(name.c_str(), &again), 0);
+  EXPECT_EQ(again.st_ino, first.st_ino);
+  EXPECT_EQ(again.st_size, first.st_size);
+  EXPECT_EQ(vote_record_state(name), VoteRecordState::none);
+  EXPECT_EQ(expect_consistent(dir, "two votes"), std::vector<std::string>{"Alpha?"});
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/vote_intent.h"
 #include "door/booth_store.h"
 #include "door/door_files.h"
 #include "door/door_screen.h"
@@ -114,6 +115,8 @@ void note_mark_failure(int n, bool taken_back) {
 Counted count_vote(int n, const Choice& choice, BoothRecord& record) {
   bool answers_full = false;
   bool voted_already = false;
+  bool intent_failed = false;
+  int intent_file = -1;  // kept open from the intent to its done mark
   vote_step(1);
   // The voter file is opened once, inside the booth file's hold: its mark
   // is looked at before the count and set after it.
@@ -144,24 +147,46 @@ Counted count_vote(int n, const Choice& choice, BoothRecord& record) {
     }
     count_one(fresh.votes[k]);
     count_one(fresh.total_votes);
+    // Written before either half of the vote and marked done after both, so
+    // that a door stopped in between leaves the next program the means to
+    // finish it (common/vote_replay.h).
+    const std::int64_t voter_at = voters.at >= 0 ? voters.at : voters.count;
+    if (intent_file < 0) intent_file = open_vote_record(door_board().vote_intent);
+    if (intent_file < 0 ||
+        !write_vote_intent(intent_file, make_vote_intent(n, voter_at, door_state.voter.voter_name,
+                                                         before, fresh))) {
+      note_data_file_failure(door_board().vote_intent, "write to");
+      intent_failed = true;
+      return false;
+    }
+    vote_step(4);
     return true;
   };
   VoterStatus marked = VoterStatus::ok;
   auto mark = [&](DosFile& held) {
-    vote_step(4);
+    vote_step(5);
     door_state.held_booth_file = &held;
     marked = set_caller_mark(voters, n, door_state.voter, door_state.voter_index);
-    if (marked != VoterStatus::ok) {
-      const bool taken_back = write_record_at(held, n, before);
-      if (taken_back) record = before;
-      note_mark_failure(n, taken_back);
+    bool whole = marked == VoterStatus::ok;
+    if (!whole) {
+      whole = write_record_at(held, n, before);
+      if (whole) record = before;
+      note_mark_failure(n, whole);
     }
-    vote_step(5);
+    vote_step(6);
+    // A count left without its mark keeps its intent: the next program
+    // finishes the vote or takes it back.
+    if (whole && !mark_vote_done(intent_file)) {
+      note_data_file_failure(door_board().vote_intent, "write to");
+      note_failure();
+    }
+    vote_step(7);
     door_state.held_booth_file = nullptr;
   };
   const BoothStatus status = update_booth_record(door_state.booth_file_name, n, record, change,
                                                  door_state.open_policy, mark, &door_board());
   dos_close(voters.file);  // when the vote did not go ahead
+  if (intent_file >= 0) close_vote_record(intent_file);
   switch (status) {
     case BoothStatus::ok:
       if (marked != VoterStatus::ok) {
@@ -179,6 +204,10 @@ Counted count_vote(int n, const Choice& choice, BoothRecord& record) {
       if (voted_already) return Counted::list_again;
       if (voters_open != VoterStatus::ok) {
         report_voter_save(voters_open);
+        return Counted::failed;
+      }
+      if (intent_failed) {
+        report_booth_failure(BoothStatus::write_short);
         return Counted::failed;
       }
       if (answers_full) {

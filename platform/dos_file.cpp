@@ -304,6 +304,10 @@ DosStatus dos_rename(const std::string& old_dos_name, const std::string& new_dos
 DosStatus dos_remove(const std::string& dos_name) {
   const std::string path = dos_resolve_path(dos_name);
   if (path.empty()) return DosStatus::not_found;
+  return dos_remove_path(path);
+}
+
+DosStatus dos_remove_path(const std::string& path) {
   if (unlink(path.c_str()) != 0) return dos_status_from_errno(errno);
   return DosStatus::ok;
 }
@@ -368,6 +372,11 @@ DosStatus dos_create_new(const std::string& dos_name, DosFile& file) {
   file = DosFile{};
   const std::string path = dos_resolve_path(dos_name);
   if (path.empty()) return DosStatus::not_found;
+  return dos_create_new_path(path, file);
+}
+
+DosStatus dos_create_new_path(const std::string& path, DosFile& file) {
+  file = DosFile{};
   // O_EXCL refuses any name that exists, a symbolic link too (even one that
   // leads nowhere), so nothing is ever written through a planted link.
   int fd = open_retrying(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);

@@ -115,6 +115,12 @@ DosStatus dos_remove(const std::string& dos_name);
 /// here and by dos_open, get mode 0660 less the umask.
 DosStatus dos_create_new(const std::string& dos_name, DosFile& file);
 
+/// dos_create_new and dos_remove for a path spelled exactly as on the disk:
+/// no look at the directory for another letter case (a vote makes and
+/// removes one such file while it holds the booth file).
+DosStatus dos_create_new_path(const std::string& path, DosFile& file);
+DosStatus dos_remove_path(const std::string& path);
+
 /// Opens a log for appending (no share lock), creating it with mode 0660
 /// less the umask. Never writes through a link: a symbolic link at the name
 /// gives io_error with errno ELOOP, a file that has another name as well

@@ -1,0 +1,80 @@
+#include "platform/fixed_record_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+constexpr mode_t RecordMode = 0660;  // less the umask, as open applies it
+
+int open_retrying(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, RecordMode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// O_NOFOLLOW keeps out a symbolic link; a second name (a hard link) would
+// let a write land in some other file.
+bool plain_file(int fd, std::size_t size, bool empty_too, off_t& length) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) return false;
+  length = st.st_size;
+  return st.st_size == static_cast<off_t>(size) || (empty_too && st.st_size == 0);
+}
+
+}  // namespace
+
+int fixed_record_open(const std::string& path, std::size_t size) {
+  int fd = open_retrying(path, O_RDWR);
+  if (fd < 0 && errno == ENOENT) fd = open_retrying(path, O_RDWR | O_CREAT | O_EXCL);
+  if (fd < 0) return -1;
+  off_t length = 0;
+  if (!plain_file(fd, size, true, length)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool fixed_record_write(int fd, std::int64_t offset, const void* bytes, std::size_t size) {
+  const auto* at = static_cast<const char*>(bytes);
+  while (size > 0) {
+    const ssize_t put = ::pwrite(fd, at, size, offset);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    at += put;
+    offset += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+bool fixed_record_close(int fd) {
+  return ::close(fd) == 0 || errno == EINTR;
+}
+
+FixedRecordLook fixed_record_look(const std::string& path, std::size_t size, void* header,
+                                  std::size_t header_size) {
+  const int fd = open_retrying(path, O_RDONLY);
+  if (fd < 0) return errno == ENOENT ? FixedRecordLook::missing : FixedRecordLook::other;
+  off_t length = 0;
+  FixedRecordLook look = FixedRecordLook::other;
+  if (plain_file(fd, size, true, length)) {
+    if (length == 0) {
+      look = FixedRecordLook::empty;
+    } else {
+      ssize_t got;
+      do {
+        got = ::pread(fd, header, header_size, 0);
+      } while (got < 0 && errno == EINTR);
+      if (got == static_cast<ssize_t>(header_size)) look = FixedRecordLook::read;
+    }
+  }
+  ::close(fd);
+  return look;
+}
