@@ -23,7 +23,7 @@ def call(door, stderr_path=None, stderr_fd=None):
         f.write("0\r\n-1\r\n38400\r\nTest BBS\r\n1\r\nAnn Caller\r\nAnn\r\n10\r\n30\r\n1\r\n1\r\n")
     with open(os.path.join(data, "Tallybox.CFG"), "w") as f:
         for day in DAYS:
-            f.write("%sPagingHours 0:00 23:59\r\n" % day)
+            f.write("%sPagingHours 0:00 0:00\r\n" % day)
         f.write("PageDuration 2\r\n")
     pid, fd = pty.fork()
     if pid == 0:
