@@ -27,7 +27,9 @@ VoteIntent make_vote_intent(int position, std::int64_t voter_at, const char* cal
   VoteIntent intent;
   intent.position = position;
   intent.voter_at = voter_at;
-  std::memcpy(intent.caller, caller, VoterNameFieldSize);
+  // The name as the voter record holds it: NUL-padded, whatever the caller's buffer.
+  std::memset(intent.caller, 0, VoterNameFieldSize);
+  std::memcpy(intent.caller, caller, strnlen(caller, VoterNameFieldSize));
   encode_booth(before, intent.before);
   encode_booth(after, intent.after);
   return intent;
