@@ -1,5 +1,6 @@
 #include "door/door_screen.h"
 
+#include <cstring>
 #include <string>
 
 #include "kit/kit.h"
@@ -34,9 +35,21 @@ void send_rule() {
 }
 
 void show_caller_text(std::string_view text, int width, bool cut) {
-  std::string shown(text);
   const std::size_t columns = width > 0 ? static_cast<std::size_t>(width) : 0;
-  if (cut && shown.size() > columns) shown.resize(columns);
-  if (shown.size() < columns) shown.append(columns - shown.size(), ' ');
+  if (cut && text.size() > columns) text = text.substr(0, columns);
+  if (text.size() >= columns) {
+    kit_display_literal(text);
+    return;
+  }
+  // Padded as one text: a screen's rows of records are built on the stack.
+  char padded[256];
+  if (columns <= sizeof padded) {
+    std::memcpy(padded, text.data(), text.size());
+    std::memset(padded + text.size(), ' ', columns - text.size());
+    kit_display_literal(std::string_view(padded, columns));
+    return;
+  }
+  std::string shown(text);
+  shown.append(columns - shown.size(), ' ');
   kit_display_literal(shown);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kit/text_scan.h"
+
 namespace {
 
 std::uint8_t background(std::uint8_t attribute) {
@@ -28,8 +30,15 @@ int caller_screen_blanks_ahead(const CallerScreen& screen, std::uint8_t attribut
   if (!screen.known) return 0;
   const std::uint8_t* row = screen.cells[screen.row];
   const int end = std::min(screen.column + most, CallerScreen::columns - 1);
+  const std::uint8_t wanted = background(attribute);
   int column = screen.column;
-  while (column < end && row[column] == background(attribute)) ++column;
+  // Blanks come in runs of a row's width: eight cells are looked at at once.
+  const std::uint64_t eight_wanted = text_scan::every_byte * wanted;
+  while (end - column >= 8 &&
+         text_scan::word_at(reinterpret_cast<const char*>(row + column)) == eight_wanted) {
+    column += 8;
+  }
+  while (column < end && row[column] == wanted) ++column;
   return column - screen.column;
 }
 

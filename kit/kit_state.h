@@ -18,6 +18,7 @@
 #include "kit/key_decoder.h"
 #include "kit/kit.h"
 #include "kit/kit_settings.h"
+#include "kit/output_buffer.h"
 #include "platform/dos_file.h"
 #include "platform/spawned_program.h"
 
@@ -30,7 +31,7 @@ struct KitState {
   bool local_mode = false;  // the caller sits at the sysop's terminal
 
   // Output.
-  std::string pending;                          // bytes not yet written
+  OutputBuffer pending;                         // bytes not yet written
   std::optional<std::uint8_t> shown_attribute;  // what the terminal shows
   std::uint8_t attribute = 0x07;                // what the door last set
   // Blanks over cells that already show them are held back: the cursor on

@@ -2,7 +2,9 @@
 // it), colour changes, clearing and repeats. Everything goes into one buffer
 // that is written when the kit waits for the caller, when it grows large, and
 // at the exit, so a screen costs a few system calls, not one per byte.
+#include <algorithm>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -62,9 +64,13 @@ bool moves_cursor(const KitState& k) {
   return k.cursor_moves && door_control.caller_ansi && !door_control.caller_avatar;
 }
 
-void append(KitState& k, std::string_view bytes) {
-  k.pending.append(bytes);
+inline void append(KitState& k, const char* bytes, std::size_t count) {
+  k.pending.append(bytes, count);
   if (k.pending.size() >= flush_threshold) kit_flush();
+}
+
+inline void append(KitState& k, std::string_view bytes) {
+  append(k, bytes.data(), bytes.size());
 }
 
 // A screen changes colour a few hundred times, between a handful of
@@ -102,20 +108,26 @@ void send_sequence(KitState& k, std::string_view bytes) {
   }
 }
 
-void append_text(KitState& k, std::string_view cp437) {
-  if (cp437.empty()) return;
-  if (!door_control.caller_utf8) {
-    append(k, cp437);
-    return;
-  }
+void append_utf8(KitState& k, std::string_view cp437) {
   std::string utf8;
   utf8.reserve(cp437.size() + cp437.size() / 2);
   for (char c : cp437) cp437_append_utf8(static_cast<std::uint8_t>(c), utf8, false);
   append(k, utf8);
 }
 
-void append_text(KitState& k, const char* from, const char* to) {
-  append_text(k, std::string_view(from, static_cast<std::size_t>(to - from)));
+// Text is appended hundreds of times a screen, mostly in CP437 as it is.
+inline void append_text(KitState& k, const char* from, const char* to) {
+  if (from == to) return;
+  const auto count = static_cast<std::size_t>(to - from);
+  if (door_control.caller_utf8) {
+    append_utf8(k, std::string_view(from, count));
+  } else {
+    append(k, from, count);
+  }
+}
+
+inline void append_text(KitState& k, std::string_view cp437) {
+  append_text(k, cp437.data(), cp437.data() + cp437.size());
 }
 
 // The shortest cursor move is four bytes: no fewer blanks are moved over.
@@ -123,7 +135,7 @@ constexpr int blanks_never_moved = 4;
 
 // Puts `count` bytes from `bytes` (or as many blanks, when null) at `at` in
 // the buffer, where they would have been had they not been held.
-void put_back(std::string& pending, std::size_t at, const char* bytes, std::size_t count) {
+void put_back(OutputBuffer& pending, std::size_t at, const char* bytes, std::size_t count) {
   // Held blanks never pass the row's end.
   static constexpr char blanks[] =
       "                                                                                ";
@@ -180,19 +192,21 @@ void send_tracked_text(KitState& k, std::string_view cp437) {
   const char* const end = cp437.data() + cp437.size();
   const char* start = cp437.data();  // what is not yet in the buffer
   const char* at = start;
-  while (at < end) {
-    const char* glyphs = after_glyphs(at, end);
-    if (glyphs != at) {
+  // Once the record is lost, nothing is followed until the next clear: the
+  // rest goes as it came.
+  while (at < end && (k.screen.known || k.held_blanks > 0)) {
+    const char byte = *at;
+    if (is_shown_glyph(static_cast<std::uint8_t>(byte))) {
       if (k.held_blanks > 0) {
         append_text(k, start, at);
         start = at;
         send_held_blanks(k);
       }
+      const char* glyphs = after_glyphs(at + 1, end);
       caller_screen_write_glyphs(k.screen, static_cast<int>(glyphs - at));
       at = glyphs;
       continue;
     }
-    const char byte = *at;
     if (byte == ' ' && k.shown_attribute) {
       const char* blanks = after_blanks(at, end);
       const int count = static_cast<int>(blanks - at);
@@ -310,7 +324,7 @@ void kit_flush() {
   // The bytes leave `pending` before the write, since a lost carrier's
   // handling may send more; the buffer is handed back afterwards, so that
   // its room is kept from screen to screen.
-  std::string bytes;
+  OutputBuffer bytes;
   bytes.swap(k.pending);
   const bool written = k.line->write(bytes.data(), bytes.size());
   if (k.pending.empty()) {
