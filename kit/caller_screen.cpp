@@ -68,6 +68,19 @@ void caller_screen_write_blanks(CallerScreen& screen, int count, std::uint8_t at
   write_cells(screen, count, background(attribute));
 }
 
+void caller_screen_write_text(CallerScreen& screen, const char* text, int count,
+                              std::optional<std::uint8_t> attribute) {
+  if (!screen.known) return;
+  if (screen.column + count >= CallerScreen::columns) {
+    screen.known = false;  // the last column was written
+    return;
+  }
+  const std::uint8_t blank = attribute ? background(*attribute) : CallerScreen::not_blank;
+  std::uint8_t* cells = &screen.cells[screen.row][screen.column];
+  for (int i = 0; i < count; ++i) cells[i] = text[i] == ' ' ? blank : CallerScreen::not_blank;
+  screen.column += count;
+}
+
 void caller_screen_follow(CallerScreen& screen, std::uint8_t byte,
                           std::optional<std::uint8_t> attribute) {
   if (!screen.known) return;

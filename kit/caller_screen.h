@@ -46,6 +46,11 @@ void caller_screen_write_glyphs(CallerScreen& screen, int count);
 /// The terminal drew `count` blanks while showing `attribute`.
 void caller_screen_write_blanks(CallerScreen& screen, int count, std::uint8_t attribute);
 
+/// The terminal drew `count` bytes of `text`, characters and blanks but no
+/// controls, while showing `attribute` (nullopt: unknown).
+void caller_screen_write_text(CallerScreen& screen, const char* text, int count,
+                              std::optional<std::uint8_t> attribute);
+
 /// The terminal received one byte of text while showing `attribute`.
 void caller_screen_follow(CallerScreen& screen, std::uint8_t byte,
                           std::optional<std::uint8_t> attribute);

@@ -184,6 +184,23 @@ void drop_held_blanks(KitState& k) {
   k.held_blanks = 0;
 }
 
+// Most of a text is characters and the few blanks between words, which go
+// out as they are while nothing is held: where such a stretch ends (at a
+// control, or at blanks that may be held: more than a few, or at the text's
+// end or a line's, when `holding`).
+const char* plain_stretch_end(const char* at, const char* end, bool holding) {
+  for (;;) {
+    at = after_glyphs(at, end);
+    if (at == end || *at != ' ') return at;
+    const char* blanks = after_blanks(at, end);
+    if (holding && (blanks - at > blanks_never_moved || blanks == end || *blanks == '\r' ||
+                    *blanks == '\n')) {
+      return at;
+    }
+    at = blanks;
+  }
+}
+
 // Text for an ANSI caller, against what its screen shows: blanks it shows
 // already are held, the rest is sent, a stretch of characters at a time.
 // Only where blanks are held is the text cut into pieces; the rest goes to
@@ -195,6 +212,14 @@ void send_tracked_text(KitState& k, std::string_view cp437) {
   // Once the record is lost, nothing is followed until the next clear: the
   // rest goes as it came.
   while (at < end && (k.screen.known || k.held_blanks > 0)) {
+    if (k.held_blanks == 0) {
+      const char* plain = plain_stretch_end(at, end, k.shown_attribute.has_value());
+      if (plain != at) {
+        caller_screen_write_text(k.screen, at, static_cast<int>(plain - at), k.shown_attribute);
+        at = plain;
+        continue;
+      }
+    }
     const char byte = *at;
     if (is_shown_glyph(static_cast<std::uint8_t>(byte))) {
       if (k.held_blanks > 0) {
