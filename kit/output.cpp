@@ -83,20 +83,24 @@ struct KnownChange {
 };
 constexpr std::size_t known_changes = 256;
 
-std::string_view ansi_change(std::optional<std::uint8_t> from, std::uint8_t to,
-                             std::string& longer) {
+const KnownChange& known_change(KnownChange& slot, std::uint32_t key,
+                                std::optional<std::uint8_t> from, std::uint8_t to) {
+  std::string bytes;
+  append_ansi_colour_sequence(bytes, from, to);
+  // The longest change (a reset, brightness, flashing and both colours) has
+  // fourteen bytes.
+  slot.key = key;
+  slot.length = static_cast<std::uint8_t>(std::min(bytes.size(), sizeof slot.bytes));
+  std::memcpy(slot.bytes, bytes.data(), slot.length);
+  return slot;
+}
+
+std::string_view ansi_change(std::optional<std::uint8_t> from, std::uint8_t to) {
   static KnownChange known[known_changes];
   const std::uint32_t key = (from ? *from : 0x100u) << 8 | to;
   KnownChange& slot = known[(key * 2654435761u >> 8) % known_changes];
-  if (slot.key != key) {
-    longer.clear();
-    append_ansi_colour_sequence(longer, from, to);
-    if (longer.size() > sizeof slot.bytes) return longer;
-    slot.key = key;
-    slot.length = static_cast<std::uint8_t>(longer.size());
-    std::memcpy(slot.bytes, longer.data(), longer.size());
-  }
-  return std::string_view(slot.bytes, slot.length);
+  const KnownChange& change = slot.key == key ? slot : known_change(slot, key, from, to);
+  return std::string_view(change.bytes, change.length);
 }
 
 // Colours and clears: sequences whose effect on the screen the kit follows.
@@ -315,8 +319,7 @@ void set_colour(KitState& k, std::uint8_t attribute) {
   if (door_control.caller_avatar) {
     send_sequence(k, avatar_colour_sequence(attribute));
   } else {
-    std::string longer;
-    send_sequence(k, ansi_change(k.shown_attribute, attribute, longer));
+    send_sequence(k, ansi_change(k.shown_attribute, attribute));
   }
   k.shown_attribute = attribute;
 }

@@ -46,12 +46,13 @@ bool read_conversion(const char*& at, Conversion& conv) {
 // Checks the whole format first, so that nothing is taken from `args`
 // before the answer is known.
 bool all_ours(const char* format) {
-  for (const char* at = format; *at; ++at) {
-    if (*at != '%') continue;
-    if (*++at == '%') continue;
+  for (const char* at = std::strchr(format, '%'); at; at = std::strchr(at, '%')) {
+    if (*++at == '%') {
+      ++at;
+      continue;
+    }
     Conversion conv;
     if (!read_conversion(at, conv)) return false;
-    --at;
   }
   return true;
 }
