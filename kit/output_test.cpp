@@ -341,4 +341,33 @@ TEST(Output, DrawnHistoriesLookTheSameWithCursorMoves) {
   EXPECT_EQ(rendered_screens(sent[1]), rendered_screens(sent[0]));
 }
 
+// A screen much larger than the buffer that holds output between waits: it
+// is written out as it fills, blanks are held across those writes, and the
+// caller still sees what the blanks themselves would show.
+TEST(Output, ScreensLargerThanTheBufferLookTheSame) {
+  auto screens = [] {
+    for (int screen = 0; screen < 12; ++screen) {
+      kit_clear_screen();
+      for (int row = 0; row < 22; ++row) {
+        kit_printf("`white`%02d                              `cyan`ab", row);
+        kit_printf("          `bright white`cd                    \n\r");
+      }
+    }
+    // One text longer than all of that, at once.
+    kit_clear_screen();
+    kit_display_string(std::string(20000, 'x').c_str());
+  };
+  std::string sent[2];
+  for (int moves = 0; moves < 2; ++moves) {
+    TestCall call;
+    door32_caller(call, 1);
+    kit_state().cursor_moves = moves == 1;
+    sent[moves] = received(call, screens);
+  }
+  ASSERT_GT(sent[1].size(), 3u * 8192);
+  EXPECT_LT(sent[1].size(), sent[0].size());
+  EXPECT_EQ(sent[1].substr(sent[1].size() - 20000), std::string(20000, 'x'));
+  EXPECT_EQ(rendered_screens(sent[1]), rendered_screens(sent[0]));
+}
+
 }  // namespace
