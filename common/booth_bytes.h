@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "common/booth_record.h"
@@ -42,7 +43,7 @@ inline bool booth_bytes_deleted(const std::uint8_t* record) {
 /// The question of a record's bytes: up to its NUL, or the whole field.
 inline std::string_view booth_bytes_question(const std::uint8_t* record) {
   const char* text = reinterpret_cast<const char*>(record + BoothQuestionOffset);
-  std::size_t length = 0;
-  while (length < QuestionFieldSize && text[length] != '\0') ++length;
-  return std::string_view(text, length);
+  const void* nul = std::memchr(text, '\0', QuestionFieldSize);
+  return std::string_view(text, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - text)
+                                    : QuestionFieldSize);
 }
