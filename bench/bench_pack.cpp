@@ -313,7 +313,7 @@ void BM_PackRounds(benchmark::State& state) {
   };
   constexpr std::size_t kinds = std::size(runs);
   std::vector<double> ms[kinds];
-  std::vector<double> backup_ratio, terminal_ratio, first_ratio;
+  std::vector<double> backup_ratio, terminal_ratio, first_ratio, alone_ratio;
   // Timed here, each run on its own: the benchmark's own clock only sees
   // the whole.
   const char* failed = nullptr;
@@ -334,6 +334,7 @@ void BM_PackRounds(benchmark::State& state) {
       backup_ratio.push_back(took[1] / took[0]);
       terminal_ratio.push_back(took[3] / took[2]);
       first_ratio.push_back(took[4] / took[0]);
+      alone_ratio.push_back(took[0] / took[2]);
     }
   }
   if (failed != nullptr) {
@@ -349,6 +350,7 @@ void BM_PackRounds(benchmark::State& state) {
     state.counters[std::string("backup_ratio_") + name] = percentile(backup_ratio, p);
     state.counters[std::string("terminal_ratio_") + name] = percentile(terminal_ratio, p);
     state.counters[std::string("first_backup_ratio_") + name] = percentile(first_ratio, p);
+    state.counters[std::string("without_backup_ratio_") + name] = percentile(alone_ratio, p);
   }
   state.counters["rounds"] = rounds;
   state.counters["terminal_output_bytes"] = static_cast<double>(terminal_output.size());

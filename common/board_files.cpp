@@ -41,7 +41,7 @@ PairState pair_state(const BoardFiles& files) {
   if (voter_temp == DosNameKind::file) return PairState::committed;
   // Last: a vote is finished on the pair as it stands once the rest is
   // settled.
-  if (vote_record_state(files.vote_intent) != VoteRecordState::none) {
+  if (vote_record_state(files.vote_intent, files.kept_vote_intent) != VoteRecordState::none) {
     return PairState::vote_pending;
   }
   return PairState::whole;

@@ -26,6 +26,8 @@
 
 #include <string>
 
+struct KeptFixedRecord;
+
 struct BoardFiles {
   std::string booth;       // the booth file (a link's own file when it is a link)
   std::string voter;       // the voter file (likewise)
@@ -33,6 +35,9 @@ struct BoardFiles {
   std::string voter_temp;  // the new voter file while the pair is replaced (.UTM)
   std::string old_copy;    // .TMP: the DOS-era PACK's copy of the booth file
   std::string vote_intent;  // .VTJ: kept; pending, a vote between count and mark
+  // The .VTJ as a door keeps it open from vote to vote, looked at through
+  // it while the name still names it (none: looked at by name).
+  KeptFixedRecord* kept_vote_intent = nullptr;
 };
 
 /// The extension of the new booth file while the pair is replaced.

@@ -66,6 +66,10 @@ int open_vote_record(const std::string& name) {
   return fixed_record_open(name, VoteIntentSize);
 }
 
+int open_vote_record(const std::string& name, KeptFixedRecord& kept) {
+  return fixed_record_keep(kept, name, VoteIntentSize);
+}
+
 bool write_vote_intent(int record, const VoteIntent& intent) {
   std::uint8_t bytes[VoteIntentSize];
   encode_vote_intent(intent, bytes);
@@ -88,9 +92,12 @@ bool mark_vote_done(const std::string& name) {
   return close_vote_record(record) && marked;
 }
 
-VoteRecordState vote_record_state(const std::string& name) {
+VoteRecordState vote_record_state(const std::string& name, KeptFixedRecord* kept) {
   std::uint8_t header[StateAt + 1];
-  switch (fixed_record_look(name, VoteIntentSize, header, sizeof header)) {
+  const FixedRecordLook look =
+      kept ? fixed_record_look_kept(*kept, name, VoteIntentSize, header, sizeof header)
+           : fixed_record_look(name, VoteIntentSize, header, sizeof header);
+  switch (look) {
     case FixedRecordLook::missing:
     case FixedRecordLook::empty:
       return VoteRecordState::none;

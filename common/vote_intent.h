@@ -28,6 +28,8 @@
 #include "common/booth_record.h"
 #include "common/voter_record.h"
 
+struct KeptFixedRecord;
+
 inline constexpr std::size_t VoteIntentSize = 1282;
 
 struct VoteIntent {
@@ -56,6 +58,11 @@ bool decode_vote_intent(const std::string& bytes, VoteIntent& intent);
 /// when it cannot be had.
 int open_vote_record(const std::string& name);
 
+/// The same, through a record a program keeps open from vote to vote (the
+/// door's): `kept`'s descriptor while `name` still names its file. The
+/// descriptor stays `kept`'s and is not closed after the vote.
+int open_vote_record(const std::string& name, KeptFixedRecord& kept);
+
 /// Writes the record as pending over the open file, in one write.
 bool write_vote_intent(int record, const VoteIntent& intent);
 
@@ -74,5 +81,6 @@ enum class VoteRecordState {
   stranger,  // anything else at the name
 };
 
-/// What is at `name`, from one read of the record's first bytes.
-VoteRecordState vote_record_state(const std::string& name);
+/// What is at `name`, from one read of the record's first bytes; through
+/// `kept` (when given) while the name still names its file.
+VoteRecordState vote_record_state(const std::string& name, KeptFixedRecord* kept = nullptr);

@@ -8,6 +8,7 @@
 #include "door/door_state.h"
 #include "kit/kit.h"
 #include "platform/dos_reason.h"
+#include "platform/fixed_record_file.h"
 
 namespace {
 
@@ -15,6 +16,10 @@ struct BoardCache {
   std::string booth_file_name;
   std::string voter_file_name;
   BoardFiles files;
+  // The vote record stays open from vote to vote: each vote then looks at
+  // it and writes it without opening it by name, inside the booth file's
+  // exclusive hold, where every call keeps the other nodes waiting.
+  KeptFixedRecord vote_intent;
 };
 
 // Tells the sysop which leftover stops the door; the caller's texts stay.
@@ -44,6 +49,8 @@ const BoardFiles& door_board() {
     cache.booth_file_name = door_state.booth_file_name;
     cache.voter_file_name = door_state.voter_file_name;
     cache.files = board_files(cache.booth_file_name, cache.voter_file_name);
+    fixed_record_let_go(cache.vote_intent);
+    cache.files.kept_vote_intent = &cache.vote_intent;
   }
   return cache.files;
 }

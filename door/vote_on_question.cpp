@@ -151,7 +151,12 @@ Counted count_vote(int n, const Choice& choice, BoothRecord& record) {
     // that a door stopped in between leaves the next program the means to
     // finish it (common/vote_replay.h).
     const std::int64_t voter_at = voters.at >= 0 ? voters.at : voters.count;
-    if (intent_file < 0) intent_file = open_vote_record(door_board().vote_intent);
+    if (intent_file < 0) {
+      const BoardFiles& board = door_board();
+      intent_file = board.kept_vote_intent
+                        ? open_vote_record(board.vote_intent, *board.kept_vote_intent)
+                        : open_vote_record(board.vote_intent);
+    }
     if (intent_file < 0 ||
         !write_vote_intent(intent_file, make_vote_intent(n, voter_at, door_state.voter.voter_name,
                                                          before, fresh))) {
@@ -186,7 +191,8 @@ Counted count_vote(int n, const Choice& choice, BoothRecord& record) {
   const BoothStatus status = update_booth_record(door_state.booth_file_name, n, record, change,
                                                  door_state.open_policy, mark, &door_board());
   dos_close(voters.file);  // when the vote did not go ahead
-  if (intent_file >= 0) close_vote_record(intent_file);
+  // The record stays open for the next vote, the board's to keep.
+  if (intent_file >= 0 && !door_board().kept_vote_intent) close_vote_record(intent_file);
   switch (status) {
     case BoothStatus::ok:
       if (marked != VoterStatus::ok) {

@@ -1,5 +1,6 @@
 #include "door/voter_store.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,31 @@ constexpr std::size_t RecordsPerBlock = 512;
 
 // What `field_text(decode_voter(bytes).voter_name) == wanted` decides, on the
 // record's bytes, without decoding records that are not the caller's.
-bool name_matches(const std::uint8_t* bytes, std::string_view wanted) {
+// Nearly every record differs from the caller's within its first eight
+// bytes, so those are compared as one word (with the name's end, where it is
+// shorter) before the whole name is.
+struct NameProbe {
+  std::uint64_t word = 0, mask = 0;
+};
+
+NameProbe name_probe(std::string_view wanted) {
+  NameProbe probe;
+  const std::size_t first = std::min<std::size_t>(wanted.size() + 1, sizeof probe.word);
+  unsigned char bytes[sizeof probe.word] = {};
+  std::memcpy(bytes, wanted.data(), std::min(wanted.size(), sizeof bytes));
+  std::memcpy(&probe.word, bytes, sizeof bytes);
+  std::memset(bytes, 0, sizeof bytes);
+  std::memset(bytes, 0xFF, first);
+  std::memcpy(&probe.mask, bytes, sizeof bytes);
+  return probe;
+}
+
+// What `field_text(decode_voter(bytes).voter_name) == wanted` decides, on the
+// record's bytes, without decoding records that are not the caller's.
+bool name_matches(const std::uint8_t* bytes, std::string_view wanted, const NameProbe& probe) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if (((word ^ probe.word) & probe.mask) != 0) return false;
   const std::size_t w = wanted.size();
   return std::memcmp(bytes, wanted.data(), w) == 0 && (w == VoterNameFieldSize || bytes[w] == 0);
 }
@@ -32,11 +57,12 @@ std::int64_t find_voter(DosFile& file, std::string_view wanted, VoterRecord& fou
   // Kept for the whole run: a fresh block of this size would come from the
   // system at every call, page by page.
   static std::vector<std::uint8_t> block(RecordsPerBlock * VoterRecordSize);
+  const NameProbe probe = name_probe(wanted);
   for (;;) {
     const std::size_t got = dos_read_at(file, record_offset(count), block.data(), block.size());
     for (std::size_t i = 0; i + VoterRecordSize <= got && count < MaxVoterRecords;
          i += VoterRecordSize) {
-      if (name_matches(block.data() + i, wanted)) {
+      if (name_matches(block.data() + i, wanted, probe)) {
         found = decode_voter(block.data() + i);
         return count;
       }

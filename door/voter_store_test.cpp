@@ -51,6 +51,32 @@ TEST_F(VoterStoreTest, KnownCallersGetTheirMarksAndNewOnesAreAppended) {
   EXPECT_EQ(read_bytes(name), before + voter_bytes(make_voter("ann caller")));
 }
 
+// Names that share their first bytes with others, and a record whose name
+// has bytes left after its end (as files from older programs have): each
+// caller finds their own record and no other.
+TEST_F(VoterStoreTest, NamesSharingTheirStartAreToldApart) {
+  std::string leftover = voter_bytes(make_voter("Bob"));
+  leftover.replace(4, 6, "x Tail");  // "Bob\0x Tail": the name is still "Bob"
+  const std::string before = voter_bytes(make_voter("Caller 00001")) +
+                             voter_bytes(make_voter("Caller 0")) + voter_bytes(make_voter("Caller")) +
+                             leftover + voter_bytes(make_voter("Caller 00001 Jr"));
+  write_bytes(name, before);
+  const struct {
+    const char* name;
+    std::int16_t index;
+  } cases[] = {{"Caller 00001", 0}, {"Caller 0", 1},        {"Caller", 2},
+               {"Bob", 3},          {"Caller 00001 Jr", 4}, {"Caller 00002", 5},
+               {"Calle", 6}};
+  for (const auto& c : cases) {
+    VoterRecord record;
+    std::int16_t index = -1;
+    ASSERT_EQ(register_voter_record(name, c.name, record, index, policy), VoterStatus::ok)
+        << c.name;
+    EXPECT_EQ(index, c.index) << c.name;
+  }
+  EXPECT_EQ(read_bytes(name).size(), 7 * VoterRecordSize);
+}
+
 TEST_F(VoterStoreTest, NewRecordAfterAPartialRecordIsWhereSaveFindsIt) {
   const std::string whole = voter_bytes(make_voter("Ann Caller"));
   write_bytes(name, whole + std::string(100, 'Z'));

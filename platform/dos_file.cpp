@@ -102,17 +102,20 @@ LockResult take_lock(int fd, bool exclusive) {
 
 enum class OpenedFile { usable, directory, replaced, failed };
 
-// Looks at what was opened: a directory is no file for these programs, and
-// a name that no longer stands for the open file (see MaxReopens) must be
-// opened again. A replaced file may keep another name (a backup keeps the
-// replaced pair by hard links), so a link count above 0 proves nothing: only
-// the name looked up again tells. A count of 0 tells without the look.
-OpenedFile examine_open_file(int fd, const std::string& path, bool check_name) {
-  struct stat open_info;
+// What was opened, looked at before the lock is taken (a file's identity
+// does not change while it is open, and what is done under the lock keeps
+// other programs waiting): a directory is no file for these programs.
+OpenedFile examine_open_file(int fd, struct stat& open_info) {
   if (fstat(fd, &open_info) != 0) return OpenedFile::failed;
   if (S_ISDIR(open_info.st_mode)) return OpenedFile::directory;
-  if (!check_name) return OpenedFile::usable;
-  if (open_info.st_nlink == 0) return OpenedFile::replaced;
+  return OpenedFile::usable;
+}
+
+// Under the lock: a name that no longer stands for the open file (see
+// MaxReopens) must be opened again. A replaced file may keep another name
+// (a backup keeps the replaced pair by hard links), so only the name looked
+// up again tells.
+OpenedFile examine_name(const struct stat& open_info, const std::string& path) {
   struct stat name_info;
   if (stat(path.c_str(), &name_info) != 0) return OpenedFile::replaced;
   bool same = open_info.st_dev == name_info.st_dev && open_info.st_ino == name_info.st_ino;
@@ -191,15 +194,17 @@ DosStatus dos_open(const std::string& dos_name, const char* mode, DosFile& file,
     int fd = open_dos_name(dos_name, how.flags, path);
     if (fd < 0) return dos_status_from_errno(errno);
 
-    if (lock) {
+    struct stat open_info;
+    OpenedFile opened = examine_open_file(fd, open_info);
+    if (opened == OpenedFile::usable && lock) {
       if (open_seam != nullptr) open_seam(path);
       LockResult result = take_lock(fd, how.writable);
       if (result != LockResult::taken) {
         close_quietly(fd);
         return result == LockResult::held ? DosStatus::access_denied : DosStatus::io_error;
       }
+      opened = examine_name(open_info, path);
     }
-    OpenedFile opened = examine_open_file(fd, path, lock);
     if (opened != OpenedFile::usable) {
       close_quietly(fd);
       if (opened == OpenedFile::replaced) continue;

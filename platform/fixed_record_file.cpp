@@ -27,6 +27,24 @@ bool plain_file(int fd, std::size_t size, bool empty_too, off_t& length) {
   return st.st_size == static_cast<off_t>(size) || (empty_too && st.st_size == 0);
 }
 
+ssize_t read_header(int fd, void* header, std::size_t header_size) {
+  ssize_t got;
+  do {
+    got = ::pread(fd, header, header_size, 0);
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
+// Whether `path` still names the kept file, as a regular file of one link
+// and `size` bytes. A rename, a replacement or a second name all end it.
+bool still_kept(const KeptFixedRecord& kept, const std::string& path, std::size_t size) {
+  struct stat st {};
+  return kept.fd >= 0 && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         st.st_nlink == 1 && st.st_size == static_cast<off_t>(size) &&
+         static_cast<std::uint64_t>(st.st_dev) == kept.device &&
+         static_cast<std::uint64_t>(st.st_ino) == kept.inode;
+}
+
 }  // namespace
 
 int fixed_record_open(const std::string& path, std::size_t size) {
@@ -68,13 +86,41 @@ FixedRecordLook fixed_record_look(const std::string& path, std::size_t size, voi
     if (length == 0) {
       look = FixedRecordLook::empty;
     } else {
-      ssize_t got;
-      do {
-        got = ::pread(fd, header, header_size, 0);
-      } while (got < 0 && errno == EINTR);
-      if (got == static_cast<ssize_t>(header_size)) look = FixedRecordLook::read;
+      if (read_header(fd, header, header_size) == static_cast<ssize_t>(header_size)) {
+        look = FixedRecordLook::read;
+      }
     }
   }
   ::close(fd);
   return look;
+}
+
+FixedRecordLook fixed_record_look_kept(KeptFixedRecord& kept, const std::string& path,
+                                       std::size_t size, void* header, std::size_t header_size) {
+  if (still_kept(kept, path, size) &&
+      read_header(kept.fd, header, header_size) == static_cast<ssize_t>(header_size)) {
+    return FixedRecordLook::read;
+  }
+  fixed_record_let_go(kept);
+  return fixed_record_look(path, size, header, header_size);
+}
+
+int fixed_record_keep(KeptFixedRecord& kept, const std::string& path, std::size_t size) {
+  if (still_kept(kept, path, size)) return kept.fd;
+  fixed_record_let_go(kept);
+  const int fd = fixed_record_open(path, size);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+  kept.fd = fd;
+  kept.device = static_cast<std::uint64_t>(st.st_dev);
+  kept.inode = static_cast<std::uint64_t>(st.st_ino);
+  return fd;
+}
+
+void fixed_record_let_go(KeptFixedRecord& kept) {
+  if (kept.fd >= 0) ::close(kept.fd);
+  kept = KeptFixedRecord{};
 }

@@ -30,3 +30,23 @@ enum class FixedRecordLook {
 /// regular file of one link and of `size` bytes, in one read.
 FixedRecordLook fixed_record_look(const std::string& path, std::size_t size, void* header,
                                   std::size_t header_size);
+
+/// A record kept open from one use to the next, with the file it was when
+/// opened, so that the next look or write need not open it by name again.
+struct KeptFixedRecord {
+  int fd = -1;
+  std::uint64_t device = 0, inode = 0;
+};
+
+/// fixed_record_look through `kept` while `path` still names the file it
+/// holds (one stat and one read); otherwise by the name, and `kept` is let go.
+FixedRecordLook fixed_record_look_kept(KeptFixedRecord& kept, const std::string& path,
+                                       std::size_t size, void* header, std::size_t header_size);
+
+/// The descriptor of the record at `path`: `kept`'s while the name still
+/// names its file, else the file opened by fixed_record_open and kept.
+/// -1 when it cannot be had. The descriptor stays `kept`'s: not closed.
+int fixed_record_keep(KeptFixedRecord& kept, const std::string& path, std::size_t size);
+
+/// Closes what `kept` holds.
+void fixed_record_let_go(KeptFixedRecord& kept);
