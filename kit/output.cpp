@@ -104,11 +104,15 @@ std::string_view ansi_change(std::optional<std::uint8_t> from, std::uint8_t to) 
 }
 
 // Colours and clears: sequences whose effect on the screen the kit follows.
+void console_write(std::string_view bytes) {
+  kit_console_write(std::string(bytes).c_str());
+}
+
 void send_sequence(KitState& k, std::string_view bytes) {
   if (k.line) {
     append(k, bytes);
   } else {
-    kit_console_write(std::string(bytes).c_str());
+    console_write(bytes);
   }
 }
 
@@ -300,7 +304,7 @@ void send_avatar_text(KitState& k, std::string_view cp437) {
 // texts: the kit's state is looked up once for all of them.
 void send_text(KitState& k, std::string_view cp437) {
   if (!k.line) {
-    kit_console_write(std::string(cp437).c_str());
+    console_write(cp437);
     return;
   }
   if (moves_cursor(k)) {
@@ -312,12 +316,17 @@ void send_text(KitState& k, std::string_view cp437) {
   }
 }
 
+void send_avatar_colour(KitState& k, std::uint8_t attribute) {
+  send_sequence(k, avatar_colour_sequence(attribute));
+}
+
+// A screen's texts change colour a few hundred times.
 void set_colour(KitState& k, std::uint8_t attribute) {
   if (!colour_capable()) return;
   k.attribute = attribute;
-  if (k.shown_attribute && *k.shown_attribute == attribute) return;
+  if (k.shown_attribute == attribute) return;
   if (door_control.caller_avatar) {
-    send_sequence(k, avatar_colour_sequence(attribute));
+    send_avatar_colour(k, attribute);
   } else {
     send_sequence(k, ansi_change(k.shown_attribute, attribute));
   }
@@ -329,7 +338,7 @@ void set_colour(KitState& k, std::uint8_t attribute) {
 void kit_send_raw(std::string_view bytes) {
   KitState& k = kit_state();
   if (!k.line) {
-    kit_console_write(std::string(bytes).c_str());
+    console_write(bytes);
     return;
   }
   // The kit's own sequences other than colours and clears: moves and
