@@ -103,11 +103,13 @@ std::string_view ansi_change(std::optional<std::uint8_t> from, std::uint8_t to) 
   return std::string_view(change.bytes, change.length);
 }
 
-// Colours and clears: sequences whose effect on the screen the kit follows.
+// Before the line is open, output goes to the sysop's console, which takes
+// C strings.
 void console_write(std::string_view bytes) {
   kit_console_write(std::string(bytes).c_str());
 }
 
+// Colours and clears: sequences whose effect on the screen the kit follows.
 void send_sequence(KitState& k, std::string_view bytes) {
   if (k.line) {
     append(k, bytes);
@@ -320,7 +322,8 @@ void send_avatar_colour(KitState& k, std::uint8_t attribute) {
   send_sequence(k, avatar_colour_sequence(attribute));
 }
 
-// A screen's texts change colour a few hundred times.
+// A screen changes colour a few hundred times: ANSI's changes take a path
+// that makes no string on the way.
 void set_colour(KitState& k, std::uint8_t attribute) {
   if (!colour_capable()) return;
   k.attribute = attribute;
