@@ -266,12 +266,17 @@ bool is_old_pack_copy(const std::string& copy, const std::string& booths) {
 BoothOpened open_booth_file(const BoardFiles& files, BoothUse use, const BoothFileOpen& open,
                             DosFile& file) {
   BoothOpened opened;
-  settle_beside_missing(files, open, opened);
-  if (!opened.refusal.empty()) return opened;
   // A settling that replaced the booth file leaves the lock on the old one:
   // opened again, once more than any settling can need.
   for (int round = 0; round < 3; ++round) {
     opened.status = open(files.booth, use == BoothUse::read ? "rb" : "r+b", file);
+    // Only a missing booth file can stand beside the DOS-era copy that is
+    // to take its place: looked for when the open finds none.
+    if (opened.status == DosStatus::not_found && round == 0) {
+      settle_beside_missing(files, open, opened);
+      if (!opened.refusal.empty()) return opened;
+      opened.status = open(files.booth, use == BoothUse::read ? "rb" : "r+b", file);
+    }
     if (opened.status == DosStatus::not_found && use == BoothUse::create) {
       // "a+b" never cuts a file another program made meanwhile.
       DosFile made;
