@@ -7,11 +7,15 @@
  *
  * With --same-work it also does what the door does to stay safe and to keep
  * the sysop informed, each the fewest way: a key read waits with a time
- * limit (poll); after each lock, one fstat for the check that the name still
- * names the file; in each hold that reads marks, one lstat for an
- * interrupted PACK's .UTM; the vote reads the caller's record afresh under
- * the lock; the answer's echo is written before the vote, the results after;
- * the vote's log line is written to the node's log.
+ * limit (poll); after each lock, the check that the name still names the
+ * file (one fstat and one stat, as a backup may keep the replaced file under
+ * a second name); in each hold of the booth file, one lstat each for the
+ * leftovers of an interrupted replacement (.QNW, .UTM, .TMP) and a look at
+ * the vote record (one lstat and a read of its header through a descriptor
+ * kept open); the vote reads the caller's record afresh under the lock,
+ * writes the vote record (its checksum made) before the count and marks it
+ * done after the mark; the answer's echo is written before the vote, the
+ * results after; the vote's log line is written to the node's log.
  *
  * SCREENS holds length-prefixed pieces: the banner, the menu, the first
  * list, then for each round the voting screen, the results and the list. Per
@@ -33,14 +37,16 @@
 
 enum { booth_size = 613, voter_size = 236, booths = 200, name_size = 36, voted_answer = 2 };
 
-static char booth_path[4096], voter_path[4096], leftover_path[4096];
-static int same_work = 0, log_fd = -1;
+static char booth_path[4096], voter_path[4096], record_path[4096];
+static char leftover_paths[3][4096];
+static int same_work = 0, log_fd = -1, record_fd = -1;
+enum { record_size = 1282 };
 static unsigned char booth_file[booths * booth_size];
 static unsigned char voter[voter_size];
 static long voter_index = -1;
 static int chosen = -1;
 
-static int lock(int fd, short type) {
+static int lock(int fd, const char* path, short type) {
   struct flock l;
   memset(&l, 0, sizeof l);
   l.l_type = type;
@@ -50,21 +56,43 @@ static int lock(int fd, short type) {
     nanosleep(&pause, NULL);
   }
   if (same_work) {
-    struct stat info;
-    if (fstat(fd, &info) != 0 || info.st_nlink == 0) exit(1);
+    struct stat info, named;
+    if (fstat(fd, &info) != 0 || stat(path, &named) != 0 || info.st_ino != named.st_ino) exit(1);
   }
   return 1;
 }
 
-static void look_for_leftover(void) {
+static void look_for_leftovers(void) {
+  if (!same_work) return;
   struct stat info;
-  if (same_work && lstat(leftover_path, &info) == 0) exit(1);
+  for (int i = 0; i < 3; ++i) {
+    if (lstat(leftover_paths[i], &info) == 0) exit(1);
+  }
+  unsigned char header[11];
+  if (lstat(record_path, &info) != 0 || !S_ISREG(info.st_mode) ||
+      pread(record_fd, header, sizeof header, 0) != (ssize_t)sizeof header || header[10] != 0) {
+    exit(1);
+  }
 }
 
 static int open_locked(const char* path, int flags, short type) {
   int fd = open(path, flags | O_CLOEXEC);
-  if (fd >= 0) lock(fd, type);
+  if (fd >= 0) lock(fd, path, type);
   return fd;
+}
+
+/* The vote record, pending: what the vote changes and a checksum over it. */
+static void write_record(const unsigned char* before, const unsigned char* after) {
+  static unsigned char record[record_size];
+  memcpy(record, "TBVOTEJ1", 8);
+  record[10] = 1;
+  memcpy(record + 16, voter, name_size);
+  memcpy(record + 52, before, booth_size);
+  memcpy(record + 52 + booth_size, after, booth_size);
+  uint32_t hash = 2166136261u;
+  for (int i = 0; i < record_size - 4; ++i) hash = (hash ^ record[i]) * 16777619u;
+  memcpy(record + record_size - 4, &hash, 4);
+  if (pwrite(record_fd, record, record_size, 0) != record_size) exit(1);
 }
 
 static int find_voter(const char* name) {
@@ -89,7 +117,7 @@ static int find_voter(const char* name) {
 /* The list: the first question not deleted that the caller has not voted on. */
 static void scan(void) {
   int booth = open_locked(booth_path, O_RDONLY, F_RDLCK);
-  look_for_leftover();
+  look_for_leftovers();
   ssize_t got = pread(booth, booth_file, sizeof booth_file, 0);
   int fd = open_locked(voter_path, O_RDONLY, F_RDLCK);
   if (pread(fd, voter, voter_size, voter_index * voter_size) != voter_size) exit(1);
@@ -112,17 +140,21 @@ static void add(unsigned char* at) {
 
 static void vote(void) {
   unsigned char record[booth_size];
+  unsigned char before[booth_size];
   int booth = open_locked(booth_path, O_RDWR, F_WRLCK);
-  look_for_leftover();
+  look_for_leftovers();
   if (pread(booth, record, booth_size, (off_t)chosen * booth_size) != booth_size) exit(1);
+  memcpy(before, record, booth_size);
   add(record + 538 + 2 * voted_answer);
   add(record + 568);
   int fd = open_locked(voter_path, O_RDWR, F_WRLCK);
   if (same_work && pread(fd, voter, voter_size, voter_index * voter_size) != voter_size) exit(1);
+  if (same_work) write_record(before, record);
   if (pwrite(booth, record, booth_size, (off_t)chosen * booth_size) != booth_size) exit(1);
   voter[name_size + chosen] = 1;
   if (pwrite(fd, voter, voter_size, voter_index * voter_size) != voter_size) exit(1);
   close(fd);
+  if (same_work && pwrite(record_fd, "", 1, 10) != 1) exit(1);
   close(booth);
   if (same_work) {
     char line[128];
@@ -181,11 +213,18 @@ int main(int argc, char** argv) {
   strcat(booth_path, "/TALLYBOX.QST");
   strcpy(voter_path, argv[1]);
   strcat(voter_path, "/TALLYBOX.USR");
-  strcpy(leftover_path, argv[1]);
-  strcat(leftover_path, "/TALLYBOX.UTM");
+  const char* leftovers[3] = {"/TALLYBOX.QNW", "/TALLYBOX.UTM", "/TALLYBOX.TMP"};
+  for (int i = 0; i < 3; ++i) {
+    strcpy(leftover_paths[i], argv[1]);
+    strcat(leftover_paths[i], leftovers[i]);
+  }
+  /* The floor's own vote record: the door's stays the door's. */
+  strcpy(record_path, argv[1]);
+  strcat(record_path, "/FLOOR.VTJ");
   if (same_work) {
     log_fd = open("FLOOR.LOG", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (log_fd < 0) return 1;
+    record_fd = open(record_path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (log_fd < 0 || record_fd < 0 || ftruncate(record_fd, record_size) != 0) return 1;
   }
   int fd = open(argv[3], O_RDONLY | O_CLOEXEC);
   struct stat info;
