@@ -50,8 +50,8 @@ const BoardFiles& door_board() {
     cache.voter_file_name = door_state.voter_file_name;
     cache.files = board_files(cache.booth_file_name, cache.voter_file_name);
     fixed_record_let_go(cache.vote_intent);
-    cache.files.kept_vote_intent = &cache.vote_intent;
   }
+  cache.files.kept_vote_intent = &cache.vote_intent;
   return cache.files;
 }
 

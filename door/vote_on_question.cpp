@@ -116,7 +116,7 @@ Counted count_vote(int n, const Choice& choice, BoothRecord& record) {
   bool answers_full = false;
   bool voted_already = false;
   bool intent_failed = false;
-  int intent_file = -1;  // kept open from the intent to its done mark
+  int intent_file = -1;  // the board's vote record, from the intent to its done mark
   vote_step(1);
   // The voter file is opened once, inside the booth file's hold: its mark
   // is looked at before the count and set after it.
@@ -151,11 +151,9 @@ Counted count_vote(int n, const Choice& choice, BoothRecord& record) {
     // that a door stopped in between leaves the next program the means to
     // finish it (common/vote_replay.h).
     const std::int64_t voter_at = voters.at >= 0 ? voters.at : voters.count;
+    // The board keeps the record open from vote to vote: it is not closed here.
     if (intent_file < 0) {
-      const BoardFiles& board = door_board();
-      intent_file = board.kept_vote_intent
-                        ? open_vote_record(board.vote_intent, *board.kept_vote_intent)
-                        : open_vote_record(board.vote_intent);
+      intent_file = open_vote_record(door_board().vote_intent, *door_board().kept_vote_intent);
     }
     if (intent_file < 0 ||
         !write_vote_intent(intent_file, make_vote_intent(n, voter_at, door_state.voter.voter_name,
@@ -191,8 +189,6 @@ Counted count_vote(int n, const Choice& choice, BoothRecord& record) {
   const BoothStatus status = update_booth_record(door_state.booth_file_name, n, record, change,
                                                  door_state.open_policy, mark, &door_board());
   dos_close(voters.file);  // when the vote did not go ahead
-  // The record stays open for the next vote, the board's to keep.
-  if (intent_file >= 0 && !door_board().kept_vote_intent) close_vote_record(intent_file);
   switch (status) {
     case BoothStatus::ok:
       if (marked != VoterStatus::ok) {
