@@ -1,6 +1,5 @@
 #include "door/door_files.h"
 
-#include <cstdio>
 #include <string>
 
 #include "door/booth_store.h"
@@ -22,11 +21,11 @@ struct BoardCache {
   KeptFixedRecord vote_intent;
 };
 
-// Tells the sysop which leftover stops the door; the caller's texts stay.
+// Tells the sysop which leftover stops the door, on the console and in the
+// log, where the sysop's notes go (stderr may be a log the BBS shows the
+// caller); the caller's texts stay.
 void log_pair_problem() {
-  const std::string line = last_leftover_refusal() + ": the door will not use the database";
-  kit_log_write(line.c_str());
-  std::fprintf(stderr, "tallybox: %s\n", line.c_str());
+  kit_sysop_note(last_leftover_refusal() + ": the door will not use the database");
 }
 
 }  // namespace

@@ -148,6 +148,10 @@ TEST_F(VoteTest, ALeftoverThatIsNoOrdinaryFileStopsTheVoteAndIsLogged) {
   EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
     return line.find("TALLYBOX.UTM\" is not an ordinary file") != std::string::npos;
   }));
+  // The sysop hears it where the sysop's notes go; the caller does not.
+  EXPECT_NE(call.console.find("is not an ordinary file"), std::string::npos);
+  EXPECT_NE(call.console.find("the door will not use the database"), std::string::npos);
+  EXPECT_EQ(call.sent.find("will not use the database"), std::string::npos);
 }
 
 }  // namespace
