@@ -16,8 +16,6 @@ constexpr std::int64_t record_offset(std::int64_t i) {
 // in the processor's cache and costs the new process few pages.
 constexpr std::size_t RecordsPerBlock = 512;
 
-// What `field_text(decode_voter(bytes).voter_name) == wanted` decides, on the
-// record's bytes, without decoding records that are not the caller's.
 // Nearly every record differs from the caller's within its first eight
 // bytes, so those are compared as one word (with the name's end, where it is
 // shorter) before the whole name is.

@@ -2,6 +2,7 @@
 // ANSI SGR sequences and AVATAR codes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,10 @@
 /// unknown) the sequence resets and sets every part of `to`. Only the SGR
 /// codes that ANSI.SYS-era terminals know are used (0, 1, 5, 30-37, 40-47).
 std::string ansi_colour_sequence(std::optional<std::uint8_t> from, std::uint8_t to);
+
+/// The longest such sequence: a reset, brightness, flashing and both colours
+/// ("\x1b[0;1;5;37;47m").
+inline constexpr std::size_t LongestAnsiColourSequence = 14;
 
 /// The same sequence appended to `out`, which the kit's output buffer is:
 /// no string is made for it on the way.

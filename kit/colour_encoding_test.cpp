@@ -1,5 +1,7 @@
 #include "kit/colour_encoding.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,6 +31,19 @@ TEST(AnsiColourSequence, ShortestChangeForEachPair) {
     EXPECT_EQ(ansi_colour_sequence(c.from, c.to), c.bytes)
         << (c.from ? int(*c.from) : -1) << " -> " << int(c.to);
   }
+}
+
+// The kit keeps each change in room of this size: none may be longer.
+TEST(AnsiSequences, NoChangeIsLongerThanTheLongestNamed) {
+  std::size_t longest = 0;
+  for (int from = -1; from < 256; ++from) {
+    for (int to = 0; to < 256; ++to) {
+      const std::optional<std::uint8_t> shown =
+          from < 0 ? std::nullopt : std::optional<std::uint8_t>(static_cast<std::uint8_t>(from));
+      longest = std::max(longest, ansi_colour_sequence(shown, static_cast<std::uint8_t>(to)).size());
+    }
+  }
+  EXPECT_EQ(longest, LongestAnsiColourSequence);
 }
 
 TEST(AvatarSequences, AttributeFlashingAndRepeat) {

@@ -79,7 +79,7 @@ inline void append(KitState& k, std::string_view bytes) {
 struct KnownChange {
   std::uint32_t key = 0xFFFFFFFF;  // none kept here yet
   std::uint8_t length = 0;
-  char bytes[15];
+  char bytes[LongestAnsiColourSequence];
 };
 constexpr std::size_t known_changes = 256;
 
@@ -87,8 +87,7 @@ const KnownChange& known_change(KnownChange& slot, std::uint32_t key,
                                 std::optional<std::uint8_t> from, std::uint8_t to) {
   std::string bytes;
   append_ansi_colour_sequence(bytes, from, to);
-  // The longest change (a reset, brightness, flashing and both colours) has
-  // fourteen bytes.
+  // No change is longer than the room kept for it (the min is a guard).
   slot.key = key;
   slot.length = static_cast<std::uint8_t>(std::min(bytes.size(), sizeof slot.bytes));
   std::memcpy(slot.bytes, bytes.data(), slot.length);
