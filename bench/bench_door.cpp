@@ -18,8 +18,8 @@
 //       the driver processes that play the callers (one per DoorsPerDriver
 //       doors). The counts in the booth file are checked afterwards.
 #include <dirent.h>
-#include <limits.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -253,8 +253,8 @@ int round_benchmark(const std::string& door, const std::string& floor, int round
     same_counts = same_counts && board->counts(totals, answer) && totals == door_totals &&
                   answer == door_answer;
   }
-  const bool same_bytes = door_figures.screens == recorded &&
-                          floor_figures.screens == recorded && same_figures.screens == recorded;
+  const bool same_bytes = door_figures.screens == recorded && floor_figures.screens == recorded &&
+                          same_figures.screens == recorded;
   std::printf(
       "{\"rounds\": %d, \"bytes_per_round\": %.1f, \"same_bytes\": %s, \"same_counts\": %s,\n"
       " \"door\": {\"cpu_us\": %s,\n  \"wall_us\": %s},\n"
@@ -374,7 +374,8 @@ std::int64_t own_cpu_ns() {
   for (;;) {
     waits.clear();
     for (auto& caller : callers) {
-      if (caller->step != NodeCaller::Step::done) waits.push_back({caller->pty.master(), POLLIN, 0});
+      if (caller->step != NodeCaller::Step::done)
+        waits.push_back({caller->pty.master(), POLLIN, 0});
     }
     if (waits.empty()) break;
     if (poll(waits.data(), waits.size(), 20000) <= 0) _exit(6);
@@ -480,8 +481,8 @@ int nodes_benchmark(const std::string& door, int nodes, int rounds, int repetiti
     const LockCounts before = lock_counts(counts_dir);
     const std::int64_t start = monotonic_ns();
     const std::string go_bytes(drivers.size(), 'g');
-    ok = ok && write(go[1], go_bytes.data(), go_bytes.size()) ==
-                   static_cast<ssize_t>(go_bytes.size());
+    ok = ok &&
+         write(go[1], go_bytes.data(), go_bytes.size()) == static_cast<ssize_t>(go_bytes.size());
     std::string text;
     char buffer[65536];
     for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;) {
@@ -560,9 +561,9 @@ int nodes_benchmark(const std::string& door, int nodes, int rounds, int repetiti
       nodes, rounds, cast, counted ? "true" : "false", json_list(rates).c_str(),
       json_list(per_node).c_str(), percentile(latencies, 0.5), percentile(latencies, 0.9),
       percentile(latencies, 0.99), percentile(latencies, 0.999), percentile(latencies, 1.0),
-      latencies.size(), count_locks ? "true" : "false", counted_votes, locks.calls,
-      locks.refusals, per_vote(locks.refusals, counted_votes), locks.sleeps,
-      per_vote(locks.sleeps, counted_votes), per_vote(locks.held_ns, counted_votes) / 1e3,
+      latencies.size(), count_locks ? "true" : "false", counted_votes, locks.calls, locks.refusals,
+      per_vote(locks.refusals, counted_votes), locks.sleeps, per_vote(locks.sleeps, counted_votes),
+      per_vote(locks.held_ns, counted_votes) / 1e3,
       driver_busy.size() / static_cast<std::size_t>(std::max(repetitions, 1)),
       json_list(driver_busy).c_str());
   return counted ? 0 : 1;
@@ -588,8 +589,9 @@ int main(int argc, char** argv) {
     return nodes_benchmark(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
                            argc == 8 ? argv[6] : "", argc == 8 ? argv[7] : "");
   }
-  std::fprintf(stderr,
-               "usage: bench_door round DOOR FLOOR ROUNDS\n"
-               "       bench_door nodes DOOR NODES ROUNDS REPETITIONS [COUNTED_DOOR LOCK_COUNTER]\n");
+  std::fprintf(
+      stderr,
+      "usage: bench_door round DOOR FLOOR ROUNDS\n"
+      "       bench_door nodes DOOR NODES ROUNDS REPETITIONS [COUNTED_DOOR LOCK_COUNTER]\n");
   return 2;
 }

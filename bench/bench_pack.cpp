@@ -18,11 +18,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <functional>
-#include <cerrno>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <tuple>
@@ -30,10 +30,10 @@
 #include "bench/bench_size.h"
 #include "bench/block_io.h"
 #include "bench/fixtures.h"
-#include "tools/console.h"
+#include "maint/backup_file.h"
 #include "maint/maint_command.h"
 #include "maint/pack.h"
-#include "maint/backup_file.h"
+#include "tools/console.h"
 
 namespace {
 
@@ -202,8 +202,8 @@ void pack_program(benchmark::State& state, bool on_terminal, bool backup = true)
     file_output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     ::unlink(output.c_str());
   }
-  state.counters["output_bytes"] = static_cast<double>(
-      on_terminal ? terminal_output.size() : file_output.size());
+  state.counters["output_bytes"] =
+      static_cast<double>(on_terminal ? terminal_output.size() : file_output.size());
 }
 
 void BM_PackOnTerminal(benchmark::State& state) {
@@ -325,9 +325,9 @@ void BM_PackRounds(benchmark::State& state) {
         if (!fresh_fixture(f, kind == 1 || kind == 3)) failed = "cannot write the data files";
         const auto start = std::chrono::steady_clock::now();
         if (failed == nullptr && !runs[kind].second()) failed = runs[kind].first;
-        took[kind] = std::chrono::duration<double, std::milli>(
-                         std::chrono::steady_clock::now() - start)
-                         .count();
+        took[kind] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
         ms[kind].push_back(took[kind]);
       }
       if (failed != nullptr) break;
@@ -367,8 +367,8 @@ BENCHMARK_MAIN();
 // as it delivers, and to a new file. Runs after the PACKs above.
 bool write_in_blocks(int fd, const std::string& bytes) {
   for (std::size_t at = 0; at < bytes.size();) {
-    const ssize_t put = ::write(fd, bytes.data() + at, std::min<std::size_t>(bytes.size() - at,
-                                                                           1 << 16));
+    const ssize_t put =
+        ::write(fd, bytes.data() + at, std::min<std::size_t>(bytes.size() - at, 1 << 16));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
     at += static_cast<std::size_t>(put);

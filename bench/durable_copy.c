@@ -33,8 +33,10 @@ int main(int argc, char** argv) {
   strncpy(dir, argv[argc - 1], sizeof dir - 1);
   dir[sizeof dir - 1] = '\0';
   char* slash = strrchr(dir, '/');
-  if (slash == NULL) strcpy(dir, ".");
-  else *slash = '\0';
+  if (slash == NULL)
+    strcpy(dir, ".");
+  else
+    *slash = '\0';
   int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   return fd >= 0 && fsync(fd) == 0 ? 0 : 1;
 }

@@ -43,7 +43,8 @@ static int map_counts(void) {
     int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return 0;
     if (ftruncate(fd, count_slots * sizeof(long long)) == 0) {
-      void* map = mmap(NULL, count_slots * sizeof(long long), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+      void* map =
+          mmap(NULL, count_slots * sizeof(long long), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
       if (map != MAP_FAILED) counts = map;
     }
     close(fd);
@@ -103,16 +104,17 @@ int fcntl64(int fd, int cmd, ...) {
 int clock_nanosleep(clockid_t clock, int flags, const struct timespec* wait,
                     struct timespec* left) {
   static int (*next)(clockid_t, int, const struct timespec*, struct timespec*);
-  if (!next) next = (int (*)(clockid_t, int, const struct timespec*, struct timespec*))dlsym(
-                 RTLD_NEXT, "clock_nanosleep");
+  if (!next)
+    next = (int (*)(clockid_t, int, const struct timespec*, struct timespec*))dlsym(
+        RTLD_NEXT, "clock_nanosleep");
   if (map_counts()) ++counts[sleeps];
   return next(clock, flags, wait, left);
 }
 
 int nanosleep(const struct timespec* wait, struct timespec* left) {
   static int (*next)(const struct timespec*, struct timespec*);
-  if (!next) next = (int (*)(const struct timespec*, struct timespec*))dlsym(RTLD_NEXT,
-                                                                             "nanosleep");
+  if (!next)
+    next = (int (*)(const struct timespec*, struct timespec*))dlsym(RTLD_NEXT, "nanosleep");
   if (map_counts()) ++counts[sleeps];
   return next(wait, left);
 }

@@ -82,8 +82,7 @@ bool sqlite_vote_open(const std::string& path, int booths, int voters, SqliteVot
   std::remove((path + "-wal").c_str());
   std::remove((path + "-shm").c_str());
   db = SqliteVoteDb{};
-  const bool ok = sqlite3_open(path.c_str(), &db.db) == SQLITE_OK &&
-                  exec(db.db, Durability) &&
+  const bool ok = sqlite3_open(path.c_str(), &db.db) == SQLITE_OK && exec(db.db, Durability) &&
                   populate(db.db, booths, voters) && prepare_vote(db);
   if (!ok) sqlite_vote_close(db);
   return ok;

@@ -41,7 +41,7 @@ static void* watch_terminal(void* unused) {
     length += (size_t)got;
     text_seen = memmem(seen, length, awaited, strlen(awaited)) != NULL;
   }
-  if (text_seen) sleep(3);  /* some ten thousand steps: into the wait for a key */
+  if (text_seen) sleep(3); /* some ten thousand steps: into the wait for a key */
   kill(child, SIGKILL);
   return NULL;
 }
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     _exit(127);
   }
   int status = 0;
-  if (waitpid(child, &status, 0) < 0 || !WIFSTOPPED(status)) return 1;  /* at the exec */
+  if (waitpid(child, &status, 0) < 0 || !WIFSTOPPED(status)) return 1; /* at the exec */
   const unsigned long base = load_base(child, argv[3]);
   if (base == 0) {
     fprintf(stderr, "startup_trace: where %s was loaded is unknown\n", argv[3]);
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   }
   pthread_t watcher;
   if (pthread_create(&watcher, NULL, watch_terminal, NULL) != 0) return 1;
-  int deliver = 0;  /* a signal the program was sent goes on to it */
+  int deliver = 0; /* a signal the program was sent goes on to it */
   for (;;) {
     if (ptrace(PTRACE_SINGLESTEP, child, 0, deliver) != 0) break;
     if (waitpid(child, &status, 0) < 0 || !WIFSTOPPED(status)) break;

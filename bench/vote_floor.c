@@ -26,8 +26,8 @@
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <poll.h>
-#include <stdio.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -186,7 +186,9 @@ static void show(int echo) {
   left -= length;
 }
 
-static void show_next(void) { show(0); }
+static void show_next(void) {
+  show(0);
+}
 
 static void key(int until_enter) {
   char keys[64];

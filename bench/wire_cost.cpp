@@ -156,7 +156,7 @@ struct Reader {
   std::uint8_t attribute = GreyOnBlack;  // what the next character is shown in
   std::uint8_t last_shown = GreyOnBlack;
   bool shown_since_clear = true;
-  std::vector<std::size_t> clears;  // where each screen clear begins
+  std::vector<std::size_t> clears;   // where each screen clear begins
   std::vector<std::string> screens;  // what each clear erased, then the last
   KnownBlanks known;
   DrawnScreen drawn;
@@ -318,7 +318,7 @@ void read_avatar(const std::string& sent, Reader& reader) {
       i += 3;
       continue;
     }
-    if (byte == 0x0C) {  // ^L: clear the screen
+    if (byte == 0x0C) {         // ^L: clear the screen
       reader.attribute = 0x03;  // AVATAR's clear leaves cyan on black
       reader.erase(i, 1);
       ++i;

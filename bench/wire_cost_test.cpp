@@ -105,7 +105,10 @@ TEST(MeasureWire, BlanksTheScreenShowsMayBeCursorMoves) {
 }
 
 TEST(ShownScreens, CallersOfBothEmulationsCompareByWhatTheySee) {
-  const std::string avatar = std::string("\x0c\x16\x01\x07" "ab\x19 \x06" "cd");
+  const std::string avatar = std::string(
+      "\x0c\x16\x01\x07"
+      "ab\x19 \x06"
+      "cd");
   const auto shown = shown_screens(avatar, WireEmulation::avatar);
   ASSERT_EQ(shown.size(), 2u);  // what the clear erased, then the end
   EXPECT_EQ(shown, shown_screens("\x1b[2J\x1b[Hab\x1b[6Ccd", WireEmulation::ansi));

@@ -1,7 +1,6 @@
 #include "common/board_files.h"
 
 #include "common/vote_intent.h"
-
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 

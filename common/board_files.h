@@ -29,11 +29,11 @@
 struct KeptFixedRecord;
 
 struct BoardFiles {
-  std::string booth;       // the booth file (a link's own file when it is a link)
-  std::string voter;       // the voter file (likewise)
-  std::string booth_temp;  // the new booth file while the pair is replaced (.QNW)
-  std::string voter_temp;  // the new voter file while the pair is replaced (.UTM)
-  std::string old_copy;    // .TMP: the DOS-era PACK's copy of the booth file
+  std::string booth;        // the booth file (a link's own file when it is a link)
+  std::string voter;        // the voter file (likewise)
+  std::string booth_temp;   // the new booth file while the pair is replaced (.QNW)
+  std::string voter_temp;   // the new voter file while the pair is replaced (.UTM)
+  std::string old_copy;     // .TMP: the DOS-era PACK's copy of the booth file
   std::string vote_intent;  // .VTJ: kept; pending, a vote between count and mark
   // The .VTJ as a door keeps it open from vote to vote, looked at through
   // it while the name still names it (none: looked at by name).
@@ -55,11 +55,11 @@ std::string sibling_name(const std::string& name, const char* ext);
 
 enum class PairState {
   whole,
-  uncommitted,  // our unfinished replacement's .QNW (or an earlier release's
-                // .TMP with its .UTM): the pair is whole, throw them away
-  committed,    // an unfinished replacement's .UTM alone: put it in place
-  old_pack,     // a .TMP alone: the DOS-era PACK's copy, or something unknown
-  foreign,      // a leftover name that is no ordinary file: left alone
+  uncommitted,   // our unfinished replacement's .QNW (or an earlier release's
+                 // .TMP with its .UTM): the pair is whole, throw them away
+  committed,     // an unfinished replacement's .UTM alone: put it in place
+  old_pack,      // a .TMP alone: the DOS-era PACK's copy, or something unknown
+  foreign,       // a leftover name that is no ordinary file: left alone
   vote_pending,  // only a .VTJ marked pending: a door stopped inside a vote
                  // (or anything else at that name), finished or moved aside
 };

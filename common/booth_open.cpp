@@ -2,10 +2,10 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
-#include <thread>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "common/booth_record.h"
 #include "common/vote_intent.h"
@@ -65,8 +65,9 @@ bool move_aside(const BoardFiles& files, const std::string& name, const std::str
                 std::vector<std::string>& done, std::string& problem) {
   const std::string aside = aside_name(files);
   if (aside.empty()) {
-    problem = quoted(name) + " cannot be moved aside: " +
-              quoted(sibling_name(files.booth, ".K01")) + " to .K99 are all taken";
+    problem = quoted(name) +
+              " cannot be moved aside: " + quoted(sibling_name(files.booth, ".K01")) +
+              " to .K99 are all taken";
     return false;
   }
   if (dos_rename(name, aside) != DosStatus::ok) {
@@ -97,7 +98,7 @@ Settled settle_vote(const BoardFiles& files, DosFile& held, const BoothFileOpen&
       return Settled::whole;
     case Replayed::not_proof:
       return move_aside(files, files.vote_intent, line, done, problem) ? Settled::whole
-                                                                        : Settled::refused;
+                                                                       : Settled::refused;
     case Replayed::failed:
       break;
   }
@@ -118,8 +119,9 @@ Settled settle_old_copy(const BoardFiles& files, std::vector<std::string>& done,
   }
   const std::string aside = aside_name(files);
   if (aside.empty()) {
-    problem = quoted(files.old_copy) + " cannot be moved aside: " +
-              quoted(sibling_name(files.booth, ".K01")) + " to .K99 are all taken";
+    problem = quoted(files.old_copy) +
+              " cannot be moved aside: " + quoted(sibling_name(files.booth, ".K01")) +
+              " to .K99 are all taken";
     return Settled::refused;
   }
   if (!is_old_pack_copy(copy, booths)) {
@@ -234,8 +236,8 @@ int open_wait_limit_seconds() {
   return static_cast<int>(seconds);
 }
 
-DosStatus open_waiting(const std::string& name, const char* mode, DosFile& file,
-                       int limit_seconds, const std::function<void()>& long_wait) {
+DosStatus open_waiting(const std::string& name, const char* mode, DosFile& file, int limit_seconds,
+                       const std::function<void()>& long_wait) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
   const Clock::time_point give_up = start + std::chrono::seconds(limit_seconds);
@@ -307,8 +309,9 @@ std::vector<LeftoverLine> describe_leftovers(const BoardFiles& files) {
   std::vector<LeftoverLine> lines;
   for (const std::string* name : {&files.booth_temp, &files.voter_temp, &files.old_copy}) {
     if (dos_path_kind(*name) == DosNameKind::other) {
-      lines.push_back({*name, "not an ordinary file: no program uses the database until it is "
-                              "gone"});
+      lines.push_back({*name,
+                       "not an ordinary file: no program uses the database until it is "
+                       "gone"});
     }
   }
   if (!lines.empty()) return lines;
@@ -336,8 +339,9 @@ std::vector<LeftoverLine> describe_leftovers(const BoardFiles& files) {
                        "the whole booth file, left by an interrupted PACK of the DOS era, "
                        "beside " +
                            quoted(files.booth) + " " +
-                           (booths.empty() ? "missing or empty"
-                                           : booths == copy ? "the same" : "cut or short of booths") +
+                           (booths.empty()   ? "missing or empty"
+                            : booths == copy ? "the same"
+                                             : "cut or short of booths") +
                            ": the next program puts the copy back (the booth file it replaces "
                            "kept as " +
                            quoted(sibling_name(files.booth, ".Knn")) + ")"});
@@ -349,13 +353,11 @@ std::vector<LeftoverLine> describe_leftovers(const BoardFiles& files) {
   const VoteRecordState vote = vote_record_state(files.vote_intent);
   if (vote != VoteRecordState::none) {
     bool proof = false;
-    const std::string what = vote == VoteRecordState::pending
-                                 ? describe_vote_intent(files, proof)
-                                 : "no vote record of ours";
-    lines.push_back({files.vote_intent,
-                     proof ? what
-                           : what + ": the next program moves it aside to " +
-                                 quoted(sibling_name(files.booth, ".Knn"))});
+    const std::string what = vote == VoteRecordState::pending ? describe_vote_intent(files, proof)
+                                                              : "no vote record of ours";
+    lines.push_back({files.vote_intent, proof ? what
+                                              : what + ": the next program moves it aside to " +
+                                                    quoted(sibling_name(files.booth, ".Knn"))});
   }
   return lines;
 }

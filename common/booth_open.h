@@ -51,8 +51,8 @@ int open_wait_limit_seconds();
 /// sleeps growing to 50 ms, until `limit_seconds` have passed. `long_wait`
 /// (when given) runs once when the file has been held for a second, so that
 /// the program can say why it waits. Returns the last status.
-DosStatus open_waiting(const std::string& name, const char* mode, DosFile& file,
-                       int limit_seconds, const std::function<void()>& long_wait = nullptr);
+DosStatus open_waiting(const std::string& name, const char* mode, DosFile& file, int limit_seconds,
+                       const std::function<void()>& long_wait = nullptr);
 
 struct BoothOpened {
   DosStatus status = DosStatus::ok;  // the open's, when it failed

@@ -51,7 +51,9 @@ void encode_booth(const BoothRecord& record, std::uint8_t out[BoothRecordSize]);
 BoothRecord decode_booth(const std::uint8_t in[BoothRecordSize]);
 
 /// True for a set flag byte (any non-zero value).
-inline bool flag_set(std::uint8_t flag) { return flag != 0; }
+inline bool flag_set(std::uint8_t flag) {
+  return flag != 0;
+}
 
 /// The number of whole records in a booth file of `file_length` bytes.
 inline std::int64_t booth_record_count(std::int64_t file_length) {

@@ -9,7 +9,9 @@ struct Seam {
 
 Seam seams[3];
 
-Seam& seam_of(StepsOf of) { return seams[static_cast<int>(of)]; }
+Seam& seam_of(StepsOf of) {
+  return seams[static_cast<int>(of)];
+}
 
 }  // namespace
 

@@ -38,9 +38,21 @@ void step_reached(StepsOf of, int step);
 using PackStepSeam = StepSeam;
 using NetStepSeam = StepSeam;
 using VoteStepSeam = StepSeam;
-inline PackStepSeam pack_set_step_seam(PackStepSeam seam) { return set_step_seam(StepsOf::maint, seam); }
-inline void pack_step_done() { step_done(StepsOf::maint); }
-inline NetStepSeam net_set_step_seam(NetStepSeam seam) { return set_step_seam(StepsOf::net, seam); }
-inline void net_step_done() { step_done(StepsOf::net); }
-inline VoteStepSeam vote_set_step_seam(VoteStepSeam seam) { return set_step_seam(StepsOf::vote, seam); }
-inline void vote_step(int step) { step_reached(StepsOf::vote, step); }
+inline PackStepSeam pack_set_step_seam(PackStepSeam seam) {
+  return set_step_seam(StepsOf::maint, seam);
+}
+inline void pack_step_done() {
+  step_done(StepsOf::maint);
+}
+inline NetStepSeam net_set_step_seam(NetStepSeam seam) {
+  return set_step_seam(StepsOf::net, seam);
+}
+inline void net_step_done() {
+  step_done(StepsOf::net);
+}
+inline VoteStepSeam vote_set_step_seam(VoteStepSeam seam) {
+  return set_step_seam(StepsOf::vote, seam);
+}
+inline void vote_step(int step) {
+  step_reached(StepsOf::vote, step);
+}

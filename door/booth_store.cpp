@@ -18,7 +18,6 @@ bool read_record_at(DosFile& file, int n, BoothRecord& record) {
   return true;
 }
 
-
 }  // namespace
 
 bool write_record_at(DosFile& file, int n, const BoothRecord& record) {

@@ -18,12 +18,12 @@
 
 enum class BoothStatus {
   ok,
-  open_failed,  // missing, held for longer than the shared open waits, ...
-  read_short,   // no whole record at that position
-  write_short,  // the record could not be written whole
-  full,         // append: the file already holds MaxBoothRecords records
-  cancelled,    // update: the change refused to go ahead
-  moved,        // update: another question now lies at that position
+  open_failed,    // missing, held for longer than the shared open waits, ...
+  read_short,     // no whole record at that position
+  write_short,    // the record could not be written whole
+  full,           // append: the file already holds MaxBoothRecords records
+  cancelled,      // update: the change refused to go ahead
+  moved,          // update: another question now lies at that position
   pair_unusable,  // an interrupted PACK left a name that is no ordinary file,
                   // or its voter file could not be put in place
 };

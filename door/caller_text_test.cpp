@@ -2,8 +2,8 @@
 // on every screen: a backquote in it is a character, never the start of one
 // of the door's colour descriptions, so boxes keep their borders and the
 // door's colours stay the door's.
-#include "door/testing/door_call.h"
 #include "door/door_screen.h"
+#include "door/testing/door_call.h"
 
 namespace {
 

@@ -168,7 +168,8 @@ TEST_F(MainMenuTest, ThePagesAnswerStaysUntilTheCallerPressesEnter) {
   std::string hours;
   for (const char* day :
        {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"}) {
-    hours += std::string(day) + "PagingHours 0:00 0:00\r\n";  // the whole day, whenever the test runs
+    hours +=
+        std::string(day) + "PagingHours 0:00 0:00\r\n";  // the whole day, whenever the test runs
   }
   write_config(hours + "PageDuration 2\r\n");
   write_drop_file({});

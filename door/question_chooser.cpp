@@ -43,9 +43,9 @@ BoothStatus build_list(int mode, List& list) {
     }
     door_state.held_booth_file = nullptr;
   };
-  const BoothStatus status = scan_booth_bytes(door_state.booth_file_name, list.bytes,
-                                              door_state.open_policy, MaxBoothRecords,
-                                              refresh_marks, &door_board());
+  const BoothStatus status =
+      scan_booth_bytes(door_state.booth_file_name, list.bytes, door_state.open_policy,
+                       MaxBoothRecords, refresh_marks, &door_board());
   if (status != BoothStatus::ok) return status;
   const int records = static_cast<int>(list.bytes.size() / BoothRecordSize);
   for (int position = 0; position < records; ++position) {
@@ -101,8 +101,7 @@ void draw_screen(const char* title, const List& list, int offset) {
 
 }  // namespace
 
-std::int16_t choose_question(int mode, const char* title, int& screen_offset,
-                             BoothRecord& listed) {
+std::int16_t choose_question(int mode, const char* title, int& screen_offset, BoothRecord& listed) {
   // Kept between lists, so that the records' room is not asked of the
   // system again at every list.
   static List list;

@@ -18,5 +18,4 @@ constexpr int ChooserScreenSize = 17;
 /// record as the list was built from it: the question the caller picked,
 /// which a later step must find again at that position before it acts (a
 /// PACK may move the records while the list is on screen).
-std::int16_t choose_question(int mode, const char* title, int& screen_offset,
-                             BoothRecord& listed);
+std::int16_t choose_question(int mode, const char* title, int& screen_offset, BoothRecord& listed);

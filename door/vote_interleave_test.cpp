@@ -3,7 +3,6 @@
 // is stored only with its mark, and the vote after a RESET or RESTORE in the
 // middle of the call is counted once, with its mark.
 // (The board and its invariant: interleave_board.h.)
-#include "door/testing/interleave_board.h"
 #include <fcntl.h>
 
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "common/booth_open.h"
 #include "common/step_seam.h"
 #include "common/vote_intent.h"
+#include "door/testing/interleave_board.h"
 
 namespace {
 
@@ -225,8 +225,8 @@ TEST_F(VoteInterleaveTest, ADoorKilledAtAnyStepOfAVoteLeavesCountAndMarkTogether
 TEST_F(VoteInterleaveTest, AToolMeetingAVoteLeftHalfDoneFinishesItBeforeItReads) {
   for (const Tool& tool : tools) {
     for (int left_at = first_intent_step; left_at <= last_intent_step; ++left_at) {
-      const std::string board = std::string(tool.name) + " after a door killed at vote step " +
-                                std::to_string(left_at);
+      const std::string board =
+          std::string(tool.name) + " after a door killed at vote step " + std::to_string(left_at);
       // How many steps the tool takes on this board.
       write_board(tool);
       kill_door_at(dir, left_at, [this] { return vote(); });
@@ -240,11 +240,11 @@ TEST_F(VoteInterleaveTest, AToolMeetingAVoteLeftHalfDoneFinishesItBeforeItReads)
       if (tool.vote_survives_late) EXPECT_EQ(mine, std::vector<std::string>{"Alpha?"}) << board;
       for (const char* mode : {"stop", "kill"}) {
         for (int step = 1;; ++step) {
-          const std::string when =
-              board + ", " + mode + " after its step " + std::to_string(step);
+          const std::string when = board + ", " + mode + " after its step " + std::to_string(step);
           write_board(tool);
           kill_door_at(dir, left_at, [this] { return vote(); });
-          const pid_t stopped = start_seamed(dir.path(), mode, step, tool.command, ended, exit_code);
+          const pid_t stopped =
+              start_seamed(dir.path(), mode, step, tool.command, ended, exit_code);
           if (stopped < 0 && ended) break;  // it ran to its end: past its last step
           EXPECT_FALSE(intent_there(dir)) << when;
           if (stopped > 0) {

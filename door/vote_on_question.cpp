@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/step_seam.h"
 #include "common/vote_intent.h"
 #include "door/booth_store.h"
 #include "door/door_files.h"
@@ -13,7 +14,6 @@
 #include "door/network_poll.h"
 #include "door/question_chooser.h"
 #include "door/results_display.h"
-#include "common/step_seam.h"
 #include "door/voting_screen.h"
 #include "kit/kit.h"
 

@@ -28,8 +28,7 @@ const Case cases[] = {
     {"stopped between count and mark", Booth::after, Caller::clear, Intent::whole, true},
     {"stopped after both", Booth::after, Caller::marked, Intent::whole, true},
     {"the caller found elsewhere by name", Booth::after, Caller::elsewhere, Intent::whole, true},
-    {"the caller no longer in the voter file", Booth::before, Caller::missing, Intent::whole,
-     true},
+    {"the caller no longer in the voter file", Booth::before, Caller::missing, Intent::whole, true},
     {"the voter file gone", Booth::after, Caller::no_voter_file, Intent::whole, true},
     {"another question at the position", Booth::other, Caller::clear, Intent::whole, false},
     {"a mark without its count", Booth::before, Caller::marked, Intent::whole, false},
@@ -85,8 +84,8 @@ TEST(VoteReplay, AVoteLeftHalfDoneIsFinishedOnceOrItsIntentMovedAside) {
     write_bytes(booth, booth_file_bytes({first, second}));
     // Voter 0 voted on question 1 before Ann; the vote is Ann's, found at 1.
     const bool ann_marked = c.caller == Caller::marked;
-    const VoterRecord ann = make_voter("Ann Caller", ann_marked ? std::initializer_list<int>{0}
-                                                                : std::initializer_list<int>{});
+    const VoterRecord ann = make_voter(
+        "Ann Caller", ann_marked ? std::initializer_list<int>{0} : std::initializer_list<int>{});
     const VoterRecord voter0 = make_voter("Voter 0", {0});
     switch (c.caller) {
       case Caller::elsewhere:
@@ -172,7 +171,8 @@ TEST(VoteReplay, ARecordMarkedDoneOrEmptyIsLeftAsItIs) {
     } else {
       std::uint8_t bytes[VoteIntentSize];
       encode_vote_intent(make_vote_intent(0, 0, "Ann Caller", before, after), bytes);
-      write_bytes(files.vote_intent, std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+      write_bytes(files.vote_intent,
+                  std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
       ASSERT_EQ(vote_record_state(files.vote_intent), VoteRecordState::pending);
       ASSERT_TRUE(mark_vote_done(files.vote_intent));
     }

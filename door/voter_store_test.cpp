@@ -57,16 +57,15 @@ TEST_F(VoterStoreTest, KnownCallersGetTheirMarksAndNewOnesAreAppended) {
 TEST_F(VoterStoreTest, NamesSharingTheirStartAreToldApart) {
   std::string leftover = voter_bytes(make_voter("Bob"));
   leftover.replace(4, 6, "x Tail");  // "Bob\0x Tail": the name is still "Bob"
-  const std::string before = voter_bytes(make_voter("Caller 00001")) +
-                             voter_bytes(make_voter("Caller 0")) + voter_bytes(make_voter("Caller")) +
-                             leftover + voter_bytes(make_voter("Caller 00001 Jr"));
+  const std::string before =
+      voter_bytes(make_voter("Caller 00001")) + voter_bytes(make_voter("Caller 0")) +
+      voter_bytes(make_voter("Caller")) + leftover + voter_bytes(make_voter("Caller 00001 Jr"));
   write_bytes(name, before);
   const struct {
     const char* name;
     std::int16_t index;
-  } cases[] = {{"Caller 00001", 0}, {"Caller 0", 1},        {"Caller", 2},
-               {"Bob", 3},          {"Caller 00001 Jr", 4}, {"Caller 00002", 5},
-               {"Calle", 6}};
+  } cases[] = {{"Caller 00001", 0},    {"Caller 0", 1},     {"Caller", 2}, {"Bob", 3},
+               {"Caller 00001 Jr", 4}, {"Caller 00002", 5}, {"Calle", 6}};
   for (const auto& c : cases) {
     VoterRecord record;
     std::int16_t index = -1;

@@ -86,8 +86,8 @@ std::string booth_record(char fill, bool deleted) {
 }
 
 TEST(EditorBoothStore, APackStoppedAtAnyStepIsWaitedForAndOneKilledThereIsSettled) {
-  const std::string old_booths = booth_record('a', false) + booth_record('b', true) +
-                                 booth_record('c', false);
+  const std::string old_booths =
+      booth_record('a', false) + booth_record('b', true) + booth_record('c', false);
   const std::string packed = booth_record('a', false) + booth_record('c', false);
   std::string voters(2 * 236, '\0');
   voters.replace(0, 4, "Ann");

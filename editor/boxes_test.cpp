@@ -1,7 +1,7 @@
 #include "editor/boxes.h"
 
-#include "editor/testing/editor_fixtures.h"
 #include "editor/help_pages.h"
+#include "editor/testing/editor_fixtures.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "editor/browse.h"
 
-#include "editor/testing/editor_fixtures.h"
 #include "editor/startup.h"
+#include "editor/testing/editor_fixtures.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "editor/testing/editor_fixtures.h"
 #include "editor/startup.h"
+#include "editor/testing/editor_fixtures.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "common/little_endian.h"
 #include "editor/browse.h"
-#include "editor/testing/editor_fixtures.h"
 #include "editor/startup.h"
+#include "editor/testing/editor_fixtures.h"
 
 namespace {
 

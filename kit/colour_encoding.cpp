@@ -2,7 +2,6 @@
 // bit 0, the PC blue-green-red, hence the table.
 #include "kit/colour_encoding.h"
 
-
 namespace {
 
 constexpr int ansi_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};

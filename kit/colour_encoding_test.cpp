@@ -1,8 +1,8 @@
 #include "kit/colour_encoding.h"
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -40,7 +40,8 @@ TEST(AnsiSequences, NoChangeIsLongerThanTheLongestNamed) {
     for (int to = 0; to < 256; ++to) {
       const std::optional<std::uint8_t> shown =
           from < 0 ? std::nullopt : std::optional<std::uint8_t>(static_cast<std::uint8_t>(from));
-      longest = std::max(longest, ansi_colour_sequence(shown, static_cast<std::uint8_t>(to)).size());
+      longest =
+          std::max(longest, ansi_colour_sequence(shown, static_cast<std::uint8_t>(to)).size());
     }
   }
   EXPECT_EQ(longest, LongestAnsiColourSequence);

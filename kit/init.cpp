@@ -242,8 +242,8 @@ void open_line(KitState& k) {
     // Synchronet's socket is a relay: it does the telnet itself and keeps
     // the call when the door lets go.
     const bool relay = kit_bbs_keeps_the_call();
-    k.line = open_socket_line(static_cast<int>(handle), k.settings.telnet_negotiation && !relay,
-                              relay);
+    k.line =
+        open_socket_line(static_cast<int>(handle), k.settings.telnet_negotiation && !relay, relay);
   } else {
     k.line = open_stdio_line();
   }

@@ -55,10 +55,9 @@ LineDecision decide_line(const LineSituation& s) {
   }
   // A pipe, another socket, or a terminal nobody could be asked about:
   // standard I/O is what the BBS most likely means.
-  d.note =
-      "DOOR32.SYS names an open socket, but standard input is a " +
-      std::string(s.in == DescriptorKind::terminal ? "terminal" : "pipe or socket") +
-      " too; using standard input and output (-LINESOCKET or \"CallerLine SOCKET\" "
-      "takes the socket)";
+  d.note = "DOOR32.SYS names an open socket, but standard input is a " +
+           std::string(s.in == DescriptorKind::terminal ? "terminal" : "pipe or socket") +
+           " too; using standard input and output (-LINESOCKET or \"CallerLine SOCKET\" "
+           "takes the socket)";
   return d;
 }

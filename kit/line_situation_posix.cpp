@@ -5,6 +5,7 @@
 // socket DOOR32.SYS names. A terminal emulator or sshd holding the console
 // the BBS was started on is a parent too, but holds no caller's socket.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 
 #include "kit/caller_line.h"
@@ -127,8 +127,8 @@ std::optional<bool> relayed_by_bbs(int fd, int socket_fd) {
 LineSituation observe_line_situation(long door32_handle, LineChoice choice) {
   LineSituation s;
   s.choice = choice;
-  const int handle = door32_handle > 2 && door32_handle < 65536 ? static_cast<int>(door32_handle)
-                                                                  : -1;
+  const int handle =
+      door32_handle > 2 && door32_handle < 65536 ? static_cast<int>(door32_handle) : -1;
   s.socket_named = handle >= 0 && is_socket_descriptor(handle);
   s.in = descriptor_kind(STDIN_FILENO);
   s.out = descriptor_kind(STDOUT_FILENO);

@@ -1,6 +1,8 @@
 // Which line the kit takes, for the descriptor situations real BBSes
 // create: built here from real pseudo-terminals, socket pairs, pipes,
 // /dev/null and files, each whole call run through kit_init.
+#include "kit/line_situation.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -10,7 +12,6 @@
 #include <unistd.h>
 
 #include "kit/testing/kit_call.h"
-#include "kit/line_situation.h"
 #include "kit/testing/stdio_swap.h"
 
 namespace {
@@ -151,8 +152,8 @@ TEST(LineSituation, EachBbsSituationGetsTheLineItMeans) {
     const int in = s.descriptor(c.in, false);
     const int out = c.out == c.in && c.in != Io::pipe ? in : s.descriptor(c.out, true);
     const long handle = s.handle(c.named);
-    call.dir.write("door32.sys", "2\n" + std::to_string(handle) +
-                                     "\n38400\nTest BBS\n1\nJoe\nJ\n10\n30\n1\n1\n");
+    call.dir.write("door32.sys",
+                   "2\n" + std::to_string(handle) + "\n38400\nTest BBS\n1\nJoe\nJ\n10\n30\n1\n1\n");
     {
       StdioSwap swap;
       swap.put(STDIN_FILENO, in);
@@ -165,8 +166,9 @@ TEST(LineSituation, EachBbsSituationGetsTheLineItMeans) {
       swap.restore();
     }
     const std::string on_socket = drain(s.sock[1], 50);
-    const std::string on_stdout =
-        s.master >= 0 ? drain(s.master, 50) : s.out_pipe[0] >= 0 ? drain(s.out_pipe[0], 50) : "";
+    const std::string on_stdout = s.master >= 0        ? drain(s.master, 50)
+                                  : s.out_pipe[0] >= 0 ? drain(s.out_pipe[0], 50)
+                                                       : "";
     EXPECT_EQ(on_socket.find("on the line") != std::string::npos, c.socket) << on_socket;
     if (!c.socket && (c.out == Io::pty || c.out == Io::pipe)) {
       EXPECT_NE(on_stdout.find("on the line"), std::string::npos) << on_stdout;

@@ -41,10 +41,11 @@ std::uint8_t described_attribute(std::string_view description) {
   // that share a slot are told apart below.
   std::uint32_t key = static_cast<std::uint32_t>(description.size());
   if (!description.empty()) {
-    key |= static_cast<std::uint32_t>(static_cast<unsigned char>(description.front())) << 8 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(description.back())) << 16 |
-           static_cast<std::uint32_t>(
-               static_cast<unsigned char>(description[description.size() / 2])) << 24;
+    key |=
+        static_cast<std::uint32_t>(static_cast<unsigned char>(description.front())) << 8 |
+        static_cast<std::uint32_t>(static_cast<unsigned char>(description.back())) << 16 |
+        static_cast<std::uint32_t>(static_cast<unsigned char>(description[description.size() / 2]))
+            << 24;
   }
   const std::size_t hash = key * 2654435761u >> 24;
   KnownDescription& slot = known[hash % known_slots];
@@ -202,8 +203,8 @@ const char* plain_stretch_end(const char* at, const char* end, bool holding) {
     at = after_glyphs(at, end);
     if (at == end || *at != ' ') return at;
     const char* blanks = after_blanks(at, end);
-    if (holding && (blanks - at > blanks_never_moved || blanks == end || *blanks == '\r' ||
-                    *blanks == '\n')) {
+    if (holding &&
+        (blanks - at > blanks_never_moved || blanks == end || *blanks == '\r' || *blanks == '\n')) {
       return at;
     }
     at = blanks;

@@ -98,8 +98,8 @@ TEST(Output, ColourDescriptionsInsideTexts) {
 // More different descriptions than the kit keeps parsed, each used twice
 // over in turn: every one still gives the colour its words describe.
 TEST(Output, ManyDescriptionsInTurnEachGiveTheirOwnColour) {
-  const char* colours[] = {"black", "Blue", "GREEN", "cyan", "red", "magenta", "Yellow",
-                           "white", "brown", "grey"};
+  const char* colours[] = {"black",   "Blue",   "GREEN", "cyan",  "red",
+                           "magenta", "Yellow", "white", "brown", "grey"};
   std::vector<std::string> descriptions;
   for (const char* bright : {"", "bright "}) {
     for (const char* fg : colours) {
@@ -203,15 +203,29 @@ TEST(Output, BlanksTheScreenShowsBecomeCursorMoves) {
   };
   const std::string clear = "\x1b[0m\x1b[2J\x1b[H";
   const Case cases[] = {
-      {"after a clear, ten blanks", 1, [] { kit_clear_screen(); kit_printf("ab          cd\n\r"); },
+      {"after a clear, ten blanks", 1,
+       [] {
+         kit_clear_screen();
+         kit_printf("ab          cd\n\r");
+       },
        clear + "ab\x1b[10Ccd\n\r"},
       {"four blanks are no longer than the move", 1,
-       [] { kit_clear_screen(); kit_printf("ab    cd"); }, clear + "ab    cd"},
+       [] {
+         kit_clear_screen();
+         kit_printf("ab    cd");
+       },
+       clear + "ab    cd"},
       {"across colours of one background", 1,
-       [] { kit_clear_screen(); kit_printf("`white`a   `cyan`   b"); },
+       [] {
+         kit_clear_screen();
+         kit_printf("`white`a   `cyan`   b");
+       },
        clear + "a\x1b[6C\x1b[36mb"},
       {"blanks on blue are not what a clear in black left", 1,
-       [] { kit_clear_screen(); kit_printf("`white on blue`a      b"); },
+       [] {
+         kit_clear_screen();
+         kit_printf("`white on blue`a      b");
+       },
        clear + "\x1b[44ma      b"},
       {"a clear in blue leaves no cell known", 1,
        [] {
@@ -227,9 +241,17 @@ TEST(Output, BlanksTheScreenShowsBecomeCursorMoves) {
        },
        clear + "\x1b[44m      \r\x1b[6Cx"},
       {"blanks before the next row's start are left out", 1,
-       [] { kit_clear_screen(); kit_printf("ab   \n\rcd       \n\r"); }, clear + "ab\n\rcd\n\r"},
+       [] {
+         kit_clear_screen();
+         kit_printf("ab   \n\rcd       \n\r");
+       },
+       clear + "ab\n\rcd\n\r"},
       {"held blanks come out before the caller is waited for", 1,
-       [] { kit_clear_screen(); kit_printf("Name:      "); }, clear + "Name:\x1b[6C"},
+       [] {
+         kit_clear_screen();
+         kit_printf("Name:      ");
+       },
+       clear + "Name:\x1b[6C"},
       {"the last column is written, not moved over", 1,
        [] {
          kit_clear_screen();
@@ -243,11 +265,12 @@ TEST(Output, BlanksTheScreenShowsBecomeCursorMoves) {
          for (int row = 0; row < 23; ++row) kit_printf("\n\r");
          kit_printf("      a\n\r      b");
        },
-       clear + [] {
-         std::string rows;
-         for (int row = 0; row < 23; ++row) rows += "\n\r";
-         return rows + "\x1b[6Ca\n\r      b";
-       }()},
+       clear +
+           [] {
+             std::string rows;
+             for (int row = 0; row < 23; ++row) rows += "\n\r";
+             return rows + "\x1b[6Ca\n\r      b";
+           }()},
       {"nor after a screen file", 1,
        [] {
          kit_clear_screen();
@@ -269,16 +292,27 @@ TEST(Output, BlanksTheScreenShowsBecomeCursorMoves) {
        },
        clear + "\xe2\x96\x88\x1b[6C\xe2\x96\x88"},
       // Other callers keep their own forms.
-      {"AVATAR repeats", 2, [] { kit_clear_screen(); kit_printf("ab      cd   e"); },
-       "\x0c" "ab\x19 \x06" "cd   e"},
+      {"AVATAR repeats", 2,
+       [] {
+         kit_clear_screen();
+         kit_printf("ab      cd   e");
+       },
+       "\x0c"
+       "ab\x19 \x06"
+       "cd   e"},
       {"but not inside AVATAR codes of a screen file", 2,
        [] {
          kit_clear_screen();
          kit_send_screen_file("menu");
        },
        "\x0c\x16\x01\x20    x"},
-      {"plain callers get the blanks", 0, [] { kit_clear_screen(); kit_printf("ab      cd"); },
-       "\x0c" "ab      cd"},
+      {"plain callers get the blanks", 0,
+       [] {
+         kit_clear_screen();
+         kit_printf("ab      cd");
+       },
+       "\x0c"
+       "ab      cd"},
   };
   for (const Case& c : cases) {
     std::string sent[2];

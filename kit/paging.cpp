@@ -23,8 +23,8 @@ bool page_through_command(KitState& k, const char* reason) {
   // pipe a BBS may copy to the caller.
   const ConsoleReach reach = kit_stderr_reach();
   const bool quiet = reach != ConsoleReach::sysop_terminal && reach != ConsoleReach::file;
-  if (!spawn_program(argv, quiet,
-                     socket > 2 && socket < 65536 ? static_cast<int>(socket) : -1, program)) {
+  if (!spawn_program(argv, quiet, socket > 2 && socket < 65536 ? static_cast<int>(socket) : -1,
+                     program)) {
     const int error = errno;
     kit_sysop_note("cannot run the page command \"" + k.settings.page_command + "\": " +
                    std::strerror(error) + "; check \"PageCommand\" in the configuration file");

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/dos_file.h"
+#include "common/step_seam.h"
 #include "maint/backup_file.h"
 #include "maint/backup_setting.h"
-#include "common/step_seam.h"
+#include "platform/dos_file.h"
 #include "platform/dos_links.h"
 
 namespace {
@@ -74,7 +74,8 @@ bool take_apart(const std::string& name) {
 // file has no other name.
 bool set_aside_oldest(const std::string& booth, int keep, std::string& reusable) {
   const std::string doomed = backup_name(booth, -1);
-  if (exists(doomed) || dos_replace(backup_name(booth, keep), doomed) != DosStatus::ok) return false;
+  if (exists(doomed) || dos_replace(backup_name(booth, keep), doomed) != DosStatus::ok)
+    return false;
   pack_step_done();
   if (!dos_is_directory(doomed) || !dos_single_link(backup_voters_name(doomed))) {
     return take_apart(doomed);
@@ -184,9 +185,9 @@ bool newest_may_hold(const BoardFiles& files, const BackupHeader& live) {
   bool has_sums = false;
   if (!peek_backup(backup_name(files.booth, 1), said, has_sums)) return false;
   return said.has_voters == live.has_voters && said.booth_length == live.booth_length &&
-         said.voter_length == live.voter_length && (!has_sums || said.booth_crc == live.booth_crc) &&
-         said.has_side == live.has_side && said.side_length == live.side_length &&
-         said.side_crc == live.side_crc;
+         said.voter_length == live.voter_length &&
+         (!has_sums || said.booth_crc == live.booth_crc) && said.has_side == live.has_side &&
+         said.side_length == live.side_length && said.side_crc == live.side_crc;
 }
 
 // True when backup 1 holds exactly this pair, every byte compared.
@@ -199,7 +200,8 @@ bool newest_holds(const BoardFiles& files, const BackupHeader& live, HeldPair& p
   if (has_sums && said.voter_crc != live.voter_crc) return false;
   OpenBackup backup;
   return open_backup(newest, backup) == BackupCheck::whole &&
-         backup_holds(backup, pair.booths.file, pair.voters.is_open() ? &pair.voters.file : nullptr);
+         backup_holds(backup, pair.booths.file,
+                      pair.voters.is_open() ? &pair.voters.file : nullptr);
 }
 
 // One file of the pair into the backup: a second name for the held file, or
@@ -247,9 +249,8 @@ DosStatus create_voter_temp(PendingBackup& pending, const std::string& voter_tem
   return dos_create_new(voter_temp, file);
 }
 
-int start_backup(Console& console, const MaintNames& names, const BoardFiles& files,
-                 HeldPair& pair, bool voters_replaced, PendingBackup& pending,
-                 bool voter_sum_follows) {
+int start_backup(Console& console, const MaintNames& names, const BoardFiles& files, HeldPair& pair,
+                 bool voters_replaced, PendingBackup& pending, bool voter_sum_follows) {
   const BackupSetting setting = backup_setting(names.booth_file);
   if (!setting.ignored.empty()) {
     console_printf(console, "\n\r \376 Ignored %s: not a number from 0 to %d, keep %d backups",
@@ -406,8 +407,10 @@ int place_backup(Console& console, const MaintNames& names, PendingBackup& pendi
     if (failure.error != 0) {
       console_printf(console, "\n\r \376 Reason: %s", std::strerror(failure.error));
     }
-    console_printf(console, "\n\r \376 The backup of the replaced pair waits as \"%s\"; the next"
-                   " PACK, RESET or RESTORE puts it in place", shown_name(names, 0).c_str());
+    console_printf(console,
+                   "\n\r \376 The backup of the replaced pair waits as \"%s\"; the next"
+                   " PACK, RESET or RESTORE puts it in place",
+                   shown_name(names, 0).c_str());
     return maint_exit_file_operation_failed;
   }
   pending.placed = true;

@@ -31,10 +31,10 @@
 #include <string>
 
 #include "common/board_files.h"
-#include "tools/console.h"
+#include "maint/backup_file.h"
 #include "maint/maint_command.h"
 #include "maint/pair_open.h"
-#include "maint/backup_file.h"
+#include "tools/console.h"
 
 /// A backup made and waiting for the commit.
 struct PendingBackup {
@@ -43,8 +43,8 @@ struct PendingBackup {
   BackupHeader header;           // the manifest to be
   bool voter_sum_known = false;  // else seal_backup is given it
   std::string reusable;          // the voter file of the backup pushed out
-  bool made = false;    // BASE.BTM holds it
-  bool placed = false;  // it is BASE.B01
+  bool made = false;             // BASE.BTM holds it
+  bool placed = false;           // it is BASE.B01
   PendingBackup() = default;
   PendingBackup(const PendingBackup&) = delete;
   PendingBackup& operator=(const PendingBackup&) = delete;
@@ -71,9 +71,8 @@ int settle_backups(Console& console, const MaintNames& names, const BoardFiles& 
 /// goes now, for its voter file to be written over. Only after settle_backups, and
 /// before anything is changed. Returns maint_exit_completed, or the exit code
 /// after the message: then nothing was changed and the caller stops.
-int start_backup(Console& console, const MaintNames& names, const BoardFiles& files,
-                 HeldPair& pair, bool voters_replaced, PendingBackup& pending,
-                 bool voter_sum_follows = false);
+int start_backup(Console& console, const MaintNames& names, const BoardFiles& files, HeldPair& pair,
+                 bool voters_replaced, PendingBackup& pending, bool voter_sum_follows = false);
 
 /// Creates the run's new voter file `voter_temp` as dos_create_new does,
 /// taking over where it can the voter file of the oldest backup, which this

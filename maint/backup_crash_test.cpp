@@ -10,10 +10,10 @@
 #include <functional>
 #include <optional>
 
-#include "maint/testing/backup_fixtures.h"
-#include "maint/pack.h"
 #include "common/step_seam.h"
+#include "maint/pack.h"
 #include "maint/restore.h"
+#include "maint/testing/backup_fixtures.h"
 #include "net/side_file.h"
 #include "tools/testing/tool_fixtures.h"
 
@@ -121,8 +121,8 @@ TEST(BackupCrash, APackKilledAfterAnyStepLeavesEveryBackupWholeAndTheNewestKept)
           << when << ": backup " << n << " holds " << kept.booths.size() << " bytes";
       newest_kept = newest_kept || kept == older[0] || kept == before;
       // A backup of the pair holds its side file; the older ones had none.
-      EXPECT_EQ(kept_side(board.backup(n)),
-                kept == before ? std::optional(side) : std::nullopt) << when << ": backup " << n;
+      EXPECT_EQ(kept_side(board.backup(n)), kept == before ? std::optional(side) : std::nullopt)
+          << when << ": backup " << n;
     }
     EXPECT_EQ(board.read("VOTE.NET"), side) << when;
     EXPECT_TRUE(newest_kept) << when;
@@ -219,9 +219,11 @@ TEST(BackupCrash, ARestoreKilledAfterAnyStepLeavesOnePairAndLosesNeither) {
       EXPECT_EQ(kept_entry->text->question, "Kept") << when << ": not the backup's side file";
       // The pair replaced is kept with its side file; after a stop between
       // the side file's renewal and the commit, with the renewed one.
-      const std::optional<std::string> replaced = kept_side(board.backup(number_holding(board, present)));
+      const std::optional<std::string> replaced =
+          kept_side(board.backup(number_holding(board, present)));
       const SideState replaced_state = side_of(replaced.value_or(""));
-      EXPECT_TRUE(replaced == present_side || (replaced_state.fresh && replaced_state.places.empty()))
+      EXPECT_TRUE(replaced == present_side ||
+                  (replaced_state.fresh && replaced_state.places.empty()))
           << when;
     }
     EXPECT_GE(steps, c.backup_has_voters ? 8 : 7) << c.name;

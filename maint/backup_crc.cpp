@@ -102,8 +102,8 @@ __attribute__((target("sse4.2"))) std::uint32_t crc32c_instruction(std::uint32_t
       b = __builtin_ia32_crc32di(b, wb);
       d = __builtin_ia32_crc32di(d, wd);
     }
-    c = times(one_stripe, times(one_stripe, static_cast<std::uint32_t>(a)) ^
-                              static_cast<std::uint32_t>(b)) ^
+    c = times(one_stripe,
+              times(one_stripe, static_cast<std::uint32_t>(a)) ^ static_cast<std::uint32_t>(b)) ^
         static_cast<std::uint32_t>(d);
   }
   return ~static_cast<std::uint32_t>(stream(c, p, size));

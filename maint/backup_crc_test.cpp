@@ -36,8 +36,8 @@ TEST(BackupCrc, AnyLengthAndAnySplitGiveTheSameSum) {
     EXPECT_EQ(backup_crc32(0, bytes.data(), n), z) << n;
     for (std::size_t split : {std::size_t{1}, n / 3, n - 1}) {
       if (split == 0 || split >= n) continue;
-      EXPECT_EQ(backup_crc32c(backup_crc32c(0, bytes.data(), split), bytes.data() + split, n - split),
-                c)
+      EXPECT_EQ(
+          backup_crc32c(backup_crc32c(0, bytes.data(), split), bytes.data() + split, n - split), c)
           << n << " split at " << split;
       EXPECT_EQ(backup_crc32(backup_crc32(0, bytes.data(), split), bytes.data() + split, n - split),
                 z)

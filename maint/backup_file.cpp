@@ -8,8 +8,8 @@
 
 #include "common/board_files.h"
 #include "common/little_endian.h"
-#include "platform/dos_links.h"
 #include "maint/backup_crc.h"
+#include "platform/dos_links.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ using Sum = std::uint32_t (*)(std::uint32_t, const void*, std::size_t);
 
 // Reads `length` bytes from `offset`, feeding them through `sum` and to the
 // end of `target`, each when given.
-bool pass_bytes(DosFile& source, std::int64_t offset, std::int64_t length, DosFile* target,
-                Sum sum, std::uint32_t& crc) {
+bool pass_bytes(DosFile& source, std::int64_t offset, std::int64_t length, DosFile* target, Sum sum,
+                std::uint32_t& crc) {
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(length, Chunk)));
   while (length > 0) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(length, Chunk));
@@ -48,7 +48,8 @@ BackupCheck check_single_file(OpenBackup& backup) {
   DosFile& file = backup.single;
   const std::int64_t length = dos_file_length(file);
   if (length < 0) return BackupCheck::unreadable;
-  if (length < static_cast<std::int64_t>(HeaderSize + TrailerSize)) return BackupCheck::not_a_backup;
+  if (length < static_cast<std::int64_t>(HeaderSize + TrailerSize))
+    return BackupCheck::not_a_backup;
   std::uint8_t head[HeaderSize];
   if (dos_read_at(file, 0, head, sizeof head) != sizeof head) return BackupCheck::unreadable;
   if (std::memcmp(head, Marker, sizeof Marker) != 0 || get_le16(head + 8) != SingleFileFormat ||
@@ -127,8 +128,8 @@ BackupCheck check_directory(const std::string& name, OpenBackup& backup) {
   BackupHeader header;
   BackupCheck check = read_manifest(name, header);
   if (check != BackupCheck::whole) return check;
-  check = check_member(backup_booths_name(name), backup.booths, header.booth_length,
-                       header.booth_crc);
+  check =
+      check_member(backup_booths_name(name), backup.booths, header.booth_length, header.booth_crc);
   if (check == BackupCheck::whole && header.has_voters) {
     check = check_member(backup_voters_name(name), backup.voters, header.voter_length,
                          header.voter_crc);

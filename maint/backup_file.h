@@ -86,7 +86,7 @@ struct OpenBackup {
   DosFile single;  // a one-file backup
   DosFile booths;  // a directory's files
   DosFile voters;
-  DosFile side;    // the side file of a directory, when it holds one
+  DosFile side;  // the side file of a directory, when it holds one
   DosFile* booth_source = nullptr;
   DosFile* voter_source = nullptr;
   std::int64_t booth_offset = 0;

@@ -107,8 +107,7 @@ TEST(BackupSide, PackKeepsTheSideFileAndRestorePutsThatOneBack) {
   EXPECT_EQ(kept_pair(base.backup(1)).whole, true);
 
   Console restoring = console_capture();
-  ASSERT_EQ(restore_database(restoring, base.names, 1), maint_exit_completed)
-      << restoring.captured;
+  ASSERT_EQ(restore_database(restoring, base.names, 1), maint_exit_completed) << restoring.captured;
   const SideState back = read_back(base.dir);
   EXPECT_TRUE(back.fresh);
   EXPECT_NE(back.incarnation, 0x11111111u);
@@ -209,8 +208,10 @@ TEST(BackupSide, ARestoredNetworkedBaseConvergesWithinTwoRoundsAndReusesNoId) {
   // restored voter file marks (the three callers who voted after the backup
   // may vote again); a question the backup lacks comes back from the network
   // with the counts the network held; the others' votes are the network's.
-  const std::map<std::string, int> truth{
-      {"Before the backup", 2}, {"Elsewhere", 4}, {"After the backup", 3}, {"After the restore", 1}};
+  const std::map<std::string, int> truth{{"Before the backup", 2},
+                                         {"Elsewhere", 4},
+                                         {"After the backup", 3},
+                                         {"After the restore", 1}};
   for (int i = 0; i < 3; ++i) {
     for (const auto& [question, yes] : truth) {
       EXPECT_EQ(net.shown_yes(i, question), yes) << question << " on system " << i;

@@ -7,17 +7,17 @@
 
 #include <filesystem>
 #include <functional>
-#include <vector>
 #include <optional>
+#include <vector>
 
+#include "common/booth_bytes.h"
 #include "maint/backup_setting.h"
-#include "maint/testing/backup_fixtures.h"
 #include "maint/pack.h"
 #include "maint/reset.h"
 #include "maint/restore.h"
-#include "tools/testing/tool_fixtures.h"
-#include "common/booth_bytes.h"
+#include "maint/testing/backup_fixtures.h"
 #include "platform/dos_file_seam.h"
+#include "tools/testing/tool_fixtures.h"
 
 namespace {
 
@@ -379,19 +379,21 @@ TEST(Backup, TheBackupIsTheReplacedFilesThemselvesNotACopy) {
   const Case cases[] = {
       {"PACK", pack_database, booth_file_bytes(4, {1}), true},
       {"RESET", reset_database, booth_file_bytes(4, {}), true},
-      {"PACK that only cuts a partial record", pack_database,
-       booth_file_bytes(3, {}) + "partial", false},
+      {"PACK that only cuts a partial record", pack_database, booth_file_bytes(3, {}) + "partial",
+       false},
   };
   for (const Case& c : cases) {
     Board board;
     const std::string voters = voter_file_bytes(3);
     board.write(c.booths, &voters);
-    struct stat booths_before {}, voters_before {};
+    struct stat booths_before {
+    }, voters_before{};
     ASSERT_EQ(::stat(board.names.booth_file.c_str(), &booths_before), 0);
     ASSERT_EQ(::stat(board.names.voter_file.c_str(), &voters_before), 0);
     run(c.command, board);
     const std::string b01 = backup_name(board.names.booth_file, 1);
-    struct stat booths_kept {}, voters_kept {};
+    struct stat booths_kept {
+    }, voters_kept{};
     ASSERT_EQ(::stat(backup_booths_name(b01).c_str(), &booths_kept), 0) << c.name;
     ASSERT_EQ(::stat(backup_voters_name(b01).c_str(), &voters_kept), 0) << c.name;
     EXPECT_EQ(booths_kept.st_ino, booths_before.st_ino) << c.name;

@@ -4,12 +4,12 @@
 #include "common/booth_open.h"
 #include "common/booth_record.h"
 #include "common/voter_record.h"
-#include "platform/dos_file.h"
-#include "platform/dos_path.h"
 #include "maint/backup_file.h"
 #include "maint/check_booth.h"
 #include "maint/check_counts.h"
 #include "maint/check_voter.h"
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
 #include "tools/shared_read.h"
 
 namespace {
@@ -49,7 +49,8 @@ void check_backups(const std::string& booth, CheckFindings& findings) {
     OpenBackup backup;
     const BackupCheck check = open_backup(name, backup);
     if (check != BackupCheck::whole) {
-      findings.push_back({name, -1, std::string("not a whole backup: ") + backup_check_text(check)});
+      findings.push_back(
+          {name, -1, std::string("not a whole backup: ") + backup_check_text(check)});
     }
   }
 }

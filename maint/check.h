@@ -4,8 +4,8 @@
 // Writes nothing and finishes nothing: a file is left exactly as found.
 #pragma once
 
-#include "tools/console.h"
 #include "maint/maint_command.h"
+#include "tools/console.h"
 #include "tools/shared_read.h"
 
 enum CheckExit {

@@ -10,13 +10,14 @@ void check_counts_against_marks(const std::string& booth_file, const std::string
                                 const std::string& voter_bytes, CheckFindings& findings) {
   std::vector<int> marks(MaxBoothRecords, 0);
   for (std::size_t at = 0; at + VoterRecordSize <= voter_bytes.size(); at += VoterRecordSize) {
-    const VoterRecord voter = decode_voter(reinterpret_cast<const std::uint8_t*>(voter_bytes.data() + at));
+    const VoterRecord voter =
+        decode_voter(reinterpret_cast<const std::uint8_t*>(voter_bytes.data() + at));
     for (int p = 0; p < MaxBoothRecords; ++p) marks[p] += voter.voted[p] != 0 ? 1 : 0;
   }
   const std::int64_t records = booth_record_count(static_cast<std::int64_t>(booth_bytes.size()));
   for (int p = 0; p < records && p < MaxBoothRecords; ++p) {
-    const BoothRecord record =
-        decode_booth(reinterpret_cast<const std::uint8_t*>(booth_bytes.data()) + p * BoothRecordSize);
+    const BoothRecord record = decode_booth(
+        reinterpret_cast<const std::uint8_t*>(booth_bytes.data()) + p * BoothRecordSize);
     // Counters that do not agree among themselves are the booth checks'
     // finding already.
     int sum = 0;

@@ -164,7 +164,9 @@ TEST(CheckDatabase, EachFaultOfADamagedBoardIsReportedOnceWithItsRecord) {
         "\"TALLYBOX.QST\" and \"TALLYBOX.USR\" are the original pair and whole; the next "
         "program removes it"}},
       {"a PACK stopped after its commit: its voter file is the one checked",
-       [](Board& b) { b.extra["TALLYBOX.UTM"] = sound_voter(0, 3) + sound_voter(1, 3) + sound_voter(1, 3); },
+       [](Board& b) {
+         b.extra["TALLYBOX.UTM"] = sound_voter(0, 3) + sound_voter(1, 3) + sound_voter(1, 3);
+       },
        {"TALLYBOX.UTM: left by a PACK, RESET or RESTORE that stopped after its commit: the "
         "voter marks wait in it to take the place of \"TALLYBOX.USR\" (checked in its place)",
         "TALLYBOX.UTM record 2: the same name as voter record 1",
@@ -196,9 +198,7 @@ TEST(CheckDatabase, EachFaultOfADamagedBoardIsReportedOnceWithItsRecord) {
        },
        {}},
       {"a counter that differs from its marks",
-       [](Board& b) {
-         b.booth = counted_as_marked(b.booth, b.voters + sound_voter(2, 3));
-       },
+       [](Board& b) { b.booth = counted_as_marked(b.booth, b.voters + sound_voter(2, 3)); },
        {"TALLYBOX.QST record 0: \"Question number 0\" counts 3 vote(s) but 2 caller(s) are "
         "marked as having voted on it",
         "TALLYBOX.QST record 2: \"Question number 2\" counts 3 vote(s) but 2 caller(s) are "

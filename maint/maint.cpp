@@ -8,13 +8,13 @@
 #include <optional>
 
 #include "common/multitasker.h"
-#include "platform/dos_dir.h"
-#include "platform/dos_env.h"
 #include "maint/check.h"
 #include "maint/maint_command.h"
 #include "maint/pack.h"
 #include "maint/reset.h"
 #include "maint/restore.h"
+#include "platform/dos_dir.h"
+#include "platform/dos_env.h"
 
 namespace {
 

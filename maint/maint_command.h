@@ -34,5 +34,5 @@ enum MaintExit {
   maint_exit_backup_not_usable = 5,      // RESTORE: no such backup, or not whole; nothing changed
   maint_exit_voter_not_removable = 9,    // RESET: counters reset, votes still recorded
   maint_exit_invalid_command = 11,
-  maint_exit_no_data_directory = 12,     // TALLY names no usable directory: nothing was touched
+  maint_exit_no_data_directory = 12,  // TALLY names no usable directory: nothing was touched
 };

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
+#include "maint/maint_command.h"
 #include "platform/dos_dir.h"
 #include "platform/dos_file.h"
-#include "maint/maint_command.h"
 #include "tools/testing/tool_fixtures.h"
 
 namespace {
@@ -27,8 +27,12 @@ TEST(MaintCommandLine, ParameterIsPackOrResetInAnyCase) {
 
 TEST(MaintCommandLine, FileNameGivesTheBaseOfAllThreeFiles) {
   const std::pair<const char*, const char*> cases[] = {
-      {"", "TALLYBOX"},   {"VOTE2", "VOTE2"},         {"VOTE2.DAT", "VOTE2"},
-      {"vote2", "vote2"}, {"LONGERNAME", "LONGERNAME"}, {"A.B.C", "A"},
+      {"", "TALLYBOX"},
+      {"VOTE2", "VOTE2"},
+      {"VOTE2.DAT", "VOTE2"},
+      {"vote2", "vote2"},
+      {"LONGERNAME", "LONGERNAME"},
+      {"A.B.C", "A"},
       // Paths are kept whole, points in directory names included.
       {"/srv/bbs.d/polls/VOTE2.QST", "/srv/bbs.d/polls/VOTE2"},
   };

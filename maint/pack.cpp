@@ -8,14 +8,14 @@
 
 #include "common/board_files.h"
 #include "common/booth_record.h"
-#include "common/voter_record.h"
-#include "platform/dos_file.h"
-#include "maint/backup.h"
-#include "tools/kept_name.h"
-#include "maint/pack_booths.h"
 #include "common/step_seam.h"
+#include "common/voter_record.h"
+#include "maint/backup.h"
+#include "maint/pack_booths.h"
 #include "maint/pack_voters.h"
 #include "maint/pair_open.h"
+#include "platform/dos_file.h"
+#include "tools/kept_name.h"
 
 namespace {
 

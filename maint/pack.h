@@ -15,8 +15,8 @@
 // .UTM is put in place.
 #pragma once
 
-#include "tools/console.h"
 #include "maint/maint_command.h"
+#include "tools/console.h"
 
 /// Runs PACK on the files named in `names` and returns a MaintExit code.
 int pack_database(Console& console, const MaintNames& names);

@@ -8,9 +8,9 @@
 
 #include <set>
 
-#include "platform/dos_file.h"
-#include "maint/pack.h"
 #include "common/step_seam.h"
+#include "maint/pack.h"
+#include "platform/dos_file.h"
 #include "tools/testing/tool_fixtures.h"
 
 namespace {
@@ -115,9 +115,9 @@ void expect_one_pair(const CrashFiles& files, const std::string& when) {
   if (!copy && dos_file_exists(files.names.voter_temp_file)) voters = files.read("VOTE.UTM");
   bool old_pair = booths == files.old_booths && voters == files.old_voters;
   bool new_pair = booths == files.new_booths && voters == files.new_voters;
-  EXPECT_TRUE(old_pair || new_pair) << when << ": booths " << booths.size() << " bytes"
-                                    << (copy ? " beside a copy" : "") << ", voters "
-                                    << voters.size();
+  EXPECT_TRUE(old_pair || new_pair)
+      << when << ": booths " << booths.size() << " bytes" << (copy ? " beside a copy" : "")
+      << ", voters " << voters.size();
 }
 
 void expect_packed(const CrashFiles& files, const std::string& when) {

@@ -1,11 +1,11 @@
 #include "maint/pack.h"
-#include "tools/progress_line.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/dos_file.h"
+#include "tools/progress_line.h"
 #include "tools/testing/tool_fixtures.h"
 
 namespace {
@@ -232,8 +232,10 @@ TEST(Pack, FinishesOrThrowsAwayWhatAnInterruptedRunLeft) {
       files.dir.write(c.booth_file_present ? "VOTE.QNW" : "VOTE.TMP",
                       c.booth_file_present ? packed.substr(0, 700) : old_booths);
     }
-    if (c.booth_file_present) files.dir.write("VOTE.QST", c.booth_file_packed ? packed : old_booths);
-    if (c.renumbered_bytes > 0) files.dir.write("VOTE.UTM", renumbered.substr(0, c.renumbered_bytes));
+    if (c.booth_file_present)
+      files.dir.write("VOTE.QST", c.booth_file_packed ? packed : old_booths);
+    if (c.renumbered_bytes > 0)
+      files.dir.write("VOTE.UTM", renumbered.substr(0, c.renumbered_bytes));
     files.dir.write("VOTE.USR", voter_file_bytes(2));
     Console console = console_capture();
     EXPECT_EQ(pack_database(console, files.names), maint_exit_completed) << c.name;
@@ -252,8 +254,8 @@ TEST(Pack, ALeftoverThatIsNoOrdinaryFileIsLeftAloneAndNothingIsWrittenThroughIt)
     const char* name;
     bool directory;
   };
-  for (const Planted& planted : {Planted{"VOTE.TMP", false}, Planted{"VOTE.UTM", false},
-                                 Planted{"VOTE.UTM", true}}) {
+  for (const Planted& planted :
+       {Planted{"VOTE.TMP", false}, Planted{"VOTE.UTM", false}, Planted{"VOTE.UTM", true}}) {
     PackFiles files;
     TestTempDir elsewhere;
     const std::string target = elsewhere / "precious";
@@ -262,10 +264,12 @@ TEST(Pack, ALeftoverThatIsNoOrdinaryFileIsLeftAloneAndNothingIsWrittenThroughIt)
     files.dir.write("VOTE.QST", booths);
     files.dir.write("VOTE.USR", voter_file_bytes(2));
     const std::string at = files.dir / planted.name;
-    ASSERT_EQ(planted.directory ? ::mkdir(at.c_str(), 0700) : ::symlink(target.c_str(), at.c_str()), 0);
+    ASSERT_EQ(planted.directory ? ::mkdir(at.c_str(), 0700) : ::symlink(target.c_str(), at.c_str()),
+              0);
     Console console = console_capture();
     EXPECT_EQ(pack_database(console, files.names), maint_exit_temp_file_left) << planted.name;
-    EXPECT_NE(console.captured.find("is not an ordinary file"), std::string::npos) << console.captured;
+    EXPECT_NE(console.captured.find("is not an ordinary file"), std::string::npos)
+        << console.captured;
     EXPECT_EQ(files.dir.read("VOTE.QST"), booths) << planted.name;
     EXPECT_EQ(files.dir.read("VOTE.USR"), voter_file_bytes(2)) << planted.name;
     EXPECT_EQ(elsewhere.read("precious"), "someone else's file") << planted.name;

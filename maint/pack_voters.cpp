@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "common/voter_record.h"
 #include "common/step_seam.h"
+#include "common/voter_record.h"
 #include "maint/backup_crc.h"
 #include "tools/progress_line.h"
 

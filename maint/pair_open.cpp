@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "common/booth_open.h"
-#include "tools/held_open.h"
 #include "common/step_seam.h"
+#include "tools/held_open.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ int error_opening(Console& console, const std::string& name, DosStatus status, i
 int hold_booths(Console& console, const MaintNames& names, const BoardFiles& files,
                 HeldPair& pair) {
   errno = 0;
-  const BoothOpened opened = open_booth_file(files, BoothUse::change, open_held_file,
-                                             pair.booths.file);
+  const BoothOpened opened =
+      open_booth_file(files, BoothUse::change, open_held_file, pair.booths.file);
   for (const std::string& line : opened.settled) {
     console_printf(console, "\n\r \376 %s", line.c_str());
   }

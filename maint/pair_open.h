@@ -4,9 +4,9 @@
 #pragma once
 
 #include "common/board_files.h"
+#include "maint/maint_command.h"
 #include "platform/dos_file.h"
 #include "tools/console.h"
-#include "maint/maint_command.h"
 
 // Closes its file however the run ends.
 struct OpenFile {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "common/booth_bytes.h"
-#include "platform/dos_file.h"
-#include "maint/backup.h"
-#include "tools/kept_name.h"
 #include "common/step_seam.h"
+#include "maint/backup.h"
 #include "maint/pair_open.h"
+#include "platform/dos_file.h"
+#include "tools/kept_name.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 // file, and the emptied voter file then removed.
 #pragma once
 
-#include "tools/console.h"
 #include "maint/maint_command.h"
+#include "tools/console.h"
 
 /// Runs RESET on the files named in `names` and returns a MaintExit code.
 int reset_database(Console& console, const MaintNames& names);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dos_file.h"
 #include "common/booth_bytes.h"
+#include "platform/dos_file.h"
 #include "tools/testing/tool_fixtures.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <vector>
 #include <cstring>
+#include <vector>
 
 #include "common/booth_record.h"
 #include "common/step_seam.h"
@@ -63,10 +63,12 @@ int renew_side_file(Console& console, const BoardFiles& files, OpenBackup& backu
   const bool from_backup = backup.header.has_side;
   if (!from_backup && present.empty()) return maint_exit_completed;
   SideState side;
-  const SideStatus read = from_backup ? read_backup_side(backup, side) : read_side_file(present, side);
+  const SideStatus read =
+      from_backup ? read_backup_side(backup, side) : read_side_file(present, side);
   if (read != SideStatus::ok) {
     if (!from_backup) return maint_exit_completed;  // tallynet begins a lost one afresh
-    console_printf(console, "\n\r \376 The network side file in the backup is %s, Program Terminated",
+    console_printf(console,
+                   "\n\r \376 The network side file in the backup is %s, Program Terminated",
                    side_status_text(read));
     return maint_exit_backup_not_usable;
   }

@@ -10,8 +10,8 @@
 // .UTM takes its place, then goes. The backup itself stays where it is.
 #pragma once
 
-#include "tools/console.h"
 #include "maint/maint_command.h"
+#include "tools/console.h"
 
 /// Runs RESTORE of backup `number` on the files named in `names` and returns
 /// a MaintExit code.

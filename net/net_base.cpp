@@ -12,8 +12,9 @@ NetExit hold_base(const NetConfig& config, const std::string& data_dir, const st
                   HeldBase& held) {
   held.booth_path = dos_resolve_path(data_dir + "/" + base + ".QST");
   held.side_path = side_file_path(data_dir, base);
-  const DosStatus opened = hold_booth_file(held.booth_path, held.booth, BoothHoldLimitSeconds,
-                                           [&](const std::string& line) { net_log(base + ": " + line); });
+  const DosStatus opened =
+      hold_booth_file(held.booth_path, held.booth, BoothHoldLimitSeconds,
+                      [&](const std::string& line) { net_log(base + ": " + line); });
   if (opened == DosStatus::access_denied) {
     net_log(base + ": the booth file stays held by another program; try again later");
     return net_exit_held;

@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "common/step_seam.h"
 #include "net/booth_hold.h"
 #include "net/door_view.h"
 #include "net/net_commands.h"
-#include "common/step_seam.h"
 #include "net/side_file.h"
 #include "net/signing.h"
 #include "net/testing/star_network.h"

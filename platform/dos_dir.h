@@ -8,8 +8,8 @@
 #include "platform/dos_status.h"
 
 struct DosDirEntry {
-  std::string name;    // the name as it is on disk
-  std::int64_t size;   // bytes
+  std::string name;   // the name as it is on disk
+  std::int64_t size;  // bytes
 };
 
 /// Lists the ordinary files matching `dos_pattern` (a directory part, resolved

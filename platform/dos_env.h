@@ -11,9 +11,9 @@
 std::optional<std::string> dos_getenv(const std::string& name);
 
 struct DosDateTime {
-  int year, month, day;        // 1980..., 1..12, 1..31
-  int hour, minute, second;    // local time
-  int weekday;                 // 0 = Sunday
+  int year, month, day;      // 1980..., 1..12, 1..31
+  int hour, minute, second;  // local time
+  int weekday;               // 0 = Sunday
 };
 
 /// Seconds since 1970-01-01 00:00:00 UTC.

@@ -7,8 +7,8 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -450,7 +450,7 @@ DosNameKind dos_name_kind(const std::string& dos_name) {
   struct stat info;
   if (path.empty() || lstat(path.c_str(), &info) != 0) {
     return errno == ENOENT || errno == ENOTDIR || path.empty() ? DosNameKind::missing
-                                                                : DosNameKind::other;
+                                                               : DosNameKind::other;
   }
   return S_ISREG(info.st_mode) ? DosNameKind::file : DosNameKind::other;
 }
@@ -459,7 +459,7 @@ DosNameKind dos_path_kind(const std::string& path) {
   struct stat info;
   if (path.empty() || lstat(path.c_str(), &info) != 0) {
     return errno == ENOENT || errno == ENOTDIR || path.empty() ? DosNameKind::missing
-                                                                : DosNameKind::other;
+                                                               : DosNameKind::other;
   }
   return S_ISREG(info.st_mode) ? DosNameKind::file : DosNameKind::other;
 }

@@ -31,8 +31,8 @@ enum class After { nothing, moved_away, replaced, emptied_in_place, second_name,
 struct Case {
   const char* what;
   After after;
-  bool writable;      // a descriptor is had for the name
-  bool same_file;     // and it is the file first kept
+  bool writable;         // a descriptor is had for the name
+  bool same_file;        // and it is the file first kept
   FixedRecordLook look;  // what a look through the kept record says first
 };
 

@@ -12,6 +12,6 @@
 /// file beside it (".name.XXXXXX", so a web server that hides dot files does
 /// not serve it), flushed to the disk, then renamed over `path`, and the
 /// directory flushed. The file gets mode 0644 less the umask: readable by
-/// every account, never writable by others. On failure the temporary file is removed and `path` is as
-/// it was. Returns ok, or how the write failed.
+/// every account, never writable by others. On failure the temporary file is removed and `path` is
+/// as it was. Returns ok, or how the write failed.
 DosStatus publish_file(const std::string& path, std::string_view bytes);

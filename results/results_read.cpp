@@ -29,9 +29,10 @@ DosStatus read_results(const std::string& dos_name, int wait_seconds,
     return open_waiting(name, mode, f, wait_seconds);
   };
   DosFile file;
-  const BoothOpened opened = open_booth_file(
-      board_files(dos_name, sibling_name(dos_name, ".USR")), BoothUse::read, waiting, file);
-  for (const std::string& line : opened.settled) std::fprintf(stderr, "tallyresults: %s\n", line.c_str());
+  const BoothOpened opened = open_booth_file(board_files(dos_name, sibling_name(dos_name, ".USR")),
+                                             BoothUse::read, waiting, file);
+  for (const std::string& line : opened.settled)
+    std::fprintf(stderr, "tallyresults: %s\n", line.c_str());
   if (!opened.refusal.empty()) {
     std::fprintf(stderr, "tallyresults: %s\n", opened.refusal.c_str());
     return DosStatus::access_denied;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "common/booth_record.h"
-
 #include "platform/dos_status.h"
 #include "results/question_tally.h"
 

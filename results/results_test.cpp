@@ -237,7 +237,8 @@ TEST(PublishedFile, ReplacesWholeOrNotAtAll) {
   ASSERT_EQ(stat((dir / "page.html").c_str(), &st), 0);
   const mode_t mask = umask(0);
   umask(mask);
-  EXPECT_EQ(st.st_mode & 0777, 0644u & ~mask) << "readable by the web server, written by its owner only";
+  EXPECT_EQ(st.st_mode & 0777, 0644u & ~mask)
+      << "readable by the web server, written by its owner only";
 
   // A target that cannot be replaced: it stays, and nothing is left beside it.
   std::filesystem::create_directory(dir / "busy.html");

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "common/program_help.h"
-#include "tools/console.h"
 #include "talldoor/door_sys_edit.h"
+#include "tools/console.h"
 
 int main(int argc, char** argv) {
   if (auto code =

@@ -48,7 +48,8 @@ std::string text_at(const std::string& file, int n) {
 }
 
 // Each caller's marks, by the question they lie on (undeleted questions).
-std::set<std::string> marks_by_question(const std::string& booth_file, const std::string& voter_file) {
+std::set<std::string> marks_by_question(const std::string& booth_file,
+                                        const std::string& voter_file) {
   std::set<std::string> marks;
   const int records = static_cast<int>(booth_file.size() / BoothRecordSize);
   for (std::size_t v = 0; v + VoterRecordSize <= voter_file.size(); v += VoterRecordSize) {

@@ -87,7 +87,8 @@ TEST(Processes, PackOfAFullDatabaseToAPipeWritesTheSummaryLinesOnly) {
   EXPECT_EQ(packed.exit_code, 0);
   EXPECT_EQ(packed.output.find(" . "), std::string::npos);
   EXPECT_EQ(packed.output.find("of 400 User Record(s)"), std::string::npos);
-  const std::string last = "Total 400 User Record(s) Detected\n\r \u25a0 Total 400 User Record processed\n\r";
+  const std::string last =
+      "Total 400 User Record(s) Detected\n\r \u25a0 Total 400 User Record processed\n\r";
   ASSERT_GE(packed.output.size(), last.size());
   EXPECT_EQ(packed.output.substr(packed.output.size() - last.size()), last);
   EXPECT_EQ(data.read("TALLYBOX.QST").size(), 100 * BoothRecordSize);
@@ -155,8 +156,7 @@ TEST(Processes, AFullDiskLosesNothing) {
     data.write("TALLYBOX.QST", booths);
     data.write("TALLYBOX.USR", voter_file_bytes(2));
     // The backup is larger than the booth file: PACK's own copy first.
-    ProcessResult pack =
-        run_program("tallymaint", {"PACK"}, data.path, {"TALLY_BACKUPS=0"}, limit);
+    ProcessResult pack = run_program("tallymaint", {"PACK"}, data.path, {"TALLY_BACKUPS=0"}, limit);
     EXPECT_EQ(pack.exit_code, 4) << pack.output;
     EXPECT_NE(pack.output.find("Unable to write to \"TALLYBOX.QNW\""), std::string::npos)
         << pack.output;

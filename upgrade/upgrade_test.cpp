@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-
 #include <memory>
 
 #include "common/little_endian.h"

@@ -61,7 +61,8 @@ picture('at the end, cursor at %d,%d' % (screen.cursor.y, screen.cursor.x))
   if (!python) return "(no terminal emulator)";
   std::string out;
   char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, python)) > 0;) out.append(buffer, n);
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, python)) > 0;)
+    out.append(buffer, n);
   if (::pclose(python) != 0) out += "(the terminal emulator failed)";
   return out;
 }

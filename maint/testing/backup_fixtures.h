@@ -9,11 +9,11 @@
 #include <string>
 
 #include "common/little_endian.h"
+#include "maint/backup_crc.h"
+#include "maint/backup_file.h"
 #include "platform/dos_file.h"
 #include "platform/dos_links.h"
 #include "platform/testing/temp_dir.h"
-#include "maint/backup_file.h"
-#include "maint/backup_crc.h"
 
 struct KeptPair {
   bool whole = false;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/console.h"
-#include "maint/maint.h"
 #include "common/step_seam.h"
+#include "maint/maint.h"
+#include "tools/console.h"
 
 namespace {
 
