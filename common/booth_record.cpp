@@ -20,7 +20,7 @@ void encode_booth(const BoothRecord& record, std::uint8_t out[BoothRecordSize]) 
   write_text_field(record.question, QuestionFieldSize, out + BoothQuestionOffset);
   for (int k = 0; k < MaxAnswers; ++k)
     write_text_field(record.answers[k], AnswerFieldSize,
-                     out + BoothAnswersOffset + AnswerFieldSize * k);
+                     out + BoothAnswersOffset + AnswerFieldSize * static_cast<std::size_t>(k));
   put_int16(out + BoothAnswerCountOffset, record.answer_count);
   for (int k = 0; k < MaxAnswers; ++k) put_int16(out + BoothVotesOffset + 2 * k, record.votes[k]);
   put_int16(out + BoothTotalVotesOffset, record.total_votes);
@@ -35,8 +35,8 @@ BoothRecord decode_booth(const std::uint8_t in[BoothRecordSize]) {
   BoothRecord record;
   read_text_field(in + BoothQuestionOffset, QuestionFieldSize, record.question);
   for (int k = 0; k < MaxAnswers; ++k)
-    read_text_field(in + BoothAnswersOffset + AnswerFieldSize * k, AnswerFieldSize,
-                    record.answers[k]);
+    read_text_field(in + BoothAnswersOffset + AnswerFieldSize * static_cast<std::size_t>(k),
+                    AnswerFieldSize, record.answers[k]);
   // Every reader indexes answers and votes with the count, so it is made safe
   // here, once, instead of in each reader.
   record.answer_count = clamp_count(get_int16(in + BoothAnswerCountOffset), MaxAnswers);

@@ -26,7 +26,8 @@ static_assert(TailUnreadOffset + V1TailUnreadSize == V1BoothFileSize);
 static_assert(V1BoothFileSize == 39204);
 
 std::size_t answer_offset(int i, int j) {
-  return AnswerTextsOffset + QuestionAnswersSize * i + V1TextFieldSize * j;
+  return AnswerTextsOffset + QuestionAnswersSize * static_cast<std::size_t>(i) +
+         V1TextFieldSize * static_cast<std::size_t>(j);
 }
 
 }  // namespace
@@ -36,9 +37,9 @@ void encode_v1_booth_file(const V1BoothFile& file, std::uint8_t out[V1BoothFileS
   std::memcpy(out + HeadUnreadOffset, file.unread_head, V1HeadUnreadSize);
   for (int i = 0; i < V1MaxQuestions; ++i) {
     write_text_field(file.creators[i], V1CreatorFieldSize,
-                     out + CreatorsOffset + V1CreatorFieldSize * i);
+                     out + CreatorsOffset + V1CreatorFieldSize * static_cast<std::size_t>(i));
     write_text_field(file.questions[i], V1TextFieldSize,
-                     out + QuestionsOffset + V1TextFieldSize * i);
+                     out + QuestionsOffset + V1TextFieldSize * static_cast<std::size_t>(i));
     put_le16(out + AnswerCountsOffset + 2 * i, static_cast<std::uint16_t>(file.answer_counts[i]));
     for (int j = 0; j < V1MaxAnswers; ++j)
       write_text_field(file.answer_texts[i][j], V1TextFieldSize, out + answer_offset(i, j));
@@ -53,9 +54,10 @@ void decode_v1_booth_file(const std::uint8_t in[V1BoothFileSize], V1BoothFile& f
       clamp_count(static_cast<std::int16_t>(get_le16(in + QuestionCountOffset)), V1MaxQuestions);
   std::memcpy(file.unread_head, in + HeadUnreadOffset, V1HeadUnreadSize);
   for (int i = 0; i < V1MaxQuestions; ++i) {
-    read_text_field(in + CreatorsOffset + V1CreatorFieldSize * i, V1CreatorFieldSize,
-                    file.creators[i]);
-    read_text_field(in + QuestionsOffset + V1TextFieldSize * i, V1TextFieldSize, file.questions[i]);
+    read_text_field(in + CreatorsOffset + V1CreatorFieldSize * static_cast<std::size_t>(i),
+                    V1CreatorFieldSize, file.creators[i]);
+    read_text_field(in + QuestionsOffset + V1TextFieldSize * static_cast<std::size_t>(i),
+                    V1TextFieldSize, file.questions[i]);
     file.answer_counts[i] = clamp_count(
         static_cast<std::int16_t>(get_le16(in + AnswerCountsOffset + 2 * i)), V1MaxAnswers);
     for (int j = 0; j < V1MaxAnswers; ++j)

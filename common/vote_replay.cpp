@@ -32,17 +32,19 @@ BoothNow booth_now(const VoteIntent& intent, const std::string& record) {
   return BoothNow::other;
 }
 
+std::int64_t record_offset(int n) {
+  return static_cast<std::int64_t>(n) * static_cast<std::int64_t>(BoothRecordSize);
+}
+
 std::string record_at(DosFile& held, int n) {
   std::string bytes(BoothRecordSize, '\0');
-  const std::size_t got =
-      dos_read_at(held, static_cast<std::int64_t>(n) * BoothRecordSize, bytes.data(), bytes.size());
+  const std::size_t got = dos_read_at(held, record_offset(n), bytes.data(), bytes.size());
   bytes.resize(got);
   return bytes;
 }
 
 bool write_booth_at(DosFile& held, int n, const std::uint8_t* bytes) {
-  return dos_write_at(held, static_cast<std::int64_t>(n) * BoothRecordSize, bytes,
-                      BoothRecordSize) == BoothRecordSize;
+  return dos_write_at(held, record_offset(n), bytes, BoothRecordSize) == BoothRecordSize;
 }
 
 std::string vote_name(const VoteIntent& intent) {

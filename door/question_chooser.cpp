@@ -23,7 +23,8 @@ struct List {
   std::vector<int> shown;  // record positions
   int size() const { return static_cast<int>(shown.size()); }
   const std::uint8_t* record(int k) const {
-    return bytes.data() + static_cast<std::size_t>(shown[k]) * BoothRecordSize;
+    return bytes.data() +
+           static_cast<std::size_t>(shown[static_cast<std::size_t>(k)]) * BoothRecordSize;
   }
 };
 
@@ -49,7 +50,8 @@ BoothStatus build_list(int mode, List& list) {
   if (status != BoothStatus::ok) return status;
   const int records = static_cast<int>(list.bytes.size() / BoothRecordSize);
   for (int position = 0; position < records; ++position) {
-    const std::uint8_t* record = list.bytes.data() + position * BoothRecordSize;
+    const std::uint8_t* record =
+        list.bytes.data() + static_cast<std::size_t>(position) * BoothRecordSize;
     if (booth_bytes_deleted(record)) continue;
     const bool voted = door_state.voter.voted[position] != 0;
     if ((voted && (mode & LIST_VOTED)) || (!voted && (mode & LIST_NOT_VOTED))) {
@@ -142,7 +144,7 @@ std::int16_t choose_question(int mode, const char* title, int& screen_offset, Bo
     } else if (const int k = selector_number(key); k >= 0 && offset + k < count) {
       screen_offset = offset;
       listed = decode_booth(list.record(offset + k));
-      return static_cast<std::int16_t>(list.shown[offset + k]);
+      return static_cast<std::int16_t>(list.shown[static_cast<std::size_t>(offset + k)]);
     }
   }
 }

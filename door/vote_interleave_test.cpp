@@ -237,7 +237,9 @@ TEST_F(VoteInterleaveTest, AToolMeetingAVoteLeftHalfDoneFinishesItBeforeItReads)
       ASSERT_TRUE(ended && exit_code == 0) << board << " exit " << exit_code;
       EXPECT_FALSE(intent_there(dir)) << board;
       const std::vector<std::string> mine = expect_consistent(dir, board);
-      if (tool.vote_survives_late) EXPECT_EQ(mine, std::vector<std::string>{"Alpha?"}) << board;
+      if (tool.vote_survives_late) {
+        EXPECT_EQ(mine, std::vector<std::string>{"Alpha?"}) << board;
+      }
       for (const char* mode : {"stop", "kill"}) {
         for (int step = 1;; ++step) {
           const std::string when = board + ", " + mode + " after its step " + std::to_string(step);
@@ -336,7 +338,9 @@ TEST_F(VoteInterleaveTest, AVoteWhoseIntentCannotBeWrittenCountsNothing) {
     EXPECT_NE(log.find("TALLYBOX.VTJ"), std::string::npos) << log;
     EXPECT_NE(log.find("User has voted on 0 question(s)"), std::string::npos) << log;
     // Nothing was written through the second name.
-    if (second_name) EXPECT_EQ(read_bytes(IntentNameTaken::other), elsewhere);
+    if (second_name) {
+      EXPECT_EQ(read_bytes(IntentNameTaken::other), elsewhere);
+    }
     const BoothOpened opened = open_the_pair(dir);
     ASSERT_EQ(opened.settled.size(), 1u);
     EXPECT_NE(opened.settled[0].find("moved aside"), std::string::npos) << opened.settled[0];

@@ -49,7 +49,7 @@ void draw_shadow(Editor& editor, int left, int top, int width, int height) {
 }
 
 std::string frame_top(int width) {
-  return top_left + repeat(horizontal, width - 2) + top_right;
+  return top_left + repeat(horizontal, static_cast<std::size_t>(width - 2)) + top_right;
 }
 
 void draw_frame(Editor& editor, int left, int top, int width, int inner_rows,
@@ -57,11 +57,11 @@ void draw_frame(Editor& editor, int left, int top, int width, int inner_rows,
   TextScreen& screen = editor.screen();
   set_colours(screen, pc_black, pc_light_cyan);
   write_at(screen, left, top, pc_light_cyan, top_row);
-  const std::string inner = vertical + repeat(' ', width - 2) + vertical;
+  const std::string inner = vertical + repeat(' ', static_cast<std::size_t>(width - 2)) + vertical;
   for (int row = 1; row <= inner_rows; ++row)
     write_at(screen, left, top + row, pc_light_cyan, inner);
   write_at(screen, left, top + inner_rows + 1, pc_light_cyan,
-           bottom_left + repeat(horizontal, width - 2) + bottom_right);
+           bottom_left + repeat(horizontal, static_cast<std::size_t>(width - 2)) + bottom_right);
   draw_shadow(editor, left, top, width, inner_rows + 1);
 }
 

@@ -152,7 +152,8 @@ struct Chooser {
       } else {
         int k = selection_number(line);
         if (k >= 1 && k <= static_cast<int>(database_names.size())) {
-          editor.database_path = join_directory(scan_directory, database_names[k - 1]);
+          editor.database_path =
+              join_directory(scan_directory, database_names[static_cast<std::size_t>(k - 1)]);
           return false;
         }
         invalid_key_box(editor);

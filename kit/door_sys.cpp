@@ -10,7 +10,7 @@ constexpr std::size_t lines_needed = 21;  // through the page length
 constexpr std::size_t short_form = 31;
 
 const std::string& line(const DropLines& lines, int number) {
-  return lines[number - 1];
+  return lines[static_cast<std::size_t>(number - 1)];
 }
 
 }  // namespace

@@ -56,8 +56,9 @@ bool read_exitinfo(std::string_view b, DropInfo& info) {
       static_cast<int>(word_at(b, at.security) > 32767 ? 32767 : word_at(b, at.security));
   info.screen_length = int16_at(b, at.screen_length);
   // TimeLimit is a Word in RemoteAccess, an Integer in QuickBBS.
-  info.minutes_left = kind == DropFileKind::exitinfo_quickbbs ? int16_at(b, at.time_limit)
-                                                              : word_at(b, at.time_limit);
+  info.minutes_left = kind == DropFileKind::exitinfo_quickbbs
+                          ? int16_at(b, at.time_limit)
+                          : static_cast<int>(word_at(b, at.time_limit));
   if (at.alias) info.caller_alias = pascal_at(b, at.alias, 35);
   if (at.attribute2 && (static_cast<unsigned char>(b[at.attribute2]) & 0x02)) info.avatar = true;
   if (at.avatar_flag && flag_at(b, at.avatar_flag)) info.avatar = true;

@@ -184,7 +184,9 @@ TEST(BackupCrash, ARestoreKilledAfterAnyStepLeavesOnePairAndLosesNeither) {
       EXPECT_TRUE(seen == present || seen == kept)
           << when << ": booths " << seen.booths.size() << ", voters " << seen.voters.size();
       for (int n = 1; n <= 3; ++n) {
-        if (backup_exists(board.backup(n))) EXPECT_TRUE(kept_pair(board.backup(n)).whole) << when;
+        if (backup_exists(board.backup(n))) {
+          EXPECT_TRUE(kept_pair(board.backup(n)).whole) << when;
+        }
       }
       // The side file is always whole: the present one, or one begun afresh
       // (from either) that maps no record.

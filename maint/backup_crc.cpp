@@ -53,7 +53,7 @@ using Matrix = std::array<std::uint32_t, 32>;
 
 std::uint32_t times(const Matrix& m, std::uint32_t v) {
   std::uint32_t r = 0;
-  for (int i = 0; v != 0; ++i, v >>= 1) {
+  for (std::size_t i = 0; v != 0; ++i, v >>= 1) {
     if (v & 1) r ^= m[i];
   }
   return r;
@@ -61,7 +61,7 @@ std::uint32_t times(const Matrix& m, std::uint32_t v) {
 
 Matrix square(const Matrix& m) {
   Matrix r{};
-  for (int i = 0; i < 32; ++i) r[i] = times(m, m[i]);
+  for (std::size_t i = 0; i < 32; ++i) r[i] = times(m, m[i]);
   return r;
 }
 
@@ -69,7 +69,7 @@ Matrix square(const Matrix& m) {
 Matrix zeros_operator(std::size_t bytes) {
   Matrix m{};
   m[0] = 0x82F63B78u;  // one zero bit
-  for (int i = 1; i < 32; ++i) m[i] = 1u << (i - 1);
+  for (std::size_t i = 1; i < 32; ++i) m[i] = 1u << (i - 1);
   for (int k = 0; k < 3; ++k) m = square(m);  // one byte
   for (std::size_t n = 1; n < bytes; n *= 2) m = square(m);
   return m;

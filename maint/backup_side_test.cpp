@@ -135,7 +135,9 @@ TEST(BackupSide, ADamagedOrMissingSideFileInABackupRefusesTheRestore) {
     const std::string name = harm;
     if (name == "flipped") bytes[20] ^= 1;
     if (name == "cut") bytes.resize(bytes.size() - 1);
-    if (name != "removed") ASSERT_TRUE(write_whole(kept, bytes));
+    if (name != "removed") {
+      ASSERT_TRUE(write_whole(kept, bytes));
+    }
     if (name == "not a side file") {
       // Sums that agree over bytes that are no side file.
       bytes = "no side file";

@@ -416,7 +416,9 @@ TEST(Backup, APackThatPushesTheOldestOutWritesItsVoterFileOverThatBackups) {
       ASSERT_TRUE(plant_backup(backup_name(board.names.booth_file, n), older.back()));
     }
     const std::string oldest_voters = backup_voters_name(backup_name(board.names.booth_file, 3));
-    if (second_name) ASSERT_EQ(::link(oldest_voters.c_str(), (board.dir / "ELSEWHERE").c_str()), 0);
+    if (second_name) {
+      ASSERT_EQ(::link(oldest_voters.c_str(), (board.dir / "ELSEWHERE").c_str()), 0);
+    }
     struct stat oldest {};
     ASSERT_EQ(::stat(oldest_voters.c_str(), &oldest), 0);
     board.write(booth_file_bytes(4, {1}), &voters);
@@ -440,7 +442,9 @@ TEST(Backup, APackThatPushesTheOldestOutWritesItsVoterFileOverThatBackups) {
       run(pack_database, expected);
     }
     EXPECT_EQ(board.read("VOTE.USR"), expected.read("VOTE.USR"));
-    if (second_name) EXPECT_EQ(board.dir.read("ELSEWHERE"), older[2].voters);
+    if (second_name) {
+      EXPECT_EQ(board.dir.read("ELSEWHERE"), older[2].voters);
+    }
   }
 }
 

@@ -26,7 +26,8 @@ struct RecordCheck {
 void check_texts(RecordCheck& check, const std::uint8_t* record) {
   if (!has_nul(record, QuestionFieldSize)) check.add("the question has no NUL in its field");
   for (int k = 0; k < MaxAnswers; ++k) {
-    if (!has_nul(record + BoothAnswersOffset + k * AnswerFieldSize, AnswerFieldSize)) {
+    if (!has_nul(record + BoothAnswersOffset + static_cast<std::size_t>(k) * AnswerFieldSize,
+                 AnswerFieldSize)) {
       check.add("answer slot " + std::to_string(k + 1) + " has no NUL in its field");
     }
   }
@@ -44,7 +45,7 @@ void check_counts(RecordCheck& check, const std::uint8_t* record) {
   const int in_use = answer_count < 0 ? 0 : answer_count > MaxAnswers ? MaxAnswers : answer_count;
   long sum = 0;
   for (int k = 0; k < in_use; ++k) {
-    const int votes = int16_at(record, BoothVotesOffset + 2 * k);
+    const int votes = int16_at(record, BoothVotesOffset + 2 * static_cast<std::size_t>(k));
     if (votes < 0) {
       check.add("answer " + std::to_string(k + 1) + " has " + std::to_string(votes) + " votes");
     }

@@ -14,7 +14,8 @@ namespace {
 bool read_whole_records(DosFile& source, std::vector<std::uint8_t>& bytes) {
   const std::int64_t length = dos_file_length(source);
   if (length < 0) return false;
-  bytes.resize(static_cast<std::size_t>(length - length % BoothRecordSize));
+  bytes.resize(static_cast<std::size_t>(length) -
+               static_cast<std::size_t>(length) % BoothRecordSize);
   return dos_read_at(source, 0, bytes.data(), bytes.size()) == bytes.size();
 }
 

@@ -45,7 +45,8 @@ bool parse_hex(const std::string& text, std::uint8_t* out, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
     int v = 0;
     for (int j = 0; j < 2; ++j) {
-      const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[2 * i + j])));
+      const char c = static_cast<char>(
+          std::tolower(static_cast<unsigned char>(text[2 * i + static_cast<std::size_t>(j)])));
       if (c >= '0' && c <= '9')
         v = v * 16 + (c - '0');
       else if (c >= 'a' && c <= 'f')

@@ -69,7 +69,8 @@ bool read_key_file(const std::string& path, SecretKey& key, std::string& error) 
     return error = "cannot open " + path + ": " + std::strerror(errno), false;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxKeyFileSize) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      st.st_size > static_cast<off_t>(MaxKeyFileSize)) {
     ::close(fd);
     return error = path + " is not a key file of tallynet", false;
   }

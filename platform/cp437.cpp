@@ -205,10 +205,10 @@ using Reverse = std::array<std::pair<char32_t, std::uint8_t>, 128 + 33>;
 Reverse make_reverse() {
   Reverse reverse{};
   std::size_t n = 0;
-  for (int code = 0x80; code <= 0xFF; ++code) {
+  for (std::size_t code = 0x80; code <= 0xFF; ++code) {
     reverse[n++] = {Table[code], static_cast<std::uint8_t>(code)};
   }
-  for (int code = 0x01; code <= 0x1F; ++code) {
+  for (std::size_t code = 0x01; code <= 0x1F; ++code) {
     reverse[n++] = {Table[code], static_cast<std::uint8_t>(code)};
   }
   reverse[n++] = {Table[0x7F], 0x7F};

@@ -161,11 +161,11 @@ bool dos_read_line(DosFile& file, std::string& line) {
     any = true;
     std::size_t count = static_cast<std::size_t>(got);
     const void* lf = std::memchr(block, LF, count);
-    std::size_t end = lf ? static_cast<const char*>(lf) - block : count;
+    std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - block) : count;
     if (file.text) {
       const void* z = std::memchr(block, CtrlZ, end);
       if (z != nullptr) {
-        std::size_t at = static_cast<const char*>(z) - block;
+        std::size_t at = static_cast<std::size_t>(static_cast<const char*>(z) - block);
         line.append(block, at);
         give_back(file.fd, count - at);
         file.eof = true;

@@ -13,7 +13,8 @@ std::vector<QuestionTally> results_of_booth_bytes(const std::string& bytes,
   std::int64_t count = booth_record_count(static_cast<std::int64_t>(bytes.size()));
   if (count > MaxBoothRecords) count = MaxBoothRecords;
   for (int n = 0; n < count; ++n) {
-    const auto* at = reinterpret_cast<const std::uint8_t*>(bytes.data()) + n * BoothRecordSize;
+    const auto* at = reinterpret_cast<const std::uint8_t*>(bytes.data()) +
+                     static_cast<std::size_t>(n) * BoothRecordSize;
     BoothRecord record = decode_booth(at);
     if (flag_set(record.deleted)) continue;
     questions.push_back(tally_question(counted ? counted(record) : record, n));

@@ -202,7 +202,9 @@ TEST(Upgrade, AnExistingBoothFileIsNeverReplaced) {
     dir.write("TALLYBOX.BBS", old.bytes);
     dir.write("TALLYBOX.QST", booth_file_bytes(2, {}));
     DosFile door_node;
-    if (held) ASSERT_EQ(dos_open(dir / "TALLYBOX.QST", "r+b", door_node), DosStatus::ok);
+    if (held) {
+      ASSERT_EQ(dos_open(dir / "TALLYBOX.QST", "r+b", door_node), DosStatus::ok);
+    }
     std::string out;
     EXPECT_EQ(upgrade_in(dir, {"tallyupgrade"}, out), upgrade_exit_target_exists);
     dos_close(door_node);

@@ -12,7 +12,7 @@ bool on_screen(int x, int y) {
 }
 
 ScreenCell& cell_at(TextScreen& screen, int x, int y) {
-  return screen.cells[(y - 1) * screen_columns + (x - 1)];
+  return screen.cells[static_cast<std::size_t>((y - 1) * screen_columns + (x - 1))];
 }
 
 void blank_row_part(TextScreen& screen, int y, int from_x, int to_x) {
@@ -101,7 +101,7 @@ void screen_put_char(TextScreen& screen, std::uint8_t ch) {
 }
 
 void screen_write(TextScreen& screen, std::string_view cp437) {
-  for (unsigned char c : cp437) screen_put_char(screen, c);
+  for (char c : cp437) screen_put_char(screen, static_cast<unsigned char>(c));
 }
 
 void screen_clear_window(TextScreen& screen) {
@@ -125,7 +125,7 @@ void screen_scroll_up(TextScreen& screen) {
 
 ScreenCell screen_cell(const TextScreen& screen, int x, int y) {
   if (!on_screen(x, y)) return ScreenCell{};
-  return screen.cells[(y - 1) * screen_columns + (x - 1)];
+  return screen.cells[static_cast<std::size_t>((y - 1) * screen_columns + (x - 1))];
 }
 
 void screen_put_cell(TextScreen& screen, int x, int y, ScreenCell cell) {
@@ -157,7 +157,8 @@ void screen_copy_in(TextScreen& screen, const ScreenCopy& copy) {
   const ScreenRect& r = copy.rect;
   int width = r.right - r.left + 1;
   if (width <= 0 || r.bottom < r.top) return;
-  std::size_t expected = static_cast<std::size_t>(width) * (r.bottom - r.top + 1);
+  std::size_t expected =
+      static_cast<std::size_t>(width) * static_cast<std::size_t>(r.bottom - r.top + 1);
   if (copy.cells.size() != expected) return;  // not a copy this model made
   std::size_t i = 0;
   for (int y = r.top; y <= r.bottom; ++y) {
