@@ -43,7 +43,7 @@ std::string aside_name(const BoardFiles& files) {
   for (int k = 1; k <= 99; ++k) {
     char ext[8];
     std::snprintf(ext, sizeof ext, ".K%02d", k);
-    const std::string name = sibling_name(files.booth, ext);
+    std::string name = sibling_name(files.booth, ext);
     if (dos_path_kind(name) == DosNameKind::missing) return name;
   }
   return "";

@@ -4,7 +4,7 @@
 
 namespace {
 
-CommandLine read(std::vector<std::string> args, std::vector<std::string> names = {}) {
+CommandLine read(const std::vector<std::string>& args, std::vector<std::string> names = {}) {
   std::size_t asked = 0;
   return read_command_line(args, [&] { return asked < names.size() ? names[asked++] : ""; });
 }

@@ -144,7 +144,8 @@ std::int16_t choose_question(int mode, const char* title, int& screen_offset, Bo
     } else if (const int k = selector_number(key); k >= 0 && offset + k < count) {
       screen_offset = offset;
       listed = decode_booth(list.record(offset + k));
-      return static_cast<std::int16_t>(list.shown[static_cast<std::size_t>(offset + k)]);
+      const int picked = offset + k;
+      return static_cast<std::int16_t>(list.shown[static_cast<std::size_t>(picked)]);
     }
   }
 }

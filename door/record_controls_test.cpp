@@ -78,7 +78,7 @@ class RecordControlsTest : public DoorCall {
     drop.name = "Sam Sysop";  // the sysop may delete and is asked everything
     write_drop_file(drop);
     write_config(std::string("ViewUnanswered Yes\r\n") + (caller.utf8 ? "SendUTF8\r\n" : ""));
-    return play(keys, extra);
+    return play(keys, std::move(extra));
   }
 
   // Every text is shown neutralised, and nothing of it arrives raw.

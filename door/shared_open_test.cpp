@@ -17,7 +17,8 @@ struct SteppedClock {
   std::vector<long> pauses;  // microseconds
 };
 
-SharedOpenPolicy stepped_policy(SteppedClock& clock, std::function<void()> on_wait = nullptr) {
+SharedOpenPolicy stepped_policy(SteppedClock& clock,
+                                const std::function<void()>& on_wait = nullptr) {
   SharedOpenPolicy policy;
   policy.now = [&clock] { return clock.now; };
   policy.idle = [&clock, on_wait] {

@@ -74,6 +74,8 @@ TEST_F(TallyboxPtyTest, AnAnsiCallerVotesAndSeesAlignedBoxes) {
   ASSERT_GE(top, 0);
   const std::vector<std::string> voting = {
       repeat(' ', 5) + "\311" + repeat('\315', 63) + "\273",
+      // One row, its literal split over two lines: no comma is missing.
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
       "     \272                   \260\261\262\333\260\261\262\333  Voting  "
       "\333\262\261\260\333\262\261\260                  \272",
       "     \314" + repeat('\315', 63) + "\271\261\261",
@@ -99,6 +101,8 @@ TEST_F(TallyboxPtyTest, AnAnsiCallerVotesAndSeesAlignedBoxes) {
   ASSERT_GE(top, 1);
   const std::vector<std::string> results = {
       repeat(' ', 5) + "\311" + repeat('\315', 63) + "\273",
+      // One row, its literal split over two lines: no comma is missing.
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
       "     \272               \260\261\262\333\260\261\262\333  Voting Results  "
       "\333\262\261\260\333\262\261\260              \272",
       "     \314" + repeat('\315', 63) + "\271\261\261",

@@ -171,7 +171,7 @@ bool intent_there(const ScratchDir& dir) {
 // What the next program to open the pair does first.
 BoothOpened open_the_pair(const ScratchDir& dir) {
   DosFile file;
-  const BoothOpened opened =
+  BoothOpened opened =
       open_booth_file(board_files(dir.file("TALLYBOX.QST"), dir.file("TALLYBOX.USR")),
                       BoothUse::read, open_waiting_default, file);
   dos_close(file);

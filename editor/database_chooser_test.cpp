@@ -260,7 +260,7 @@ TEST(DatabaseChooser, WithNoneOrTwoArgumentsTheChooserPicksTheFile) {
   ScratchDir dir;
   write_bytes(dir.file("POLL.QST"), booth_bytes({make_record("Chosen?", {"Yes"})}));
   InDirectory in(dir.path());
-  for (std::vector<std::string> args :
+  for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, std::vector<std::string>{"X.QST", "Y.QST"}}) {
     SCOPED_TRACE(args.size());
     Session s;

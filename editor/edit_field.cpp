@@ -183,6 +183,8 @@ std::size_t edit_field(Editor& editor, char* text, std::size_t width) {
   // The rest of the field is cleared too, so that no piece of the old text
   // stays in the record after the new one's NUL.
   std::memset(text, 0, width + 1);
+  // The field holds at most width characters: the memset left the NUL.
+  // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
   std::memcpy(text, field.text.data(), field.text.size());
   return field.text.size();
 }

@@ -30,7 +30,7 @@ FieldRun run_field(const std::string& initial, std::size_t width, const std::str
     run.shown_at_wait.push_back(body_text(screen, field_x, field_y, static_cast<int>(width)));
   };
   char buffer[128] = {};
-  std::strcpy(buffer, initial.c_str());
+  initial.copy(buffer, sizeof buffer - 1);
   run.returned = edit_field(s.editor, buffer, width);
   run.text = buffer;
   run.after = s.editor.screen();

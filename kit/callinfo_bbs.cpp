@@ -24,7 +24,6 @@ long rate_of_code(long code) {
     case 5:
       return 0;
     case 6:
-      return 38400;
     default:
       return 38400;
   }

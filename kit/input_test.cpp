@@ -22,7 +22,7 @@ std::string typed(TestCall& call, const std::string& keys, Body body) {
 }
 
 TEST(Input, OneEnterNeverAnswersTwoPrompts) {
-  for (std::string enter : {"\r"s, "\n"s, "\r\n"s, "\r\0"s}) {
+  for (const std::string& enter : {"\r"s, "\n"s, "\r\n"s, "\r\0"s}) {
     TestCall call;
     std::string answers;
     typed(call, enter + "y" + enter, [&] {

@@ -59,9 +59,9 @@ class StdioLine : public CallerLine {
  public:
   StdioLine() {
     have_saved_ = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_) == 0;
-    resume();
+    enter_raw();
   }
-  ~StdioLine() override { restore(); }
+  ~StdioLine() override { leave_raw(); }
 
   int read(std::uint8_t* buffer, std::size_t size, int timeout_ms) override {
     return read_fd(STDIN_FILENO, buffer, size, timeout_ms);
@@ -82,13 +82,19 @@ class StdioLine : public CallerLine {
         tcsetattr(STDOUT_FILENO, TCSANOW, &modes);
       }
     }
-    restore();
+    leave_raw();
     // Closing our ends is all else a door on standard I/O can do; the BBS
     // sees the door end right after.
     ::close(STDIN_FILENO);
     ::close(STDOUT_FILENO);
   }
-  void resume() override {
+  void resume() override { enter_raw(); }
+  void restore() override { leave_raw(); }
+
+ private:
+  // Not virtual: the constructor and the destructor call them, where a
+  // virtual call would not reach an override anyway.
+  void enter_raw() {
     if (!have_saved_ || raw_) return;
     termios raw = saved_;
     cfmakeraw(&raw);
@@ -96,14 +102,13 @@ class StdioLine : public CallerLine {
     raw.c_cc[VTIME] = 0;
     raw_ = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
   }
-  void restore() override {
+  void leave_raw() {
     if (raw_) {
       tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
       raw_ = false;
     }
   }
 
- private:
   termios saved_{};
   bool have_saved_ = false;
   bool raw_ = false;

@@ -33,7 +33,7 @@ void socket_call(TestCall& call, int (&fds)[2]) {
 
 TEST(SocketLine, TelnetNegotiationFilteredAndIacDoubled) {
   TestCall call;
-  int fds[2];
+  int fds[2] = {-1, -1};
   ASSERT_NO_FATAL_FAILURE(socket_call(call, fds));
   // The client's negotiation, then a key, then CR NUL (telnet's ENTER).
   const std::string from_caller("\xff\xfd\x01\xff\xfb\x03y\xff\xfa\x18\x00xterm\xff\xf0\r\0", 19);
@@ -60,7 +60,7 @@ TEST(SocketLine, TelnetNegotiationFilteredAndIacDoubled) {
 
 TEST(SocketLine, CallerHangingUpIsCarrierLoss) {
   TestCall call;
-  int fds[2];
+  int fds[2] = {-1, -1};
   ASSERT_NO_FATAL_FAILURE(socket_call(call, fds));
   call.log_to("TALLY001.LOG");
   close(fds[1]);

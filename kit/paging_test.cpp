@@ -76,7 +76,7 @@ TEST(Paging, AnEmptyReasonPagesNobody) {
 // The sysop's page command: a script that keeps its arguments, one per
 // NUL-ended field, and answers with the exit status given.
 std::string page_script(TestCall& call, const std::string& body) {
-  const std::string path = call.dir.path + "/page-sysop";
+  std::string path = call.dir.path + "/page-sysop";
   call.dir.write("page-sysop", "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"" + call.dir.path +
                                    "/args.out\"\n" + body + "\n");
   chmod(path.c_str(), 0755);

@@ -102,7 +102,7 @@ TEST(Terminal, StandardIoIsRawDuringTheCallAndRestoredAfter) {
   ASSERT_TRUE(child.wait_for("Done"));
   EXPECT_EQ(child.exit_status(), 0);
   EXPECT_FALSE(child.raw()) << "cooked mode is back";
-  EXPECT_EQ(child.seen.find("x"), std::string::npos) << "keys are not echoed";
+  EXPECT_EQ(child.seen.find('x'), std::string::npos) << "keys are not echoed";
 }
 
 TEST(Terminal, HangUpSignalIsCarrierLoss) {

@@ -197,7 +197,7 @@ std::string backup_side_name(const std::string& backup) {
 }
 
 std::string side_file_beside(const std::string& booth) {
-  const std::string own = sibling_name(booth, ".NET");
+  std::string own = sibling_name(booth, ".NET");
   if (dos_path_kind(own) == DosNameKind::file) return own;
   const std::size_t slash = own.find_last_of('/');
   std::string upper = own;

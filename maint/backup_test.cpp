@@ -268,11 +268,12 @@ TEST(Restore, ABackupThatIsMissingOrNotWholeChangesNothing) {
     std::function<void(const TestTempDir&)> plant;
     const char* says;
   };
-  auto file = [](std::string bytes) {
+  auto file = [](const std::string& bytes) {
     return [bytes](const TestTempDir& dir) { dir.write("VOTE.B02", bytes); };
   };
   // A backup directory with one of its files then changed.
-  auto directory = [&](const char* inner, std::function<std::string(std::string)> change) {
+  auto directory = [&](const char* inner,
+                       const std::function<std::string(const std::string&)>& change) {
     return [&kept, inner, change](const TestTempDir& dir) {
       ASSERT_TRUE(plant_backup(dir / "VOTE.B02", kept));
       const std::string name = std::string("VOTE.B02/") + inner;
@@ -285,8 +286,8 @@ TEST(Restore, ABackupThatIsMissingOrNotWholeChangesNothing) {
     bytes[bytes.size() / 2] ^= 0x01;
     return bytes;
   };
-  auto cut = [](std::string bytes) { return bytes.substr(0, bytes.size() - 1); };
-  auto gone = [](std::string) { return std::string("(none)"); };
+  auto cut = [](const std::string& bytes) { return bytes.substr(0, bytes.size() - 1); };
+  auto gone = [](const std::string&) { return std::string("(none)"); };
   const Case cases[] = {
       {"missing", nullptr, "Error Opening"},
       {"one file, cut short", file(single.substr(0, single.size() - 1)), "cut short or damaged"},
@@ -299,7 +300,7 @@ TEST(Restore, ABackupThatIsMissingOrNotWholeChangesNothing) {
       {"booth file changed", directory("BOOTHS.QST", flip), "cut short or damaged"},
       {"voter file changed", directory("VOTERS.USR", flip), "cut short or damaged"},
       {"voter file cut short", directory("VOTERS.USR", cut), "cut short or damaged"},
-      {"voter file longer", directory("VOTERS.USR", [](std::string b) { return b + "x"; }),
+      {"voter file longer", directory("VOTERS.USR", [](const std::string& b) { return b + "x"; }),
        "cut short or damaged"},
       {"voter file missing", directory("VOTERS.USR", gone), "cut short or damaged"},
       {"manifest changed", directory("MANIFEST", flip), "cut short or damaged"},

@@ -28,6 +28,85 @@ std::string in_data_dir(const std::string& data_dir, const std::string& name) {
   return dos_resolve_path(data_dir + "/" + name);
 }
 
+using Words = std::vector<std::string>;
+
+struct NetConfigReading {
+  NetConfig& config;
+  bool have_self = false;
+};
+
+// A line's keyword row: what it sets, or what is wrong with the line.
+using Apply = std::string (*)(NetConfigReading&, const Words&);
+
+struct Keyword {
+  const char* keyword;  // upper case
+  std::size_t words;    // the keyword's own included
+  Apply apply;
+};
+
+bool address(const std::string& s, FtnAddress& out) {
+  auto a = parse_ftn_address(s);
+  if (a) out = *a;
+  return a.has_value();
+}
+
+std::string network_line(NetConfigReading& r, const Words& w) {
+  if (!name_chars(w[1], MaxNetworkNameLength, ".-_")) return "bad network name";
+  r.config.network = w[1];
+  return {};
+}
+
+std::string address_line(NetConfigReading& r, const Words& w) {
+  if (!address(w[1], r.config.self)) return "bad address (zone:net/node[.point]@domain)";
+  r.have_self = true;
+  return {};
+}
+
+std::string base_line(NetConfigReading& r, const Words& w) {
+  if (!name_chars(w[1], MaxBaseNameLength, "-_")) return "bad base name";
+  r.config.bases.push_back(upper(w[1]));
+  return {};
+}
+
+std::string link_line(NetConfigReading& r, const Words& w) {
+  NetLink link;
+  if (!address(w[1], link.address)) return "bad link address";
+  const std::string kind = upper(w[2]);
+  if (kind == "FILEBOX")
+    link.kind = NetLink::Kind::filebox;
+  else if (kind == "OUTBOUND")
+    link.kind = NetLink::Kind::outbound;
+  else
+    return "a link is reached through a filebox or an outbound";
+  link.directory = w[3];
+  r.config.links.push_back(link);
+  return {};
+}
+
+std::string member_line(NetConfigReading& r, const Words& w) {
+  FtnAddress member;
+  PublicKey public_key;
+  if (!address(w[1], member)) return "bad member address";
+  if (!parse_hex(w[2], public_key.data(), public_key.size())) {
+    return "a public key is 64 hex digits";
+  }
+  r.config.members[member] = public_key;
+  return {};
+}
+
+// clang-format off
+const Keyword keywords[] = {
+  {"NETWORK", 2, network_line},
+  {"ADDRESS", 2, address_line},
+  {"BASE",    2, base_line},
+  {"INBOUND", 2, [](NetConfigReading& r, const Words& w) { r.config.inbound = w[1]; return std::string(); }},
+  {"LINK",    4, link_line},
+  {"MEMBER",  3, member_line},
+  {"KEYFILE", 2, [](NetConfigReading& r, const Words& w) { r.config.key_file = w[1]; return std::string(); }},
+  {"LOGFILE", 2, [](NetConfigReading& r, const Words& w) { r.config.log_file = w[1]; return std::string(); }},
+};
+// clang-format on
+
 }  // namespace
 
 std::string hex_text(const std::uint8_t* data, std::size_t size) {
@@ -61,66 +140,28 @@ bool parse_hex(const std::string& text, std::uint8_t* out, std::size_t size) {
 
 bool parse_net_config(const std::string& text, NetConfig& config, std::string& error) {
   config = {};
-  bool have_self = false;
+  NetConfigReading reading{config};
   std::istringstream lines(text);
   std::string line;
   for (int number = 1; std::getline(lines, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::istringstream words(line);
-    std::vector<std::string> w;
+    Words w;
     for (std::string word; words >> word;) w.push_back(word);
     if (w.empty() || w[0][0] == ';' || w[0][0] == '#') continue;
-    auto fail = [&](const std::string& what) {
+    const std::string key = upper(w[0]);
+    const auto row = std::find_if(std::begin(keywords), std::end(keywords), [&](const Keyword& k) {
+      return key == k.keyword && w.size() == k.words;
+    });
+    const std::string what =
+        row == std::end(keywords) ? "not understood: " + line : row->apply(reading, w);
+    if (!what.empty()) {
       error = std::string(NetConfigName) + " line " + std::to_string(number) + ": " + what;
       return false;
-    };
-    const std::string key = upper(w[0]);
-    auto address = [&](const std::string& s, FtnAddress& out) {
-      auto a = parse_ftn_address(s);
-      if (a) out = *a;
-      return a.has_value();
-    };
-    if (key == "NETWORK" && w.size() == 2) {
-      if (!name_chars(w[1], MaxNetworkNameLength, ".-_")) return fail("bad network name");
-      config.network = w[1];
-    } else if (key == "ADDRESS" && w.size() == 2) {
-      if (!address(w[1], config.self)) return fail("bad address (zone:net/node[.point]@domain)");
-      have_self = true;
-    } else if (key == "BASE" && w.size() == 2) {
-      if (!name_chars(w[1], MaxBaseNameLength, "-_")) return fail("bad base name");
-      config.bases.push_back(upper(w[1]));
-    } else if (key == "INBOUND" && w.size() == 2) {
-      config.inbound = w[1];
-    } else if (key == "LINK" && w.size() == 4) {
-      NetLink link;
-      if (!address(w[1], link.address)) return fail("bad link address");
-      const std::string kind = upper(w[2]);
-      if (kind == "FILEBOX")
-        link.kind = NetLink::Kind::filebox;
-      else if (kind == "OUTBOUND")
-        link.kind = NetLink::Kind::outbound;
-      else
-        return fail("a link is reached through a filebox or an outbound");
-      link.directory = w[3];
-      config.links.push_back(link);
-    } else if (key == "MEMBER" && w.size() == 3) {
-      FtnAddress member;
-      PublicKey public_key;
-      if (!address(w[1], member)) return fail("bad member address");
-      if (!parse_hex(w[2], public_key.data(), public_key.size())) {
-        return fail("a public key is 64 hex digits");
-      }
-      config.members[member] = public_key;
-    } else if (key == "KEYFILE" && w.size() == 2) {
-      config.key_file = w[1];
-    } else if (key == "LOGFILE" && w.size() == 2) {
-      config.log_file = w[1];
-    } else {
-      return fail("not understood: " + line);
     }
   }
   if (config.network.empty()) return error = "no Network line", false;
-  if (!have_self) return error = "no Address line", false;
+  if (!reading.have_self) return error = "no Address line", false;
   if (config.bases.empty()) return error = "no Base line", false;
   return true;
 }

@@ -86,6 +86,7 @@ TEST(NetImport, QuestionsWaitForRoomAndClosingsDeleteWithoutComingBack) {
   TwoSystems s;
   s.write_booths(s.origin_data, {booth("Network question", 100, 3)});
   std::vector<BoothRecord> full;
+  full.reserve(MaxBoothRecords);
   for (int n = 0; n < MaxBoothRecords; ++n)
     full.push_back(booth("Local " + std::to_string(n), 300 + n));
   s.write_booths(s.receiver_data, full);

@@ -19,7 +19,6 @@ std::string when_text(std::uint64_t seconds) {
 const char* place_text(LocalPlace place) {
   switch (place) {
     case LocalPlace::none:
-      return "";
     case LocalPlace::placed:
       return "";
     case LocalPlace::waiting:

@@ -416,6 +416,7 @@ DosStatus dos_open_log(const std::string& dos_name, DosFile& file) {
   if (fd < 0) return dos_status_from_errno(errno);
   struct stat info;
   int refusal = 0;
+  // NOLINTNEXTLINE(bugprone-branch-clone): the first test and the last keep errno alike
   if (fstat(fd, &info) != 0) {
     refusal = errno;
   } else if (!S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode)) {

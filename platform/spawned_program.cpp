@@ -18,6 +18,7 @@ bool spawn_program(const std::vector<std::string>& argv, bool quiet_stderr, int 
     return false;
   }
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
 

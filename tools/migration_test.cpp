@@ -113,6 +113,9 @@ const Program programs[] = {
     {"tallyresults", {"tallyresults", "--formats=text", "TALLYBOX"}, true, true, false},
 };
 
+// Every leftover through every program, with and without a voter file: three
+// tables walked together, each check naming its case.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 TEST(Migration, EveryLeftoverOfTheDosEraPackThroughEveryProgramKeepsEveryBoothAndMark) {
   for (const Leftover& left : leftovers()) {
     for (bool with_voters : {true, false}) {

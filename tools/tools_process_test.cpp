@@ -218,7 +218,8 @@ TEST(Processes, AFullDiskLosesNothing) {
 // Runs a program on a pseudo-terminal and returns everything it wrote.
 ProcessResult run_on_terminal(const std::string& program, const std::vector<std::string>& args,
                               const std::string& directory) {
-  std::string path = std::string(std::getenv("TALLY_BIN_DIR")) + "/" + program;
+  const char* bin_dir = std::getenv("TALLY_BIN_DIR");  // CTest sets it for every test
+  std::string path = std::string(bin_dir != nullptr ? bin_dir : "bin") + "/" + program;
   ProcessResult result;
   int master = -1;
   pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "net/signing.h"
 
@@ -29,8 +30,8 @@ struct TestMembers {
 
   /// An entry of `system` on question `serial` of `origin`, signed by `system`.
   PollEntry entry(std::uint16_t origin, std::uint32_t serial, std::uint16_t system,
-                  std::uint64_t version, std::vector<std::uint32_t> counts, bool closed = false,
-                  std::vector<std::string> answers = {"Yes", "No"}) const {
+                  std::uint64_t version, const std::vector<std::uint32_t>& counts,
+                  bool closed = false, std::vector<std::string> answers = {"Yes", "No"}) const {
     PollEntry e;
     e.id = {test_address(origin), serial};
     e.system = test_address(system);
@@ -39,8 +40,8 @@ struct TestMembers {
     for (std::uint32_t c : counts) e.total += c;
     e.closed = closed;
     if (origin == system) {
-      e.text =
-          QuestionText{"Question " + std::to_string(serial), answers, "Creator", 1000, true, false};
+      e.text = QuestionText{
+          "Question " + std::to_string(serial), std::move(answers), "Creator", 1000, true, false};
     }
     if (closed) e = closing_form(e);
     sign(e);

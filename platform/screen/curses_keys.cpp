@@ -45,6 +45,8 @@ const NamedKey named_keys[] = {
 };
 
 bool usable_string(const char* s) {
+  // (char*)-1 is how curses says "not a string capability".
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   return s != nullptr && s != reinterpret_cast<char*>(-1);
 }
 

@@ -34,6 +34,8 @@ std::string cursor_shape_end;  // terminfo Se, sent once the program ends
 
 std::string capability(const char* name) {
   const char* s = tigetstr(name);
+  // (char*)-1 is how curses says "not a string capability".
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
   return s;
 }
@@ -79,6 +81,10 @@ class TerminalConsole : public Console {
   std::optional<PcKey> finish_escape();
   int read_char(wint_t& ch);
   void push_back_char(int result, wint_t ch) { pushed_chars_.emplace_back(result, ch); }
+  // What one key does to the line read_line edits: nothing, or ends it.
+  std::optional<LineRead> line_key(int result, wint_t ch, std::string& line, std::size_t max_chars);
+  void erase_last(std::string& line);
+  void add_to_line(wint_t ch, std::string& line, std::size_t max_chars);
 
   TerminalOptions options_;
   termios modes_{};  // the terminal's modes before we started
@@ -309,61 +315,66 @@ int TerminalConsole::read_code() {
 // The interrupt and quit keys are reported, not raised as signals: the
 // caller has a screen to clear and an exit code of its own to give.
 LineRead TerminalConsole::read_line(std::string& line, std::size_t max_chars) {
-  TextScreen& s = screen_;
-  const cc_t* cc = modes_.c_cc;
-  wint_t ch = 0;
-  auto is = [&](int which) { return cc[which] != _POSIX_VDISABLE && ch == cc[which]; };
-  auto erase_one = [&] {
-    line.pop_back();
-    screen_write(s, "\b \b");
-  };
   line.clear();
   for (;;) {
     present();
     errno = 0;
-    int r = read_char(ch);
+    wint_t ch = 0;
+    const int r = read_char(ch);
     if (r == ERR && errno == EINTR) continue;
     if (r == ERR) return LineRead::ended;
-    if (r == KEY_CODE_YES) {
-      if (ch == KEY_ENTER) break;
-      if ((ch == KEY_BACKSPACE || ch == KEY_LEFT) && !line.empty()) erase_one();
-      if (ch == KEY_RESIZE) {
-        clearok(curscr, TRUE);
-        drawn_valid_ = false;
-      }
-      continue;
+    if (const std::optional<LineRead> end = line_key(r, ch, line, max_chars)) {
+      if (*end == LineRead::entered) screen_write(screen_, "\r\n");
+      return *end;
     }
-    if (ch == '\r' || ch == '\n') break;
-    if (is(VINTR) || is(VQUIT)) return LineRead::interrupted;
-    if (is(VEOF) && line.empty()) return LineRead::ended;
-    if (is(VERASE) || ch == 0x7F || ch == '\b') {
-      if (!line.empty()) erase_one();
-      continue;
-    }
-    if (is(VKILL)) {
-      while (!line.empty()) erase_one();
-      continue;
-    }
-    if (is(VWERASE)) {
-      while (!line.empty() && line.back() == ' ') erase_one();
-      while (!line.empty() && line.back() != ' ') erase_one();
-      continue;
-    }
-    if (ch == 0x1B) {
-      finish_escape();  // cursor and function keys have no use in a line
-      continue;
-    }
-    int code = unicode_to_cp437(static_cast<char32_t>(ch));
-    if (code < 32) continue;
-    if (line.size() >= max_chars) {
-      ++s.bells;  // full, as DOS's line input beeps
-      continue;
-    }
-    line.push_back(static_cast<char>(code));
-    screen_put_char(s, static_cast<std::uint8_t>(code));
   }
-  screen_write(s, "\r\n");
-  return LineRead::entered;
+}
+
+std::optional<LineRead> TerminalConsole::line_key(int result, wint_t ch, std::string& line,
+                                                  std::size_t max_chars) {
+  if (result == KEY_CODE_YES) {
+    if (ch == KEY_ENTER) return LineRead::entered;
+    if ((ch == KEY_BACKSPACE || ch == KEY_LEFT) && !line.empty()) erase_last(line);
+    if (ch == KEY_RESIZE) {
+      clearok(curscr, TRUE);
+      drawn_valid_ = false;
+    }
+    return std::nullopt;
+  }
+  if (ch == '\r' || ch == '\n') return LineRead::entered;
+  const cc_t* cc = modes_.c_cc;
+  auto is = [&](int which) { return cc[which] != _POSIX_VDISABLE && ch == cc[which]; };
+  if (is(VINTR) || is(VQUIT)) return LineRead::interrupted;
+  if (is(VEOF) && line.empty()) return LineRead::ended;
+  if (is(VERASE) || ch == 0x7F || ch == '\b') {
+    if (!line.empty()) erase_last(line);
+  } else if (is(VKILL)) {
+    while (!line.empty()) erase_last(line);
+  } else if (is(VWERASE)) {
+    while (!line.empty() && line.back() == ' ') erase_last(line);
+    while (!line.empty() && line.back() != ' ') erase_last(line);
+  } else if (ch == 0x1B) {
+    finish_escape();  // cursor and function keys have no use in a line
+  } else {
+    add_to_line(ch, line, max_chars);
+  }
+  return std::nullopt;
+}
+
+void TerminalConsole::erase_last(std::string& line) {
+  line.pop_back();
+  screen_write(screen_, "\b \b");
+}
+
+void TerminalConsole::add_to_line(wint_t ch, std::string& line, std::size_t max_chars) {
+  const int code = unicode_to_cp437(static_cast<char32_t>(ch));
+  if (code < 32) return;
+  if (line.size() >= max_chars) {
+    ++screen_.bells;  // full, as DOS's line input beeps
+    return;
+  }
+  line.push_back(static_cast<char>(code));
+  screen_put_char(screen_, static_cast<std::uint8_t>(code));
 }
 
 void TerminalConsole::pause(int milliseconds) {

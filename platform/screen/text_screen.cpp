@@ -12,7 +12,8 @@ bool on_screen(int x, int y) {
 }
 
 ScreenCell& cell_at(TextScreen& screen, int x, int y) {
-  return screen.cells[static_cast<std::size_t>((y - 1) * screen_columns + (x - 1))];
+  const int index = (y - 1) * screen_columns + (x - 1);
+  return screen.cells[static_cast<std::size_t>(index)];
 }
 
 void blank_row_part(TextScreen& screen, int y, int from_x, int to_x) {
@@ -125,7 +126,8 @@ void screen_scroll_up(TextScreen& screen) {
 
 ScreenCell screen_cell(const TextScreen& screen, int x, int y) {
   if (!on_screen(x, y)) return ScreenCell{};
-  return screen.cells[static_cast<std::size_t>((y - 1) * screen_columns + (x - 1))];
+  const int index = (y - 1) * screen_columns + (x - 1);
+  return screen.cells[static_cast<std::size_t>(index)];
 }
 
 void screen_put_cell(TextScreen& screen, int x, int y, ScreenCell cell) {
