@@ -12,21 +12,19 @@ constexpr std::size_t QuestionCountOffset = 0;
 constexpr std::size_t HeadUnreadOffset = 2;
 constexpr std::size_t CreatorsOffset = 1202;
 constexpr std::size_t QuestionsOffset = 1922;
-constexpr std::size_t AnswerCountsOffset = 3122;
-constexpr std::size_t AnswerTextsOffset = 3162;
 constexpr std::size_t TailUnreadOffset = 27162;
 constexpr std::size_t QuestionAnswersSize = V1MaxAnswers * V1TextFieldSize;  // 1200
 
 static_assert(HeadUnreadOffset + V1HeadUnreadSize == CreatorsOffset);
 static_assert(CreatorsOffset + V1MaxQuestions * V1CreatorFieldSize == QuestionsOffset);
-static_assert(QuestionsOffset + V1MaxQuestions * V1TextFieldSize == AnswerCountsOffset);
-static_assert(AnswerCountsOffset + V1MaxQuestions * 2 == AnswerTextsOffset);
-static_assert(AnswerTextsOffset + V1MaxQuestions * QuestionAnswersSize == TailUnreadOffset);
+static_assert(QuestionsOffset + V1MaxQuestions * V1TextFieldSize == V1AnswerCountsOffset);
+static_assert(V1AnswerCountsOffset + V1MaxQuestions * 2 == V1AnswerTextsOffset);
+static_assert(V1AnswerTextsOffset + V1MaxQuestions * QuestionAnswersSize == TailUnreadOffset);
 static_assert(TailUnreadOffset + V1TailUnreadSize == V1BoothFileSize);
 static_assert(V1BoothFileSize == 39204);
 
 std::size_t answer_offset(int i, int j) {
-  return AnswerTextsOffset + QuestionAnswersSize * static_cast<std::size_t>(i) +
+  return V1AnswerTextsOffset + QuestionAnswersSize * static_cast<std::size_t>(i) +
          V1TextFieldSize * static_cast<std::size_t>(j);
 }
 
@@ -40,7 +38,7 @@ void encode_v1_booth_file(const V1BoothFile& file, std::uint8_t out[V1BoothFileS
                      out + CreatorsOffset + V1CreatorFieldSize * static_cast<std::size_t>(i));
     write_text_field(file.questions[i], V1TextFieldSize,
                      out + QuestionsOffset + V1TextFieldSize * static_cast<std::size_t>(i));
-    put_le16(out + AnswerCountsOffset + 2 * i, static_cast<std::uint16_t>(file.answer_counts[i]));
+    put_le16(out + V1AnswerCountsOffset + 2 * i, static_cast<std::uint16_t>(file.answer_counts[i]));
     for (int j = 0; j < V1MaxAnswers; ++j)
       write_text_field(file.answer_texts[i][j], V1TextFieldSize, out + answer_offset(i, j));
   }
@@ -59,7 +57,7 @@ void decode_v1_booth_file(const std::uint8_t in[V1BoothFileSize], V1BoothFile& f
     read_text_field(in + QuestionsOffset + V1TextFieldSize * static_cast<std::size_t>(i),
                     V1TextFieldSize, file.questions[i]);
     file.answer_counts[i] = clamp_count(
-        static_cast<std::int16_t>(get_le16(in + AnswerCountsOffset + 2 * i)), V1MaxAnswers);
+        static_cast<std::int16_t>(get_le16(in + V1AnswerCountsOffset + 2 * i)), V1MaxAnswers);
     for (int j = 0; j < V1MaxAnswers; ++j)
       read_text_field(in + answer_offset(i, j), V1TextFieldSize, file.answer_texts[i][j]);
   }

@@ -18,6 +18,8 @@
 constexpr std::size_t V1BoothFileSize = 39204;
 constexpr int V1MaxQuestions = 20;
 constexpr int V1MaxAnswers = 20;
+constexpr std::size_t V1AnswerCountsOffset = 3122;
+constexpr std::size_t V1AnswerTextsOffset = 3162;
 constexpr std::size_t V1CreatorFieldSize = 36;
 constexpr std::size_t V1TextFieldSize = 60;
 constexpr std::size_t V1HeadUnreadSize = 1200;

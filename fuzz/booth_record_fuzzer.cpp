@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/booth_bytes.h"
 #include "common/booth_record.h"
 #include "common/little_endian.h"
 
@@ -31,13 +32,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::uint8_t out[BoothRecordSize];
   encode_booth(record, out);
-  const std::int16_t stored_count = static_cast<std::int16_t>(get_le16(in + 536));
+  const std::int16_t stored_count =
+      static_cast<std::int16_t>(get_le16(in + BoothAnswerCountOffset));
   if (stored_count >= 0 && stored_count <= MaxAnswers) {
     if (std::memcmp(in, out, BoothRecordSize) != 0) std::abort();
   } else {
     // Everything but the repaired count survives.
-    if (std::memcmp(in, out, 536) != 0) std::abort();
-    if (std::memcmp(in + 538, out + 538, BoothRecordSize - 538) != 0) std::abort();
+    if (std::memcmp(in, out, BoothAnswerCountOffset) != 0) std::abort();
+    if (std::memcmp(in + BoothVotesOffset, out + BoothVotesOffset,
+                    BoothRecordSize - BoothVotesOffset) != 0) {
+      std::abort();
+    }
   }
 
   // A repaired record is stable: decoding what was written gives it again.

@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<Key> keys;
   for (std::size_t i = 1; i < size; ++i) {
     key_decoder_feed(decoder, data[i], keys);
-    // An endless "sequence" must not grow without bound.
-    if (decoder.pending.size() > 64) std::abort();
+    // An endless "sequence" is held no further than the decoder's bound.
+    if (decoder.pending.size() > KeySequenceMax) std::abort();
   }
   key_decoder_flush_escape(decoder, keys);
   if (key_decoder_waiting(decoder)) std::abort();

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (in[at] == out[at]) continue;
     const std::size_t field = at & ~static_cast<std::size_t>(1);
     const bool question_count = field == 0;
-    const bool answer_count = field >= 3122 && field < 3162;
+    const bool answer_count = field >= V1AnswerCountsOffset && field < V1AnswerTextsOffset;
     if (question_count && !count_in_range(in, V1MaxQuestions)) continue;
     if (answer_count && !count_in_range(in + field, V1MaxAnswers)) continue;
     std::abort();

@@ -8,7 +8,6 @@
 namespace {
 
 constexpr std::size_t line_piece = 256;
-constexpr std::size_t keyword_length = 32;
 
 bool blank(char c) {
   return c == ' ' || c == '\t';
@@ -34,7 +33,7 @@ void config_apply_line(ConfigReading& reading, std::string_view line) {
   std::size_t keyword_end = at;
   while (keyword_end < line.size() && !blank(line[keyword_end])) ++keyword_end;
   std::string keyword;
-  for (std::size_t i = at; i < keyword_end && keyword.size() < keyword_length; ++i) {
+  for (std::size_t i = at; i < keyword_end && keyword.size() < ConfigKeywordMax; ++i) {
     keyword += static_cast<char>(std::toupper(static_cast<unsigned char>(line[i])));
   }
   std::size_t value_start = keyword_end;

@@ -12,6 +12,11 @@
 #include "kit/kit.h"
 #include "kit/kit_settings.h"
 
+/// Keywords are read up to this many characters.
+constexpr std::size_t ConfigKeywordMax = 32;
+/// A custom drop file's caller name, first and last name together, is cut to this.
+constexpr std::size_t CustomCallerNameMax = 35;
+
 /// A custom drop file being read line by line as "CustomFileLine" lines
 /// come (its layout is the configuration's).
 struct CustomDropFile {

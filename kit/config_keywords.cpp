@@ -73,8 +73,8 @@ const Keyword keywords[] = {
   {"LOGFILENAME",     [](ConfigReading& r, const std::string& v) { s(r).log_file_name = config_text(v, ConfigPathMax); }},
   {"DISABLELOGGING",  [](ConfigReading& r, const std::string&) { s(r).disable_logging = true; }},
   {"MAXIMUMDOORTIME", [](ConfigReading& r, const std::string& v) { s(r).maximum_door_time = clamp_int(config_number(v), 100000); }},
-  {"SYSOPNAME",       [](ConfigReading& r, const std::string& v) { s(r).sysop_name = config_text(v, 39); s(r).sysop_name_set = true; }},
-  {"SYSTEMNAME",      [](ConfigReading& r, const std::string& v) { s(r).system_name = config_text(v, 39); s(r).system_name_set = true; }},
+  {"SYSOPNAME",       [](ConfigReading& r, const std::string& v) { s(r).sysop_name = config_text(v, ConfigNameMax); s(r).sysop_name_set = true; }},
+  {"SYSTEMNAME",      [](ConfigReading& r, const std::string& v) { s(r).system_name = config_text(v, ConfigNameMax); s(r).system_name_set = true; }},
   {"SWAPPINGDISABLE", [](ConfigReading& r, const std::string&) { s(r).swapping_disable = true; }},
   {"SWAPPINGDIR",     [](ConfigReading& r, const std::string& v) { s(r).swapping_dir = config_text(v, ConfigPathMax); }},
   {"SWAPPINGNOEMS",   [](ConfigReading& r, const std::string&) { s(r).swapping_no_ems = true; }},
@@ -84,8 +84,8 @@ const Keyword keywords[] = {
   {"CUSTOMFILELINE",  [](ConfigReading& r, const std::string& v) { custom_drop_file_line(r.custom, v); }},
   {"INACTIVITYTIMEOUT", [](ConfigReading& r, const std::string& v) {
        long seconds = config_number(v);
-       if (seconds != 0) s(r).inactivity_timeout = clamp_int(seconds, 86400); }},
-  {"PAGEDURATION",    [](ConfigReading& r, const std::string& v) { s(r).page_duration = clamp_int(config_number(v), 3600); }},
+       if (seconds != 0) s(r).inactivity_timeout = clamp_int(seconds, InactivityTimeoutMax); }},
+  {"PAGEDURATION",    [](ConfigReading& r, const std::string& v) { s(r).page_duration = clamp_int(config_number(v), PageDurationMax); }},
   {"CHATUSERCOLOUR",  [](ConfigReading& r, const std::string& v) { s(r).chat_user_colour = colour_description_attribute(v); }},
   {"CHATSYSOPCOLOUR", [](ConfigReading& r, const std::string& v) { s(r).chat_sysop_colour = colour_description_attribute(v); }},
   {"FILELISTTITLECOLOUR",       [](ConfigReading& r, const std::string& v) { s(r).file_list_colours[0] = colour_description_attribute(v); }},

@@ -46,7 +46,7 @@ const LineType line_types[] = {
   {"LOCALMODE",     [](DropInfo& d, const std::string& v) { if (config_boolean(v)) d.baud = 0; }},
   {"USERNAME",      [](DropInfo& d, const std::string& v) { d.caller_name = config_name(v, 34); }},
   {"USERFIRSTNAME", [](DropInfo& d, const std::string& v) { d.caller_name = config_name(v, 34); }},
-  {"USERLASTNAME",  [](DropInfo& d, const std::string& v) { append_name(d.caller_name, config_name(v, 35), 35); }},
+  {"USERLASTNAME",  [](DropInfo& d, const std::string& v) { append_name(d.caller_name, config_name(v, CustomCallerNameMax), CustomCallerNameMax); }},
   {"ALIAS",         [](DropInfo& d, const std::string& v) { d.caller_alias = config_name(v, 35); }},
   {"HOURSLEFT",     [](DropInfo& d, const std::string& v) { add_minutes(d, std::min(config_number(v), 100000L) * 60); }},
   {"MINUTESLEFT",   [](DropInfo& d, const std::string& v) {

@@ -5,10 +5,6 @@
 
 namespace {
 
-// Longest parameter run accepted inside one ESC [ sequence; a longer one is
-// garbage and is dropped without turning into letters.
-constexpr std::size_t max_sequence = 16;
-
 void push_char(std::vector<Key>& keys, std::uint8_t code) {
   keys.push_back({Key::Type::character, code});
 }
@@ -94,7 +90,7 @@ void key_decoder_feed(KeyDecoder& d, std::uint8_t byte, std::vector<Key>& keys) 
             {double_bracket ? Key::Type::other_sequence : final_key(static_cast<char>(byte)), 0});
         return;
       }
-      if (byte < 0x20 || byte > 0x3F || d.pending.size() >= max_sequence) {
+      if (byte < 0x20 || byte > 0x3F || d.pending.size() >= KeySequenceMax) {
         d.state = State::ground;  // not a key sequence: drop what was read
         d.pending.clear();
         if (byte < 0x20) plain_byte(d, byte, keys);

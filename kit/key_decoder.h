@@ -7,6 +7,7 @@
 // decoder decides that the escape time has passed (flush_escape).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@ struct Key {
   Type type = Type::character;
   std::uint8_t code = 0;  // CP437 code for character and alt
 };
+
+/// The longest unfinished sequence the decoder holds: a longer parameter run
+/// inside one ESC [ is garbage, dropped without turning into letters.
+constexpr std::size_t KeySequenceMax = 16;
 
 struct KeyDecoder {
   bool utf8 = false;  // the terminal sends UTF-8: decode into CP437

@@ -10,6 +10,12 @@
 
 // Paths are kept whole up to the longest the system takes.
 constexpr std::size_t ConfigPathMax = 4095;
+// The sysop's and the system's names are cut to this.
+constexpr std::size_t ConfigNameMax = 39;
+// Seconds: no caller waits more than a day before the door ends the call,
+// and no page rings for more than an hour.
+constexpr int InactivityTimeoutMax = 86400;
+constexpr int PageDurationMax = 3600;
 
 struct KitSettings {
   int node = 0;  // 0: no "Node" line

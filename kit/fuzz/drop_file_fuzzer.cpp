@@ -9,9 +9,10 @@
 
 namespace {
 
-void check(const DropInfo& info) {
+// A name is never empty, and never more than the file held.
+void check(const DropInfo& info, std::size_t file_size) {
   if (info.caller_name.empty()) std::abort();
-  if (info.caller_name.size() > 4u * 1024 * 1024) std::abort();
+  if (info.caller_name.size() > file_size) std::abort();
 }
 
 }  // namespace
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                           read_callinfo_bbs, read_door32_sys};
   for (auto reader : readers) {
     DropInfo info;
-    if (reader(lines, info)) check(info);
+    if (reader(lines, info)) check(info, size);
   }
   // EXITINFO.BBS is binary: pad short inputs up to its size classes too, so
   // the fuzzer reaches the far fields.
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string record = bytes;
     if (record.size() < padded) record.resize(padded, '\0');
     DropInfo info;
-    if (read_exitinfo(record, info)) check(info);
+    if (read_exitinfo(record, info)) check(info, record.size());
   }
   dorinfo_node_of_name(bytes);
   return 0;
