@@ -25,10 +25,11 @@ sys.path.insert(0, os.path.join(HERE, "..", "reliability"))
 sys.path.insert(0, HERE)
 import exchange  # noqa: E402
 from tally import programs, records  # noqa: E402
-from tally.door import CHOOSER_PROMPT, ENTER_PROMPT, MENU_PROMPT, NOBODY_VOTED, Door, door_env  # noqa: E402
+from tally.door import CHOOSER_PROMPT, MENU_PROMPT, NOBODY_VOTED, Door, door_env  # noqa: E402
 
 tallybox, tallynet, tallyresults = programs.require("tallybox", "tallynet", "tallyresults")
-BINKD = shutil.which("binkd") or ("/usr/sbin/binkd" if os.access("/usr/sbin/binkd", os.X_OK) else None)
+BINKD = shutil.which("binkd") or (
+    "/usr/sbin/binkd" if os.access("/usr/sbin/binkd", os.X_OK) else None)
 if not BINKD:
     print("SKIPPED: no binkd (Debian package binkd)")
     sys.exit(programs.SKIP)
@@ -88,7 +89,8 @@ class System:
             f.write("\n".join(lines) + "\n" + members)
 
     def write_binkd(self):
-        lines = [f"domain testnet {self.outb} 2", f"address {self.address}", f'sysname "{self.name}"',
+        lines = [f"domain testnet {self.outb} 2", f"address {self.address}",
+                 f'sysname "{self.name}"',
                  'sysop "Test"', 'location "Here"', "nodeinfo 115200,TCP,BINKP",
                  f"iport {self.port}", "bindaddr 127.0.0.1", f"log {self.dir}/binkd.log",
                  "loglevel 4", "conlog 0", "percents", "timeout 20s", "try 0", "hold 0",
@@ -168,7 +170,8 @@ class System:
             d.send("R")
             d.expect(CHOOSER_PROMPT)
             d.drain(0.1)
-            listed = [m.groups() for m in (re.match(r"\s*([0-9A-Z])\. (.*?)\s*$", row) for row in d.rows()) if m]
+            matches = (re.match(r"\s*([0-9A-Z])\. (.*?)\s*$", row) for row in d.rows())
+            listed = [m.groups() for m in matches if m]
             for key, question in listed:
                 d.send(key)
                 i = d.expect(["Press Enter", NOBODY_VOTED])
@@ -310,7 +313,8 @@ try:
     east.vote("Victor Voteeast", pick_first)
     west.vote("Wanda Votewest", pick_second)
     round_trip()
-    for s, caller in ((hub, "Harold Hubvoter"), (east, "Esther Eastvoter"), (west, "Walter Westvoter")):
+    for s, caller in ((hub, "Harold Hubvoter"), (east, "Esther Eastvoter"),
+                      (west, "Walter Westvoter")):
         done = s.vote(caller, pick_first)
         check(len(done) == 2, f"{s.name}: {caller} voted on {len(done)} questions, not both")
     round_trip()
@@ -449,7 +453,8 @@ try:
         t.join()
     after = records.read_booths(os.path.join(hub.data, f"{BASE}.QST"))[0]
     gained = sum(b.total_votes for b in after) - sum(b.total_votes for b in before)
-    check(gained == 6, f"hub: 3 callers voted on 2 questions while importing, {gained} votes counted")
+    check(gained == 6,
+          f"hub: 3 callers voted on 2 questions while importing, {gained} votes counted")
 
     # Deletion: refused on a question of another system; on its origin it
     # reaches the others as a closing.
@@ -474,7 +479,8 @@ try:
 
     check(not delete(east, "Dora Deleter", "West asks: tea or coffee?"),
           "east deleted a question of west")
-    check(delete(east, "Dora Deleter", "East asks: best editor?"), "east could not delete its own question")
+    check(delete(east, "Dora Deleter", "East asks: best editor?"),
+          "east could not delete its own question")
     round_trip()
     for s in (hub, west):
         gone = [b.deleted for b in records.read_booths(os.path.join(s.data, f"{BASE}.QST"))[0]

@@ -32,8 +32,11 @@ def main():
     failures = []
     try:
         blocks, first_file = steps()
-        moved = lambda s: s.replace("/bbs/vote", root + "/bbs/vote").replace(
-            "/var/spool/binkd", root + "/var/spool/binkd")
+
+        def moved(s):
+            return s.replace("/bbs/vote", root + "/bbs/vote").replace(
+                "/var/spool/binkd", root + "/var/spool/binkd")
+
         config = os.path.join(root, "bbs", "vote", "TALLYNET.CFG")
         env = dict(os.environ, PATH=bin_dir() + os.pathsep + os.environ["PATH"])
         env.pop("TALLY", None)

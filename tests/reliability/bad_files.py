@@ -18,7 +18,8 @@ tallybox, tallymaint, tallyupgrade, talldoor, tallyedit = programs.require(
 rnd = s.random
 cases = Cases(s, tallybox)
 fresh, snapshot, get_out, pick = cases.fresh, cases.snapshot, cases.get_out, cases.pick
-judge, door_case, unchanged, voters_kept = cases.judge, cases.door_case, cases.unchanged, cases.voters_kept
+judge, door_case = cases.judge, cases.door_case
+unchanged, voters_kept = cases.unchanged, cases.voters_kept
 
 
 # --- damaged booth files ---------------------------------------------------------------
@@ -37,7 +38,8 @@ damaged_booths = {
     "empty booth file": b"",
     "answer_count -5": patched(good, 536, (-5 & 0xFFFF).to_bytes(2, "little")) + good,
     "answer_count 300": patched(good, 536, (300).to_bytes(2, "little")) + good,
-    "negative votes and total": patched(patched(good, 538, b"\xff\x80" * 15), 568, b"\x00\x80") + good,
+    "negative votes and total":
+        patched(patched(good, 538, b"\xff\x80" * 15), 568, b"\x00\x80") + good,
     "votes above total": patched(good, 568, (1).to_bytes(2, "little")) + good,
     "texts without NUL": b"\xdb" * 613 + good,
     "flag bytes 0xFF": patched(good, 570, b"\xff\xff\x00") + good,
@@ -66,7 +68,8 @@ for case, content in pick(damaged_booths):
     old, new = before["TALLYBOX.QST"], after.get("TALLYBOX.QST", b"")
     if len(new) != len(old):
         s.fail(f"door voting, {case}: booth file went from {len(old)} to {len(new)} bytes")
-    changed = [n for n in range(len(old) // 613) if old[n * 613:(n + 1) * 613] != new[n * 613:(n + 1) * 613]]
+    changed = [n for n in range(len(old) // 613)
+               if old[n * 613:(n + 1) * 613] != new[n * 613:(n + 1) * 613]]
     if len(changed) > 1:
         s.fail(f"door voting, {case}: records {changed} changed by one vote")
     if new[len(old) - len(old) % 613:] != old[len(old) - len(old) % 613:]:
@@ -84,7 +87,8 @@ for case, content in pick(damaged_booths):
         length = len(after.get("TALLYBOX.QST", b""))
         # PACK writes whole records only; RESET leaves a partial record alone.
         if (command == "PACK" and length % 613) or (command == "RESET" and length != len(content)):
-            s.fail(f"tallymaint {command}, {case}: booth file of {length} bytes (was {len(content)})")
+            s.fail(f"tallymaint {command}, {case}: booth file of {length} bytes "
+                   f"(was {len(content)})")
     data = fresh(booth_bytes=content)
     ed = Editor(tallyedit, data, "TALLYBOX.QST")
     try:
@@ -113,6 +117,7 @@ for case, content in (("2.5 records", good * 2 + good[:306]), ("100 bytes", good
             [records.decode_booth(content[i * 613:(i + 1) * 613]) for i in range(whole)]:
         s.fail(f"door adding, {case}: {len(added)} records, {trailing} stray bytes, "
                f"last {added[-1].question if added else None!r}")
+
 
 # --- damaged 1.xx files for tallyupgrade ------------------------------------------------------
 def v1_block(count, answer_counts, fill=0):

@@ -24,7 +24,8 @@ tallybox, tallymaint, tallyupgrade, talldoor, tallyedit = programs.require(
 rnd = s.random
 cases = Cases(s, tallybox)
 fresh, snapshot, get_out, pick = cases.fresh, cases.snapshot, cases.get_out, cases.pick
-judge, door_case, unchanged, voters_kept = cases.judge, cases.door_case, cases.unchanged, cases.voters_kept
+judge, door_case = cases.judge, cases.door_case
+unchanged, voters_kept = cases.unchanged, cases.voters_kept
 
 
 # --- malformed drop files -------------------------------------------------------------------
@@ -44,7 +45,8 @@ bad_drops = {
     "DOOR32.SYS 0 minutes": door32(*std[:8], "0", *std[9:]),
     "DOOR32.SYS -5 minutes": door32(*std[:8], "-5", *std[9:]),
     "DOOR32.SYS name of 100000 characters": door32(*std[:5], "N" * 100000, *std[6:]),
-    "DOOR32.SYS name with colours and escapes": door32(*std[:5], "`bright red`Evil\x1b[2J\x07\x00x", *std[6:]),
+    "DOOR32.SYS name with colours and escapes": door32(*std[:5], "`bright red`Evil\x1b[2J\x07\x00x",
+                                                       *std[6:]),
     "DOOR32.SYS empty name": door32(*std[:5], "", "", *std[7:]),
     "DOOR32.SYS socket handle 999": door32("2", "999", *std[2:]),
     "DOOR32.SYS socket handle 1": door32("2", "1", *std[2:]),
@@ -76,13 +78,17 @@ bad_configs = {
     "one line of 100000 characters": b"SysopName " + b"S" * 100000 + b"\r\n",
     "binary configuration": bytes(rnd.randrange(256) for _ in range(4096)),
     "NUL bytes in lines": b"\0\0\0AllowAdd\0No\r\nViewUnanswered \0Yes\r\n",
-    "numbers out of range": b"Node 99999999999\r\nMaximumDoorTime 99999999999\r\nPageDuration -5\r\n"
-                            b"InactivityTimeout 99999999999999\r\nReceiveBuffer 99999999999\r\n",
+    "numbers out of range":
+        b"Node 99999999999\r\nMaximumDoorTime 99999999999\r\nPageDuration -5\r\n"
+        b"InactivityTimeout 99999999999999\r\nReceiveBuffer 99999999999\r\n",
     "directories too long": b"BBSDir " + b"d" * 500 + b"\r\nSwappingDir " + b"e" * 500 + b"\r\n",
-    "custom drop file without lines": b"CustomFileName nonexistent.dat\r\nCustomFileLine UserName\r\n" * 50,
-    "custom drop file of the wrong kind": b"CustomFileName TALLYBOX.QST\r\n" + b"CustomFileLine UserName\r\n"
-                                          b"CustomFileLine SecondsLeft\r\nCustomFileLine Security\r\n" * 20,
-    "colour words of every kind": b"ChatUserColour bright bright flashing purple on on grey blue red\r\n" * 20,
+    "custom drop file without lines":
+        b"CustomFileName nonexistent.dat\r\nCustomFileLine UserName\r\n" * 50,
+    "custom drop file of the wrong kind":
+        b"CustomFileName TALLYBOX.QST\r\n" + b"CustomFileLine UserName\r\n"
+        b"CustomFileLine SecondsLeft\r\nCustomFileLine Security\r\n" * 20,
+    "colour words of every kind":
+        b"ChatUserColour bright bright flashing purple on on grey blue red\r\n" * 20,
     "paging hours garbage": b"".join(d + b"PagingHours 99:99:99 -1,,:::\r\n" for d in
                                      (b"Sunday", b"Monday", b"Tuesday", b"Wednesday", b"Thursday",
                                       b"Friday", b"Saturday")),
@@ -143,7 +149,8 @@ try:
     hung = t.alive()
 finally:
     t.close()
-judge("tallybox -LOCAL, name of 10000 characters", None if hung else t.proc.returncode, t.clean, hung)
+judge("tallybox -LOCAL, name of 10000 characters", None if hung else t.proc.returncode, t.clean,
+      hung)
 voters, _ = records.read_voters(os.path.join(data, "TALLYBOX.USR"))
 if any(len(v.name) > 35 for v in voters):
     s.fail("local name: a voter name longer than 35 characters")
@@ -184,7 +191,8 @@ open(os.path.join(data, "DOOR.SYS"), "wb").write(b"\r\n".join(lines))
 code, out = maint.run(talldoor, data, "DOOR.SYS", "Appended")
 judge("talldoor, lines of 200000 and 1000000 characters", code, out, False)
 new = open(os.path.join(data, "DOOR.SYS"), "rb").read().split(b"\r\n")
-if code == 0 and (len(new) < 52 or new[34] != b"L" * 200000 + b" Appended" or new[49] != b"C" * 1000000):
+if code == 0 and (len(new) < 52 or new[34] != b"L" * 200000 + b" Appended"
+                  or new[49] != b"C" * 1000000):
     s.fail("talldoor, long lines: the long lines did not come through whole")
 # tallyedit with an argument of 5000 characters.
 data = fresh()
@@ -218,7 +226,8 @@ try:
     code = ed.wait(10)
 finally:
     ed.close()
-judge("tallyedit chooser, selection lines of 1000 and binary characters", code, ed.clean, code is None)
+judge("tallyedit chooser, selection lines of 1000 and binary characters", code, ed.clean,
+      code is None)
 if code != 0:
     s.fail(f"tallyedit chooser: exit {code} after Q, expected 0")
 if snapshot(data).get("TALLYBOX.QST") != b"".join(b.encode() for b in good_booths):
@@ -245,8 +254,7 @@ if code != 0 or not saved.startswith("X"):
 # --- over-long and binary caller input --------------------------------------------------------
 data = fresh()
 d = Door(tallybox, s.work, 1, "Known caller 1", data, env=door_env(data, {"TALLY_OPEN_WAIT": "2"}))
-typed_question = bytes(range(1, 256)).replace(b"\r", b"").replace(b"\n", b"").replace(b"\x08", b"") \
-    .replace(b"\x7f", b"").replace(b"\x1b", b"")
+typed_question = bytes(b for b in range(1, 256) if b not in b"\r\n\x08\x7f\x1b")
 try:
     d.enter()
     s.count("bad_inputs")

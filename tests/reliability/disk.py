@@ -86,7 +86,8 @@ try:
     finally:
         d.close()
     qst = open(os.path.join(full, "TALLYBOX.QST"), "rb").read()
-    f.check(qst[: 6 * records.BOOTH_SIZE] == before["TALLYBOX.QST"], "full disk: stored questions changed")
+    f.check(qst[: 6 * records.BOOTH_SIZE] == before["TALLYBOX.QST"],
+            "full disk: stored questions changed")
 
     # 3. tallymaint PACK needs a second copy of the booth file: it must stop
     #    and leave every record where a sysop finds it.
@@ -97,8 +98,9 @@ try:
     code, out = maint.run(tallymaint, full, "PACK")
     s.count("bad_disk_cases")
     now = files(full)
-    safe = now.get("TALLYBOX.QST") == stored["TALLYBOX.QST"] or now.get("TALLYBOX.QNW") == stored["TALLYBOX.QST"]
-    f.check(safe, f"full disk: PACK (exit {code}) left no whole copy of the booth file: {sorted(now)}")
+    safe = stored["TALLYBOX.QST"] in (now.get("TALLYBOX.QST"), now.get("TALLYBOX.QNW"))
+    f.check(safe,
+            f"full disk: PACK (exit {code}) left no whole copy of the booth file: {sorted(now)}")
     f.check(code != 0 or now.get("TALLYBOX.QST") != stored["TALLYBOX.QST"],
             "full disk: PACK reported success but did nothing")
     f.check(now.get("TALLYBOX.USR") == stored["TALLYBOX.USR"] or code == 0,
@@ -107,10 +109,12 @@ try:
     # 4. tallyupgrade cannot write its target; talldoor cannot rewrite DOOR.SYS.
     code, out = maint.run(tallyupgrade, tools)
     s.count("bad_disk_cases")
-    f.check(code != 0 and "Unable" in out, f"full disk: tallyupgrade exit {code}, output {out[-200:]!r}")
+    f.check(code != 0 and "Unable" in out,
+            f"full disk: tallyupgrade exit {code}, output {out[-200:]!r}")
     f.check(open(os.path.join(tools, "TALLYBOX.BBS"), "rb").read() == bytes(v1),
             "full disk: tallyupgrade changed its source")
-    os.remove(os.path.join(tools, "TALLYBOX.QST")) if os.path.exists(os.path.join(tools, "TALLYBOX.QST")) else None
+    if os.path.exists(os.path.join(tools, "TALLYBOX.QST")):
+        os.remove(os.path.join(tools, "TALLYBOX.QST"))
     code, out = maint.run(talldoor, tools, "DOOR.SYS", "Appended Name")
     s.count("bad_disk_cases")
     kept = [n for n in os.listdir(tools) if n in ("DOOR.SYS", "DOOR.TMP")
@@ -120,7 +124,8 @@ try:
         f.check(len(lines) >= 52 and lines[34].endswith(b" Appended Name"),
                 "full disk: talldoor reported success with a broken DOOR.SYS")
     else:
-        f.check(kept, f"full disk: talldoor (exit {code}) left no whole copy of DOOR.SYS: {os.listdir(tools)}")
+        f.check(kept, f"full disk: talldoor (exit {code}) left no whole copy of DOOR.SYS: "
+                      f"{os.listdir(tools)}")
 
     # 5. tallyedit cannot append a new record: it says so, and the records
     #    already stored stay as they are.
@@ -159,7 +164,8 @@ try:
     checks.whole_files(full, "TALLYBOX", f)
     qs, trailing = records.read_booths(os.path.join(full, "TALLYBOX.QST"))
     f.check(trailing == 0 and qs and qs[-1].question == "A question after the disk had room again",
-            f"after the full disk: the new question is not the last whole record ({trailing} stray bytes)")
+            f"after the full disk: the new question is not the last whole record "
+            f"({trailing} stray bytes)")
     vs, trailing = records.read_voters(os.path.join(full, "TALLYBOX.USR"))
     f.check(trailing == 0 and len(vs) == 18 and vs[17].name == "Caller after the full disk"
             and [v.name for v in vs[:17]] == [v.name for v in voters],

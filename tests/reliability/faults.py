@@ -111,16 +111,20 @@ for b, old in zip(after, booths):
     f.check((b.question, b.answers[:3], b.creator, b.created, b.allow_add, b.mandatory, b.deleted)
             == (old.question, old.answers, old.creator, old.created, old.allow_add, old.mandatory,
                 old.deleted), f"{old.question}: record changed beyond its counts: {b}")
-    f.check(all(a.startswith("Mine ") for a in b.answers[3:]), f"{old.question}: answers {b.answers}")
+    f.check(all(a.startswith("Mine ") for a in b.answers[3:]),
+            f"{old.question}: answers {b.answers}")
 for n, b in enumerate(after):
     marks = sum(1 for v in voters if v.voted[n])
     seen = sum(1 for _, q in confirmed if q == b.question)
     f.check(b.total_votes >= marks, f"{b.question}: {marks} marks but {b.total_votes} votes")
-    f.check(b.total_votes >= seen, f"{b.question}: callers saw {seen} counted, file has {b.total_votes}")
+    f.check(b.total_votes >= seen,
+            f"{b.question}: callers saw {seen} counted, file has {b.total_votes}")
     excess += b.total_votes - marks
-    f.check(marks == callers, f"{b.question}: {marks} marks after every caller finished, expected {callers}")
+    f.check(marks == callers,
+            f"{b.question}: {marks} marks after every caller finished, expected {callers}")
 f.check(excess <= inflight_kills,
-        f"{excess} votes without a mark, but only {inflight_kills} kills came between answer and results")
+        f"{excess} votes without a mark, but only {inflight_kills} kills came between answer "
+        "and results")
 for v in voters:
     f.check(all(m in (0, 1) for m in v.voted), f"{v.name}: marks other than 0 and 1")
     f.check(not any(v.voted[questions:]), f"{v.name}: marks beyond the last question")
@@ -173,7 +177,8 @@ f = checks.Failures()
 checks.whole_files(add_data, "TALLYBOX", f)
 added, trailing = records.read_booths(os.path.join(add_data, "TALLYBOX.QST"))
 checks.sound_booths(added, f)
-f.check([b.question for b in added[:3]] == [b.question for b in booths[:3]], "adds: the first records changed")
+f.check([b.question for b in added[:3]] == [b.question for b in booths[:3]],
+        "adds: the first records changed")
 texts = [b.question for b in added[3:]]
 f.check(len(texts) == len(set(texts)), "adds: a question appended twice")
 for b in added[3:]:
@@ -252,8 +257,9 @@ for r in range(rounds):
     safe = qst in (old_qst, want_qst) or tmp == old_qst
     if not safe:
         bad_after_kill += 1
-        s.fail(f"PACK round {r}: after the kill neither TALLYBOX.QST ({None if qst is None else len(qst)} "
-               f"bytes) nor TALLYBOX.QNW ({None if tmp is None else len(tmp)} bytes) holds every record")
+        s.fail(f"PACK round {r}: after the kill neither TALLYBOX.QST "
+               f"({None if qst is None else len(qst)} bytes) nor TALLYBOX.QNW "
+               f"({None if tmp is None else len(tmp)} bytes) holds every record")
         continue
     code, out = maint.run(tallymaint, pack_data, "PACK")
     qst, tmp = read("TALLYBOX.QST"), read("TALLYBOX.QNW")
@@ -266,7 +272,8 @@ for r in range(rounds):
         bad_after_recovery += 1
         if bad_after_recovery <= 3:
             s.fail(f"PACK round {r}: the next PACK (exit {code}) left the booth file "
-                   f"{'packed' if qst == want_qst else 'NOT packed'}, .QNW {'gone' if tmp is None else 'left'}, "
+                   f"{'packed' if qst == want_qst else 'NOT packed'}, "
+                   f".QNW {'gone' if tmp is None else 'left'}, "
                    f"{wrong} of {len(usr)} callers with wrong marks")
 if bad_after_recovery > 3:
     s.fail(f"... {bad_after_recovery} PACK kills in all were not recovered")

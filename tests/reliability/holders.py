@@ -35,7 +35,8 @@ def snapshot():
 nodes = 8 if s.full else 3
 booths = [records.Booth(f"Held question {q}", ["Left", "Right"]) for q in range(3)]
 records.write_booths(qst, booths)
-doors = [Door(tallybox, s.work, i + 1, f"Waiting caller {i + 1}", s.data, env=env) for i in range(nodes)]
+doors = [Door(tallybox, s.work, i + 1, f"Waiting caller {i + 1}", s.data, env=env)
+         for i in range(nodes)]
 try:
     for d in doors:
         d.enter()
@@ -105,8 +106,10 @@ after, _ = records.read_booths(qst)
 voters, _ = records.read_voters(usr)
 f = checks.Failures()
 checks.sound_booths(after, f)
-f.check(after[0].votes == [0, nodes], f"editor holding: votes {after[0].votes}, expected [0, {nodes}]")
-f.check([b.total_votes for b in after[1:]] == [0, 0], "editor holding: votes on questions nobody chose")
+f.check(after[0].votes == [0, nodes],
+        f"editor holding: votes {after[0].votes}, expected [0, {nodes}]")
+f.check([b.total_votes for b in after[1:]] == [0, 0],
+        "editor holding: votes on questions nobody chose")
 index = checks.one_record_per_name(voters, f)
 for i in range(nodes):
     v = voters[index[f"Waiting caller {i + 1}"]]
@@ -132,7 +135,8 @@ if code == 0 or snapshot() != before or os.path.exists(os.path.join(s.data, "TAL
 os.remove(usr)
 busy = 16 if s.full else 4
 questions = 30 if s.full else 10
-booths = [records.Booth(f"Busy question {q:02d}", ["North", "South", "East"]) for q in range(questions)]
+booths = [records.Booth(f"Busy question {q:02d}", ["North", "South", "East"])
+          for q in range(questions)]
 records.write_booths(qst, booths)
 stop = threading.Event()
 runs = {"PACK": 0, "RESET": 0, "refused": 0}
@@ -239,12 +243,15 @@ voters, _ = records.read_voters(usr)
 by_q = {b.question: b for b in after}
 pos = {b.question: n for n, b in enumerate(after)}
 if by_q["Kept question three"].votes != [1, 0]:
-    s.fail(f"pack under a caller: 'Kept question three' has votes {by_q['Kept question three'].votes}, "
+    s.fail("pack under a caller: 'Kept question three' has votes "
+           f"{by_q['Kept question three'].votes}, "
            "the caller cast [1, 0] there (a vote meant for another question landed on it)")
 if by_q["Kept question two"].votes != [0, 0]:
     s.fail(f"pack under a caller: 'Kept question two' has votes {by_q['Kept question two'].votes}")
 marks = {n for n, m in enumerate(voters[0].voted) if m} if voters else set()
-want = {pos["Kept question three"]} | ({pos["Kept question two"]} if by_q["Kept question two"].total_votes else set())
+want = {pos["Kept question three"]}
+if by_q["Kept question two"].total_votes:
+    want.add(pos["Kept question two"])
 if marks != want:
     s.fail(f"pack under a caller: marks at {sorted(marks)}, the votes are at {sorted(want)} "
            f"(positions now: {pos})")
@@ -257,7 +264,8 @@ if os.path.exists(usr):
     os.remove(usr)
 questions = 24 if s.full else 10
 drops = questions // 2
-booths = [records.Booth(f"Moving question {q:02d}", ["Up", "Down", "Strange"]) for q in range(questions)]
+booths = [records.Booth(f"Moving question {q:02d}", ["Up", "Down", "Strange"])
+          for q in range(questions)]
 records.write_booths(qst, booths)
 stop.clear()
 dropped = []
@@ -303,7 +311,8 @@ checks.whole_files(s.data, "TALLYBOX", f)
 after, _ = records.read_booths(qst)
 checks.sound_booths(after, f)
 f.check(not any(b.deleted for b in after), "moving: a deleted question survived the last PACK")
-f.check(sorted(b.question for b in after) == sorted(b.question for b in booths if b.question not in dropped),
+kept = sorted(b.question for b in booths if b.question not in dropped)
+f.check(sorted(b.question for b in after) == kept,
         f"moving: questions left {[b.question for b in after]}, dropped {dropped}")
 checks.votes_where_seen(after, seen, f, "moving: ")
 voters, _ = records.read_voters(usr)

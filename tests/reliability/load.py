@@ -29,7 +29,8 @@ def one_round(r):
     live = [
         records.Booth("Which colour do you like best?", ["Red", "Green", "Blue"], allow_add=0),
         records.Booth("Best editor for long messages?", ["QEdit", "Edit", "Brief"], allow_add=1),
-        records.Booth("Required: how did you find us?", ["Friend", "List", "Ad"], allow_add=0, mandatory=1),
+        records.Booth("Required: how did you find us?", ["Friend", "List", "Ad"], allow_add=0,
+                      mandatory=1),
         # One slot left: of all the callers adding an answer here, exactly one gets it.
         records.Booth("Almost full of answers", [f"Answer {k}" for k in range(1, 15)], allow_add=1),
     ]
@@ -40,17 +41,14 @@ def one_round(r):
     booths = fillers[: fill // 2] + live[:2] + fillers[fill // 2:] + live[2:]
     records.write_booths(os.path.join(data, "TALLYBOX.QST"), booths)
 
-
     def caller_name(i):
         # The last caller's name differs from the first one's only in case.
         return "caller 01" if i == nodes - 1 and nodes > 2 else f"Caller {i + 1:02d}"
-
 
     lock = threading.Lock()
     votes = []      # (caller, question, answer text) of every vote the door counted
     refused = []    # (caller, question, outcome)
     added = {}      # caller -> outcome of adding a question
-
 
     def choose_for(i):
         def choose(question, answers):
@@ -59,7 +57,6 @@ def one_round(r):
                 return ("A", f"Own of {caller_name(i)}"[:30])
             return (i % len(answers)) + 1
         return choose
-
 
     def body(i):
         name = caller_name(i)
@@ -98,7 +95,6 @@ def one_round(r):
         finally:
             d.close()
 
-
     s.run_callers(nodes, body)
 
     # --- the files ---------------------------------------------------------------
@@ -107,11 +103,14 @@ def one_round(r):
     booths_after, trailing = records.read_booths(os.path.join(data, "TALLYBOX.QST"))
     voters, vtrail = records.read_voters(os.path.join(data, "TALLYBOX.USR"))
     checks.sound_booths(booths_after, f)
-    f.check(len(booths_after) == records.MAX_BOOTHS, f"{len(booths_after)} booth records, expected 200")
+    f.check(len(booths_after) == records.MAX_BOOTHS,
+            f"{len(booths_after)} booth records, expected 200")
 
     saved = [n for n, r in added.items() if r == "saved"]
-    f.check(len(saved) == min(free_slots, nodes), f"{len(saved)} questions saved, room for {free_slots}")
-    f.check(all(r in ("saved", "limit") for r in added.values()), f"add outcomes {set(added.values())}")
+    f.check(len(saved) == min(free_slots, nodes),
+            f"{len(saved)} questions saved, room for {free_slots}")
+    f.check(all(r in ("saved", "limit") for r in added.values()),
+            f"add outcomes {set(added.values())}")
     by_text = {}
     for n, b in enumerate(booths_after):
         if not b.deleted:
@@ -120,7 +119,8 @@ def one_round(r):
     for name in saved:
         f.check(f"New question from {name}" in by_text, f"saved question of {name} missing")
     for n, b in enumerate(booths_after[: len(booths)]):
-        f.check(b.question == booths[n].question, f"record {n} changed its question to {b.question!r}")
+        f.check(b.question == booths[n].question,
+                f"record {n} changed its question to {b.question!r}")
 
     # Each counted vote is in the file, on the answer the caller picked.
     expected = {}
@@ -130,12 +130,15 @@ def one_round(r):
             continue
         n, b = by_text[q]
         if own:
-            f.check(b.answers.count(answer) == 1, f"own answer {answer!r} is in {b.answers.count(answer)} slots of {q!r}")
+            f.check(b.answers.count(answer) == 1,
+                    f"own answer {answer!r} is in {b.answers.count(answer)} slots of {q!r}")
         expected[(q, answer)] = expected.get((q, answer), 0) + 1
     for q, (n, b) in by_text.items():
         for k, a in enumerate(b.answers):
-            want = expected.get((q, a), 0) + (booths[n].votes[k] if n < len(booths) and k < len(booths[n].votes) else 0)
-            f.check(b.votes[k] == want, f"{q!r} answer {a!r}: {b.votes[k]} votes, callers cast {want}")
+            before = booths[n].votes[k] if n < len(booths) and k < len(booths[n].votes) else 0
+            want = expected.get((q, a), 0) + before
+            f.check(b.votes[k] == want,
+                    f"{q!r} answer {a!r}: {b.votes[k]} votes, callers cast {want}")
     full_q = by_text["Almost full of answers"][1]
     f.check(full_q.answer_count == 15, f"almost-full question has {full_q.answer_count} answers")
     own_full = sum(1 for v in votes if v[1] == "Almost full of answers" and v[3])
@@ -161,8 +164,10 @@ def one_round(r):
             continue
         log = open(path, "rb").read().decode("cp437")
         cast = sum(1 for who, *_ in votes if who == name)
-        f.check(f"{name} entering door" in log, f"{os.path.basename(path)}: no entering line for {name}")
-        f.check(log.count("entering door") == 1, f"{os.path.basename(path)}: shared by several calls")
+        f.check(f"{name} entering door" in log,
+                f"{os.path.basename(path)}: no entering line for {name}")
+        f.check(log.count("entering door") == 1,
+                f"{os.path.basename(path)}: shared by several calls")
         f.check(f"User has voted on {cast} question(s)" in log,
                 f"{os.path.basename(path)}: no 'User has voted on {cast} question(s)'")
         f.check("Exiting door with errorlevel 0" in log, f"{os.path.basename(path)}: no exit line")

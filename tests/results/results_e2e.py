@@ -280,7 +280,8 @@ def case_formats():
     same_as_golden(read(directory, "utf8.txt"), "results_fixture.utf8.txt")
 
     for name in ("TALLYBOX.txt", "utf8.txt"):
-        for line in read(directory, name).decode("cp437" if "TALLY" in name else "utf-8").splitlines():
+        text = read(directory, name).decode("cp437" if "TALLY" in name else "utf-8")
+        for line in text.splitlines():
             check(len(line) <= 79, "%s: a line of %d columns: %r" % (name, len(line), line))
 
     ansi = read(directory, "TALLYBOX.ans")
@@ -342,8 +343,8 @@ def case_hostile():
                   "%s: sequence %r" % (name, sequence))
     screen = ansi_screen(read(directory, "TALLYBOX.ans"))
     check(check_boxes(screen) == len(HOSTILE), "every box stays whole")
-    check_sauce(read(directory, "TALLYBOX.ans"), read(directory, "TALLYBOX.ans")
-               .split(b"\x1a")[0].count(b"\r\n"))
+    ans = read(directory, "TALLYBOX.ans")
+    check_sauce(ans, ans.split(b"\x1a")[0].count(b"\r\n"))
 
     document = validate_json(read(directory, "TALLYBOX.json"))
     check(document["questions"][0]["question"] == HOSTILE[0].decode("cp437"),
@@ -376,7 +377,8 @@ def case_secret():
             continue
         data = read(directory, name)
         for caller in VOTERS:
-            for form in (caller, caller.upper(), caller.lower(), json.dumps(caller.decode())[1:-1].encode()):
+            for form in (caller, caller.upper(), caller.lower(),
+                         json.dumps(caller.decode())[1:-1].encode()):
                 check(form not in data, "%s holds the caller name %r" % (name, caller))
         if name.startswith("anon"):
             for creator in creators:
@@ -396,8 +398,10 @@ BRIGHT = {"#000": "#555", "#a00": "#f55", "#0a0": "#5f5", "#a50": "#ff5", "#00a"
 
 def screen_page(screen, rows):
     """The first `rows` lines of a pyte screen as an HTML page in PC colours."""
-    out = ["<!DOCTYPE html><meta charset='utf-8'><style>body{margin:0;background:#000;overflow:hidden}"
-           "pre{margin:8px;font:16px/1.15 'DejaVu Sans Mono',monospace}span{display:inline-block;height:1.15em}</style><pre>"]
+    out = ["<!DOCTYPE html><meta charset='utf-8'><style>"
+           "body{margin:0;background:#000;overflow:hidden}"
+           "pre{margin:8px;font:16px/1.15 'DejaVu Sans Mono',monospace}"
+           "span{display:inline-block;height:1.15em}</style><pre>"]
     for y in range(rows):
         for x in range(screen.columns):
             cell = screen.buffer[y][x]
@@ -429,8 +433,8 @@ def case_pictures():
     shutil.rmtree(directory)
 
 
-CASES = {"formats": case_formats, "pictures": case_pictures, "html": case_html, "hostile": case_hostile,
-         "secret": case_secret}
+CASES = {"formats": case_formats, "pictures": case_pictures, "html": case_html,
+         "hostile": case_hostile, "secret": case_secret}
 
 
 def main():

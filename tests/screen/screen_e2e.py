@@ -123,10 +123,10 @@ class Demo:
 
     def keys(self, data, expect_lines):
         """Sends bytes and waits until the log holds `expect_lines` more lines."""
-        before = len([l for l in self.log_lines() if l])
+        before = len([line for line in self.log_lines() if line])
         os.write(self.fd, data)
-        self.wait_log(lambda lines: len([l for l in lines if l]) >= before + expect_lines)
-        return [l for l in self.log_lines() if l][before:]
+        self.wait_log(lambda lines: len([line for line in lines if line]) >= before + expect_lines)
+        return [line for line in self.log_lines() if line][before:]
 
     def wait_exit(self):
         end = time.time() + DEADLINE
@@ -196,7 +196,8 @@ def case_draw(program, term="xterm-256color"):
     d.wait(lambda: d.row(21).startswith("plain"), "the key's row")
     d.pump(0.2)
     check(d.received - first_frame < 100,
-          "one changed row took %d bytes (first frame %d)" % (d.received - first_frame, first_frame))
+          "one changed row took %d bytes (first frame %d)"
+          % (d.received - first_frame, first_frame))
     d.keys(b"h", 1)
     d.wait(lambda: d.screen.cursor.hidden, "the cursor to hide")
     d.keys(b"u", 1)

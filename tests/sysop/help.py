@@ -57,8 +57,8 @@ def documented(page, program):
     codes = set()
     for name in ("EXIT STATUS", "ERRORLEVELS"):
         text = sections.get(name, [])
-        codes |= {int(m) for l in text for m in re.findall(r"^\.B (\d+)$", l)}
-        codes |= exit_codes(" ".join(l for l in text if not l.startswith(".")))
+        codes |= {int(m) for line in text for m in re.findall(r"^\.B (\d+)$", line)}
+        codes |= exit_codes(" ".join(line for line in text if not line.startswith(".")))
     return commands, options, codes
 
 

@@ -72,11 +72,12 @@ class Cases:
             self.s.fail(f"{case}: ended by signal {-status if status else '?'}")
         bad = [w for w in SANITIZER if w in console]
         if bad:
-            self.s.fail(f"{case}: {bad[0]} in the output: {console[console.find(bad[0]) - 200:][:600]!r}")
+            around = console[console.find(bad[0]) - 200:][:600]
+            self.s.fail(f"{case}: {bad[0]} in the output: {around!r}")
 
     def door_case(self, case, data, keys=(), drop="door32", drop_text=None, drop_name="DOOR32.SYS",
-                  args=(), env_extra=None, name="Known caller 1", expect_status=None, wait_first=None,
-                  line="pty"):
+                  args=(), env_extra=None, name="Known caller 1", expect_status=None,
+                  wait_first=None, line="pty"):
         """Runs one call, plays `keys` (one chunk each, with a pause), gets out,
         and judges the end. Returns the Door (closed) for further checks."""
         env = door_env(data, dict({"TALLY_OPEN_WAIT": "2"}, **(env_extra or {})))
@@ -86,7 +87,8 @@ class Cases:
             os.makedirs(node_dir)
             open(os.path.join(node_dir, drop_name), "wb").write(drop_text)
             drop = None
-        d = Door(self.tallybox, self.s.work, 1, name, data, drop=drop, args=args, env=env, line=line)
+        d = Door(self.tallybox, self.s.work, 1, name, data, drop=drop, args=args, env=env,
+                 line=line)
         try:
             if wait_first:
                 d.expect(wait_first, 20)

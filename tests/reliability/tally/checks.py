@@ -34,18 +34,22 @@ def whole_files(data_dir, base, failures):
         path = os.path.join(data_dir, base + ext)
         if os.path.exists(path):
             length = os.path.getsize(path)
-            failures.check(length % size == 0, f"{base}{ext} is {length} bytes, not a multiple of {size}")
+            failures.check(length % size == 0,
+                           f"{base}{ext} is {length} bytes, not a multiple of {size}")
 
 
 def sound_booths(booths, failures):
     """Every record as the door keeps it: counts in range, totals that add up."""
     for n, b in enumerate(booths):
-        failures.check(0 <= b.answer_count <= records.MAX_ANSWERS, f"record {n}: answer_count {b.answer_count}")
-        failures.check(b.total_votes == sum(b.votes), f"record {n} ({b.question!r}): total {b.total_votes} != sum {sum(b.votes)}")
+        failures.check(0 <= b.answer_count <= records.MAX_ANSWERS,
+                       f"record {n}: answer_count {b.answer_count}")
+        failures.check(b.total_votes == sum(b.votes),
+                       f"record {n} ({b.question!r}): total {b.total_votes} != sum {sum(b.votes)}")
         failures.check(all(v >= 0 for v in b.votes), f"record {n}: negative votes {b.votes}")
         for flag in ("allow_add", "mandatory", "deleted"):
             failures.check(getattr(b, flag) in (0, 1), f"record {n}: {flag} = {getattr(b, flag)}")
-    failures.check(len(booths) <= records.MAX_BOOTHS, f"{len(booths)} booth records (limit {records.MAX_BOOTHS})")
+    failures.check(len(booths) <= records.MAX_BOOTHS,
+                   f"{len(booths)} booth records (limit {records.MAX_BOOTHS})")
 
 
 def one_record_per_name(voters, failures):

@@ -76,7 +76,8 @@ class Door(Terminal):
     def console_text(self):
         """What the door wrote to its local console (standard error)."""
         try:
-            return open(os.path.join(self.dir, "console.txt"), "rb").read().decode("cp437", "replace")
+            with open(os.path.join(self.dir, "console.txt"), "rb") as console:
+                return console.read().decode("cp437", "replace")
         except FileNotFoundError:
             return ""
 

@@ -10,7 +10,6 @@ import threading
 import traceback
 
 
-
 class Scenario:
     def __init__(self, title):
         p = argparse.ArgumentParser(description=title)

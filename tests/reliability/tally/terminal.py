@@ -17,7 +17,8 @@ import time
 import pyte
 
 # ANSI sequences, and the AVATAR colour (^V ^A attr) and repeat (^Y ch n) codes.
-_ESCAPES = re.compile(r"\x1b(\[[0-9;?=<>]*[ -/]*[@-~]|[()][0-9A-Za-z]|[@-Z\\-_])|\x16\x01.|\x19..", re.S)
+_ESCAPES = re.compile(r"\x1b(\[[0-9;?=<>]*[ -/]*[@-~]|[()][0-9A-Za-z]|[@-Z\\-_])|\x16\x01.|\x19..",
+                      re.S)
 
 
 class Timeout(Exception):
