@@ -27,7 +27,6 @@ NetExit hold_base(const NetConfig& config, const std::string& data_dir, const st
     const int error = errno;
     const std::string line = base + ": " + dos_failure_text("open", held.booth_path, opened, error);
     net_log(line);
-    std::fprintf(stderr, "tallynet: %s\n", line.c_str());
     return net_exit_io;
   }
   if (!read_held_booths(held.booth, held.records)) {

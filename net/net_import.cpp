@@ -376,7 +376,6 @@ NetExit run_import(const NetConfig& config, const std::string& data_dir, std::ti
                              "\": " + std::strerror(error) +
                              "; check the Inbound line of TALLYNET.CFG";
     net_log(line);
-    std::fprintf(stderr, "tallynet: %s\n", line.c_str());
     return net_exit_config;
   }
   NetExit result = net_exit_done;
