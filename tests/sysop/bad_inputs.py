@@ -10,8 +10,10 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 import failures  # noqa: E402
-from failures import CALL_ENDS, check, door32, run, scratch, write  # noqa: E402
-from tally.programs import require  # noqa: E402
+from failures import CALL_ENDS, DEMOTE, PERMISSIONS_COUNT, check, door32, run, scratch, write  # noqa: E402,E501
+from tally.programs import program, require  # noqa: E402
+from tally.records import Booth, write_booths  # noqa: E402
+from tally.terminal import Terminal  # noqa: E402
 
 PROGRAMS = ["tallybox", "tallymaint", "tallyresults", "tallynet"]
 
@@ -104,6 +106,51 @@ def door_cases():
               run("tallybox", ["-D" + d, "-S" + d], d, stdin=b"\rQ"), 11, "EXITINFO.BBS")
     if os.path.exists(os.path.join(d, "TALLYBOX.USR")):
         failures.failures.append("tallybox: a caller was registered from noise")
+
+    vote_in_read_only_directory()
+
+
+def vote_in_read_only_directory():
+    """A data directory the door's user cannot write, its files writable: the
+    caller keeps the door's text, the sysop is told it is the directory."""
+    if not PERMISSIONS_COUNT:
+        print("skip tallybox: read-only data directory: root, and nobody cannot reach it")
+        return
+    d = scratch()
+    door32(d)
+    write_booths(os.path.join(d, "TALLYBOX.QST"), [Booth("Lunch?", ["Soup", "Salad"])])
+    os.chmod(os.path.join(d, "TALLYBOX.QST"), 0o666)
+    for name in ("TALLYBOX.USR", "TALLY001.LOG"):
+        write(os.path.join(d, name))
+    os.chmod(d, 0o555)
+    demote = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if DEMOTE else []
+    env = {k: v for k, v in os.environ.items() if k not in ("TALLY", "tally", "TASK")}
+    err = os.path.join(scratch(), "stderr")
+    t = Terminal(demote + [program("tallybox"), "-D" + d, "-S" + d], d, env, stderr_path=err)
+    try:
+        t.expect("Press [ENTER]")
+        t.send("\r")
+        t.expect("Please Select")
+        t.send("V")
+        t.expect("Choose a question")
+        t.send("1")
+        t.expect("Enter answer number")
+        t.send("1\r")
+        t.expect("Unable to write question to file.")
+        t.expect("Press [ENTER]")
+        t.send("\r")
+        t.expect("Please Select")
+        t.send("Q")
+        t.wait(10)
+    finally:
+        t.close()
+    with open(err, "rb") as f:
+        text = f.read().decode("cp437")
+    want = 'the data directory "%s" does not let the door\'s user make files in it' % d
+    if want not in text or want not in log_of(d):
+        failures.failures.append("tallybox: read-only data directory not named: %s" % text)
+    else:
+        print("ok   tallybox: a vote in a data directory the door cannot write to")
 
 
 def net_config(d, inbound):
