@@ -385,6 +385,16 @@ int seal_backup(Console& console, const MaintNames& names, PendingBackup& pendin
   return maint_exit_completed;
 }
 
+void tell_backup_kept(Console& console, const MaintNames& names, const PendingBackup& pending) {
+  if (pending.placed) {
+    console_printf(console,
+                   "\n\r \376 Kept the pair it replaced as \"%s\" (RESTORE 1 puts it back)",
+                   shown_name(names, 1).c_str());
+  } else if (!pending.made && backup_setting(names.booth_file).keep == 0) {
+    console_write(console, "\n\r \376 No backup kept: KeepBackups is 0");
+  }
+}
+
 int place_backup(Console& console, const MaintNames& names, PendingBackup& pending) {
   if (!pending.made || pending.placed) return maint_exit_completed;
   const std::string temp = backup_name(pending.files->booth, 0);

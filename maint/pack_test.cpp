@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "maint/backup_file.h"
 #include "platform/dos_file.h"
 #include "tools/progress_line.h"
 #include "tools/testing/tool_fixtures.h"
@@ -100,7 +101,9 @@ TEST(Pack, SixBoothsTwoDeletedWritesTheLinesInOrder) {
                                   "\n\r \u25a0 Pack Tallybox User Database file \"" + u + "\"" +
                                   "\n\r \u25a0 Open \"" + u + "\" for read" +
                                   "\n\r \u25a0 Total 1 User Record(s) Detected" +
-                                  "\n\r \u25a0 Total 1 User Record processed");
+                                  "\n\r \u25a0 Total 1 User Record processed" +
+                                  "\n\r \u25a0 Kept the pair it replaced as \"" +
+                                  backup_name(q, 1) + "\" (RESTORE 1 puts it back)");
 }
 
 TEST(Pack, OnATerminalOneProgressLineIsRewrittenAtMostTenTimesASecond) {

@@ -73,8 +73,16 @@ int commit_new_booths(Console& console, const MaintNames& names, const BoardFile
   pack_step_done();
   // Stopped here, the .UTM waits beside the new booth file for the next
   // program to put it in place.
-  if (!durable) return replacement_failed(console, "write to", names.booth_file);
+  if (!durable) {
+    return failed_after_change(console, replacement_failed(console, "write to", names.booth_file));
+  }
   return maint_exit_completed;
+}
+
+int failed_after_change(Console& console, int code) {
+  if (code != maint_exit_file_operation_failed) return code;
+  console_write(console, "\n\r \376 The new booth file is in place already: the board was changed");
+  return maint_exit_failed_after_change;
 }
 
 int replacement_failed(Console& console, const char* what, const std::string& name) {

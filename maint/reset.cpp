@@ -80,10 +80,13 @@ int reset_database(Console& console, const MaintNames& names) {
   }
   if (removed) {
     console_printf(console, "\n\r \376 Removed USER file \"%s\"", names.voter_file.c_str());
-    return place_backup(console, names, backup);
+    const int placed = failed_after_change(console, place_backup(console, names, backup));
+    if (placed == maint_exit_completed) tell_backup_kept(console, names, backup);
+    return placed;
   }
   console_printf(console, "\n\r \376 Unable to Remove USER file \"%s\"", names.voter_file.c_str());
   // Without a voter file no caller has a recorded vote: the reset is complete.
-  const int placed = place_backup(console, names, backup);
+  const int placed = failed_after_change(console, place_backup(console, names, backup));
+  if (placed == maint_exit_completed) tell_backup_kept(console, names, backup);
   return pair.voters.is_open() ? maint_exit_voter_not_removable : placed;
 }

@@ -159,7 +159,8 @@ int restore_database(Console& console, const MaintNames& names, int number) {
     // A failed rename leaves the .UTM: the next program to hold the booth
     // file puts it in place.
     if (dos_replace(files.voter_temp, files.voter) != DosStatus::ok) {
-      return replacement_failed(console, "rename", names.voter_temp_file);
+      return failed_after_change(console,
+                                 replacement_failed(console, "rename", names.voter_temp_file));
     }
     pack_step_done();
     if (!header.has_voters) {
@@ -176,7 +177,7 @@ int restore_database(Console& console, const MaintNames& names, int number) {
   console_printf(console, "\n\r \376 Restored \"%s\" and \"%s\" from \"%s\"",
                  names.booth_file.c_str(), names.voter_file.c_str(), shown.c_str());
   if (!kept.made) return maint_exit_completed;
-  refused = place_backup(console, names, kept);
+  refused = failed_after_change(console, place_backup(console, names, kept));
   if (refused != maint_exit_completed) return refused;
   console_printf(console,
                  "\n\r \376 Kept the pair it replaced as \"%s\" (RESTORE 1 puts it back);"

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 
+#include <regex>
+
 #include "common/booth_record.h"
 #include "tools/testing/tool_fixtures.h"
 
@@ -87,10 +89,13 @@ TEST(Processes, PackOfAFullDatabaseToAPipeWritesTheSummaryLinesOnly) {
   EXPECT_EQ(packed.exit_code, 0);
   EXPECT_EQ(packed.output.find(" . "), std::string::npos);
   EXPECT_EQ(packed.output.find("of 400 User Record(s)"), std::string::npos);
+  // A pipe is a log: each line dated, without CRs, the backup named last.
   const std::string last =
-      "Total 400 User Record(s) Detected\n\r \u25a0 Total 400 User Record processed\n\r";
-  ASSERT_GE(packed.output.size(), last.size());
-  EXPECT_EQ(packed.output.substr(packed.output.size() - last.size()), last);
+      " \u25a0 Total 400 User Record processed\n"
+      "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d  \u25a0 Kept the pair it replaced as "
+      "\"TALLYBOX.B01\" \\(RESTORE 1 puts it back\\)\n$";
+  EXPECT_TRUE(std::regex_search(packed.output, std::regex(last))) << packed.output;
+  EXPECT_EQ(packed.output.find('\r'), std::string::npos);
   EXPECT_EQ(data.read("TALLYBOX.QST").size(), 100 * BoothRecordSize);
   std::string voters = data.read("TALLYBOX.USR");
   ASSERT_EQ(voters.size(), 400 * VoterRecordSize);
