@@ -33,7 +33,7 @@
 #include "maint/backup_file.h"
 #include "maint/maint_command.h"
 #include "maint/pack.h"
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 namespace {
 

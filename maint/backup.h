@@ -34,7 +34,7 @@
 #include "maint/backup_file.h"
 #include "maint/maint_command.h"
 #include "maint/pair_open.h"
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 /// A backup made and waiting for the commit.
 struct PendingBackup {

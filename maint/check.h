@@ -5,8 +5,8 @@
 #pragma once
 
 #include "maint/maint_command.h"
-#include "tools/console.h"
 #include "tools/shared_read.h"
+#include "tools/tool_console.h"
 
 enum CheckExit {
   check_exit_sound = 0,

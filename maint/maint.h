@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 /// Runs the whole program on `args` (args[0] is the program's path as the
 /// system passed it) and returns its exit code (MaintExit, maint_names.h).

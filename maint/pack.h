@@ -16,7 +16,7 @@
 #pragma once
 
 #include "maint/maint_command.h"
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 /// Runs PACK on the files named in `names` and returns a MaintExit code.
 int pack_database(Console& console, const MaintNames& names);

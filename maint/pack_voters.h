@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/dos_file.h"
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 /// Where the marks of every caller come from once the booths at `dropped`
 /// (positions of the old booth file, ascending) are gone: entry j is the old

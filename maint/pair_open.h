@@ -6,7 +6,7 @@
 #include "common/board_files.h"
 #include "maint/maint_command.h"
 #include "platform/dos_file.h"
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 // Closes its file however the run ends.
 struct OpenFile {

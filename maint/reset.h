@@ -10,7 +10,7 @@
 #pragma once
 
 #include "maint/maint_command.h"
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 /// Runs RESET on the files named in `names` and returns a MaintExit code.
 int reset_database(Console& console, const MaintNames& names);

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "maint/maint_command.h"
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 /// Runs RESTORE of backup `number` on the files named in `names` and returns
 /// a MaintExit code.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 /// Exit codes of tallyresults.
 enum ResultsExit {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 /// Exit codes of talldoor.
 enum DoorSysExit {

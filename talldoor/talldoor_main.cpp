@@ -4,7 +4,7 @@
 
 #include "common/program_help.h"
 #include "talldoor/door_sys_edit.h"
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 int main(int argc, char** argv) {
   if (auto code =

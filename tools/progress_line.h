@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 struct ProgressLine {
   using Clock = std::chrono::steady_clock;

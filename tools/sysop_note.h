@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/dos_status.h"
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 /// Writes "<program>: <text>" and a line end to standard error, after what
 /// the console has gathered (so that the two keep their order on one

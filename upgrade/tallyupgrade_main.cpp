@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "common/program_help.h"
-#include "tools/console.h"
+#include "tools/tool_console.h"
 #include "upgrade/upgrade.h"
 
 int main(int argc, char** argv) {

@@ -8,7 +8,7 @@
 
 #include "common/booth_record.h"
 #include "common/v1_booth_file.h"
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 /// Exit codes of tallyupgrade.
 enum UpgradeExit {

@@ -16,7 +16,7 @@
 
 #include "common/step_seam.h"
 #include "maint/maint.h"
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // ANSI rendering of the PC console calls, and CP437 to UTF-8.
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 #include <unistd.h>
 
