@@ -95,7 +95,7 @@ void BM_Pack(benchmark::State& state) {
   PackFixture& f = fixture();
   // tallymaint works in its data directory, on names relative to it.
   if (::chdir(f.dir.c_str()) != 0) state.SkipWithError("no data directory");
-  Console console;
+  ToolConsole console;
   console.fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   const MaintNames names = maint_names("");
   for (auto _ : state) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-int refused(Console& console, const char* what, const std::string& name, int error) {
+int refused(ToolConsole& console, const char* what, const std::string& name, int error) {
   console_printf(console, "\n\r \376 Unable to %s \"%s\", Program Terminated", what, name.c_str());
   if (error != 0) console_printf(console, "\n\r \376 Reason: %s", std::strerror(error));
   console_write(console,
@@ -147,7 +147,7 @@ bool place_as_newest(const std::string& booth, const std::string& made, int keep
 
 }  // namespace
 
-int settle_backups(Console& console, const MaintNames& names, const BoardFiles& files) {
+int settle_backups(ToolConsole& console, const MaintNames& names, const BoardFiles& files) {
   const int keep = backup_setting(names.booth_file).keep;
   const std::string doomed = backup_name(files.booth, -1);
   if (ours(doomed) && !take_apart(doomed)) {
@@ -249,8 +249,9 @@ DosStatus create_voter_temp(PendingBackup& pending, const std::string& voter_tem
   return dos_create_new(voter_temp, file);
 }
 
-int start_backup(Console& console, const MaintNames& names, const BoardFiles& files, HeldPair& pair,
-                 bool voters_replaced, PendingBackup& pending, bool voter_sum_follows) {
+int start_backup(ToolConsole& console, const MaintNames& names, const BoardFiles& files,
+                 HeldPair& pair, bool voters_replaced, PendingBackup& pending,
+                 bool voter_sum_follows) {
   const BackupSetting setting = backup_setting(names.booth_file);
   if (!setting.ignored.empty()) {
     console_printf(console, "\n\r \376 Ignored %s: not a number from 0 to %d, keep %d backups",
@@ -356,7 +357,7 @@ int start_backup(Console& console, const MaintNames& names, const BoardFiles& fi
   return maint_exit_completed;
 }
 
-int seal_backup(Console& console, const MaintNames& names, PendingBackup& pending,
+int seal_backup(ToolConsole& console, const MaintNames& names, PendingBackup& pending,
                 const std::uint32_t* voter_crc) {
   if (!pending.made) return maint_exit_completed;
   if (!pending.voter_sum_known) {
@@ -385,7 +386,7 @@ int seal_backup(Console& console, const MaintNames& names, PendingBackup& pendin
   return maint_exit_completed;
 }
 
-int place_backup(Console& console, const MaintNames& names, PendingBackup& pending) {
+int place_backup(ToolConsole& console, const MaintNames& names, PendingBackup& pending) {
   if (!pending.made || pending.placed) return maint_exit_completed;
   const std::string temp = backup_name(pending.files->booth, 0);
   // Never a backup that a program could still write to.

@@ -54,7 +54,7 @@ TEST(BackupSide, ABackupWithoutASideFileRestoresAndRenewsThePresentOne) {
                          : plant_backup(base.backup(1), old));
     base.dir.write("VOTE.NET", bytes_of(side_with("After the backup")));
 
-    Console restoring = console_capture();
+    ToolConsole restoring = console_capture();
     ASSERT_EQ(restore_database(restoring, base.names, 1), maint_exit_completed)
         << restoring.captured;
     EXPECT_EQ(base.dir.read("VOTE.QST"), old.booths);
@@ -77,10 +77,10 @@ TEST(BackupSide, CheckFindsNothingInWholeBackupsOfEitherForm) {
   Base base;
   base.dir.write("VOTE.QST", booth_file_bytes(4, {1}));
   base.dir.write("VOTE.NET", bytes_of(side_with("At the PACK")));
-  Console console = console_capture();
+  ToolConsole console = console_capture();
   ASSERT_EQ(pack_database(console, base.names), maint_exit_completed) << console.captured;
   ASSERT_TRUE(plant_single_file_backup(base.backup(2), pair_of(booth_file_bytes(2, {}), nullptr)));
-  Console checking = console_capture();
+  ToolConsole checking = console_capture();
   EXPECT_EQ(check_database(checking, base.names, 0), check_exit_sound) << checking.captured;
 }
 
@@ -90,7 +90,7 @@ TEST(BackupSide, PackKeepsTheSideFileAndRestorePutsThatOneBack) {
   base.dir.write("VOTE.USR", voter_file_bytes(2));
   const std::string at_pack = bytes_of(side_with("At the PACK"));
   base.dir.write("VOTE.NET", at_pack);
-  Console console = console_capture();
+  ToolConsole console = console_capture();
   ASSERT_EQ(pack_database(console, base.names), maint_exit_completed) << console.captured;
   EXPECT_EQ(base.dir.read("VOTE.B01/BOOTHS.NET"), at_pack);
   EXPECT_EQ(base.dir.read("VOTE.B01/MANIFEST").size(), BackupManifestWithSideSize);
@@ -106,7 +106,7 @@ TEST(BackupSide, PackKeepsTheSideFileAndRestorePutsThatOneBack) {
   EXPECT_EQ(base.dir.read("VOTE.B01/BOOTHS.NET"), at_pack);
   EXPECT_EQ(kept_pair(base.backup(1)).whole, true);
 
-  Console restoring = console_capture();
+  ToolConsole restoring = console_capture();
   ASSERT_EQ(restore_database(restoring, base.names, 1), maint_exit_completed) << restoring.captured;
   const SideState back = read_back(base.dir);
   EXPECT_TRUE(back.fresh);
@@ -127,7 +127,7 @@ TEST(BackupSide, ADamagedOrMissingSideFileInABackupRefusesTheRestore) {
     Base base;
     base.dir.write("VOTE.QST", booth_file_bytes(4, {1}));
     base.dir.write("VOTE.NET", bytes_of(side_with("At the PACK")));
-    Console console = console_capture();
+    ToolConsole console = console_capture();
     ASSERT_EQ(pack_database(console, base.names), maint_exit_completed) << console.captured;
     const std::string kept = base.backup(1) + "/BOOTHS.NET";
     std::string bytes = base.dir.read("VOTE.B01/BOOTHS.NET");
@@ -151,13 +151,13 @@ TEST(BackupSide, ADamagedOrMissingSideFileInABackupRefusesTheRestore) {
     }
     const std::string live = base.dir.read("VOTE.QST");
     const std::string side = base.dir.read("VOTE.NET");
-    Console restoring = console_capture();
+    ToolConsole restoring = console_capture();
     EXPECT_EQ(restore_database(restoring, base.names, 1), maint_exit_backup_not_usable)
         << restoring.captured;
     EXPECT_EQ(base.dir.read("VOTE.QST"), live) << "nothing changed";
     EXPECT_EQ(base.dir.read("VOTE.NET"), side) << "nothing changed";
     // CHECK finds it before a RESTORE needs it (only where the sums tell).
-    Console checking = console_capture();
+    ToolConsole checking = console_capture();
     const int checked = check_database(checking, base.names, 0);
     if (name != "not a side file") {
       EXPECT_EQ(checked, check_exit_findings) << checking.captured;
@@ -184,7 +184,7 @@ TEST(BackupSide, ARestoredNetworkedBaseConvergesWithinTwoRoundsAndReusesNoId) {
   BoothRecord dropped = booth("Dropped here", 699);
   dropped.deleted = 1;  // for the PACK to have a record to drop
   net.add_record(Restored, dropped);
-  Console console = console_capture();
+  ToolConsole console = console_capture();
   ASSERT_EQ(pack_database(console, names), maint_exit_completed) << console.captured;
   ASSERT_TRUE(dos_file_exists(data + "/NETVOTE.B01/BOOTHS.NET")) << console.captured;
 
@@ -197,7 +197,7 @@ TEST(BackupSide, ARestoredNetworkedBaseConvergesWithinTwoRoundsAndReusesNoId) {
   const std::set<QuestionId> before = net.own_ids(Restored);
   ASSERT_EQ(before.size(), 2u);
 
-  Console restoring = console_capture();
+  ToolConsole restoring = console_capture();
   ASSERT_EQ(restore_database(restoring, names, 1), maint_exit_completed) << restoring.captured;
   EXPECT_FALSE(net.record(Restored, "After the backup")) << "the booth file is the backup's";
   net.add_record(Restored, booth("After the restore", 703, 1));

@@ -44,17 +44,17 @@ struct Board {
   }
 };
 
-using MaintRun = int (*)(Console&, const MaintNames&);
+using MaintRun = int (*)(ToolConsole&, const MaintNames&);
 
 int run(MaintRun command, const Board& board) {
-  Console console = console_capture();
+  ToolConsole console = console_capture();
   const int code = command(console, board.names);
   EXPECT_EQ(code, maint_exit_completed) << console.captured;
   return code;
 }
 
 int restore(const Board& board, int n, std::string* output = nullptr) {
-  Console console = console_capture();
+  ToolConsole console = console_capture();
   const int code = restore_database(console, board.names, n);
   if (output != nullptr) *output = console.captured;
   return code;
@@ -154,7 +154,7 @@ TEST(Backup, AValueThatIsNoNumberKeepsTheDefaultAndSaysSo) {
     Board board;
     board.write(board_booths(1), nullptr);
     BackupsSetTo odd(value);
-    Console console = console_capture();
+    ToolConsole console = console_capture();
     EXPECT_EQ(reset_database(console, board.names), maint_exit_completed) << value;
     EXPECT_NE(console.captured.find("Ignored TALLY_BACKUPS \"" + std::string(value) + "\""),
               std::string::npos)
@@ -239,7 +239,7 @@ TEST(Backup, ABackupThatCannotBeMadeStopsTheRunBeforeAnythingChanges) {
   elsewhere.write("target", "untouched");
   ASSERT_EQ(::symlink((elsewhere / "target").c_str(), (board.dir / "VOTE.BTM").c_str()), 0);
   for (MaintRun command : {pack_database, reset_database}) {
-    Console console = console_capture();
+    ToolConsole console = console_capture();
     EXPECT_EQ(command(console, board.names), maint_exit_file_operation_failed);
     EXPECT_NE(console.captured.find("Unable to create \"" + board.dir / "VOTE.BTM\""),
               std::string::npos)
@@ -475,7 +475,7 @@ struct PackBetweenOpenAndLock {
     if (packed || path.size() < 4 || path.compare(path.size() - 4, 4, ext) != 0) return;
     packed = true;
     dos_set_open_seam(nullptr);
-    Console console = console_capture();
+    ToolConsole console = console_capture();
     EXPECT_EQ(pack_database(console, *names), maint_exit_completed) << console.captured;
   }
 };

@@ -23,7 +23,7 @@ struct ReadFile {
   ~ReadFile() { dos_close(file); }
 };
 
-int unreadable(Console& console, const std::string& name, DosStatus status) {
+int unreadable(ToolConsole& console, const std::string& name, DosStatus status) {
   console_printf(console, "\n\r \376 Error Opening \"%s\" (%s), Program Terminated", name.c_str(),
                  dos_status_name(status));
   return check_exit_unreadable;
@@ -57,7 +57,7 @@ void check_backups(const std::string& booth, CheckFindings& findings) {
 
 }  // namespace
 
-int check_database(Console& console, const MaintNames& names, int wait_seconds) {
+int check_database(ToolConsole& console, const MaintNames& names, int wait_seconds) {
   console_printf(console, "\n\r \376 Check Tallybox Voting Booth Database file \"%s\"",
                  names.booth_file.c_str());
   ReadFile booth;

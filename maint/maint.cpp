@@ -18,7 +18,7 @@
 
 namespace {
 
-void write_usage(Console& console, const std::string& program) {
+void write_usage(ToolConsole& console, const std::string& program) {
   console_colour(console, pc_light_red);
   console_write(console, "\n\r \376 Invalid Command Line Processor");
   console_colour(console, pc_yellow);
@@ -37,7 +37,7 @@ void write_usage(Console& console, const std::string& program) {
 // The data directory from TALLY, else tally; without either the current one.
 // A value that names no directory stops the run: working in the current
 // directory instead would pack or reset whatever board happens to lie there.
-bool enter_data_directory(Console& console) {
+bool enter_data_directory(ToolConsole& console) {
   const char* variable = "TALLY";
   std::optional<std::string> value = dos_getenv(variable);
   if (!value) {
@@ -64,7 +64,7 @@ bool enter_data_directory(Console& console) {
   return false;
 }
 
-int run_restore(Console& console, const std::vector<std::string>& args) {
+int run_restore(ToolConsole& console, const std::vector<std::string>& args) {
   const RestoreArguments restore = restore_arguments(args);
   if (restore.number == 0) {
     console_printf(console,
@@ -77,7 +77,7 @@ int run_restore(Console& console, const std::vector<std::string>& args) {
 
 }  // namespace
 
-int run_tallymaint(Console& console, const std::vector<std::string>& args) {
+int run_tallymaint(ToolConsole& console, const std::vector<std::string>& args) {
   detect_multitasker();
   console_clear(console);
   write_maint_banner(console);

@@ -84,7 +84,7 @@ std::string run_in(const std::string& start, const std::string& data_dir,
   } else {
     setenv("TALLY", data_dir.c_str(), 1);
   }
-  Console console = console_capture();
+  ToolConsole console = console_capture();
   exit_code = run_tallymaint(console, args);
   std::string after = dos_current_directory();
   unsetenv("TALLY");

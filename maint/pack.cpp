@@ -23,7 +23,7 @@ const char* const VoterHeading = "\n\r \376 Pack Tallybox User Database file \"%
 
 }  // namespace
 
-int pack_database(Console& console, const MaintNames& names) {
+int pack_database(ToolConsole& console, const MaintNames& names) {
   console_printf(console, "\n\r \376 Pack Tallybox Voting Booth Database file \"%s\"",
                  names.booth_file.c_str());
   const BoardFiles files = board_files(kept_name(names.booth_file), kept_name(names.voter_file));

@@ -94,7 +94,7 @@ bool pack_killed_after(const MaintNames& names, int step) {
   if (child == 0) {
     stop_at_step = step;
     pack_set_step_seam(stop_dead);
-    Console console = console_capture();
+    ToolConsole console = console_capture();
     pack_database(console, names);
     _exit(0);
   }
@@ -121,7 +121,7 @@ void expect_one_pair(const CrashFiles& files, const std::string& when) {
 }
 
 void expect_packed(const CrashFiles& files, const std::string& when) {
-  Console console = console_capture();
+  ToolConsole console = console_capture();
   EXPECT_EQ(pack_database(console, files.names), maint_exit_completed) << when << console.captured;
   EXPECT_TRUE(files.read("VOTE.QST") == files.new_booths) << when;
   EXPECT_TRUE(files.read("VOTE.USR") == files.new_voters) << when;
@@ -186,7 +186,7 @@ TEST(PackCrash, AnotherProgramHoldingTheBoothFileIsWaitedForThenReported) {
   DosFile editor;  // tallyedit holds its booth file for its whole run
   ASSERT_EQ(dos_open(files.names.booth_file, "r+b", editor), DosStatus::ok);
   ::setenv("TALLY_OPEN_WAIT", "1", 1);
-  Console console = console_capture();
+  ToolConsole console = console_capture();
   EXPECT_EQ(pack_database(console, files.names), maint_exit_booth_not_openable);
   ::unsetenv("TALLY_OPEN_WAIT");
   dos_close(editor);

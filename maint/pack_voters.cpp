@@ -74,7 +74,7 @@ void move_marks(const std::vector<std::uint8_t>& kept, const std::uint8_t* old_m
   std::memcpy(new_marks, moved, MaxBoothRecords);
 }
 
-VoterPass write_renumbered_voters(Console& console, DosFile& voters, DosFile& target,
+VoterPass write_renumbered_voters(ToolConsole& console, DosFile& voters, DosFile& target,
                                   const std::vector<std::int64_t>& dropped, std::int64_t records,
                                   std::uint32_t& crc) {
   crc = 0;

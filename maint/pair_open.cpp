@@ -9,7 +9,7 @@
 
 namespace {
 
-int error_opening(Console& console, const std::string& name, DosStatus status, int error,
+int error_opening(ToolConsole& console, const std::string& name, DosStatus status, int error,
                   int exit_code) {
   console_printf(console, "\n\r \376 Error Opening \"%s\", Program Terminated", name.c_str());
   console_printf(console, "\n\r \376 Reason: %s", open_failure_reason(status, error).c_str());
@@ -18,7 +18,7 @@ int error_opening(Console& console, const std::string& name, DosStatus status, i
 
 }  // namespace
 
-int hold_booths(Console& console, const MaintNames& names, const BoardFiles& files,
+int hold_booths(ToolConsole& console, const MaintNames& names, const BoardFiles& files,
                 HeldPair& pair) {
   errno = 0;
   const BoothOpened opened =
@@ -38,8 +38,8 @@ int hold_booths(Console& console, const MaintNames& names, const BoardFiles& fil
   return maint_exit_completed;
 }
 
-int hold_voters(Console& console, const MaintNames& names, const BoardFiles& files, HeldPair& pair,
-                const char* heading) {
+int hold_voters(ToolConsole& console, const MaintNames& names, const BoardFiles& files,
+                HeldPair& pair, const char* heading) {
   errno = 0;
   const DosStatus status = open_held_file(files.voter, "r+b", pair.voters.file);
   if (status == DosStatus::ok || status == DosStatus::not_found) return maint_exit_completed;
@@ -59,7 +59,7 @@ NewPair::~NewPair() {
   }
 }
 
-int commit_new_booths(Console& console, const MaintNames& names, const BoardFiles& files,
+int commit_new_booths(ToolConsole& console, const MaintNames& names, const BoardFiles& files,
                       NewPair& made) {
   const bool named = dos_sync_directory(files.booth_temp) == DosStatus::ok;
   pack_step_done();
@@ -77,7 +77,7 @@ int commit_new_booths(Console& console, const MaintNames& names, const BoardFile
   return maint_exit_completed;
 }
 
-int replacement_failed(Console& console, const char* what, const std::string& name) {
+int replacement_failed(ToolConsole& console, const char* what, const std::string& name) {
   const int error = errno;
   console_printf(console, "\n\r \376 Unable to %s \"%s\", Program Terminated", what, name.c_str());
   if (error != 0) console_printf(console, "\n\r \376 Reason: %s", std::strerror(error));

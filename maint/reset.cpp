@@ -32,7 +32,7 @@ bool write_reset_copy(DosFile& booths, DosFile& target, int& count) {
 
 }  // namespace
 
-int reset_database(Console& console, const MaintNames& names) {
+int reset_database(ToolConsole& console, const MaintNames& names) {
   console_printf(console, "\n\r \376 RESET Tallybox Voting Booth Database file \"%s\"",
                  names.booth_file.c_str());
   const BoardFiles files = board_files(kept_name(names.booth_file), kept_name(names.voter_file));

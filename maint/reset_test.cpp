@@ -29,7 +29,7 @@ TEST(Reset, ClearsEveryCounterKeepsEverythingElseAndRemovesTheVoterFile) {
   std::string booths = booth_file_bytes(4, {1}) + booth_bytes(4, false).substr(0, 560);
   files.dir.write("VOTE.QST", booths);
   files.dir.write("VOTE.USR", voter_file_bytes(2));
-  Console console = console_capture();
+  ToolConsole console = console_capture();
   EXPECT_EQ(reset_database(console, files.names), maint_exit_completed);
   std::string after = files.dir.read("VOTE.QST");
   EXPECT_EQ(after, without_counters(booths));
@@ -46,7 +46,7 @@ TEST(Reset, WithoutAVoterFileTheCountersAreResetAndTheRunCompletes) {
   ResetFiles files;
   std::string booths = booth_file_bytes(3, {});
   files.dir.write("VOTE.QST", booths);
-  Console console = console_capture();
+  ToolConsole console = console_capture();
   EXPECT_EQ(reset_database(console, files.names), maint_exit_completed);
   EXPECT_EQ(files.dir.read("VOTE.QST"), without_counters(booths));
   EXPECT_NE(console.captured.find("\n\r \u25a0 Unable to Remove USER file \"" +
@@ -62,7 +62,7 @@ TEST(Reset, AVoterFileHeldTooLongChangesNothing) {
   DosFile door_node;
   ASSERT_EQ(dos_open(files.names.voter_file, "r+b", door_node), DosStatus::ok);
   ::setenv("TALLY_OPEN_WAIT", "1", 1);
-  Console console = console_capture();
+  ToolConsole console = console_capture();
   EXPECT_EQ(reset_database(console, files.names), maint_exit_voter_not_openable);
   ::unsetenv("TALLY_OPEN_WAIT");
   dos_close(door_node);
@@ -75,7 +75,7 @@ TEST(Reset, AVoterFileHeldTooLongChangesNothing) {
 TEST(Reset, ChangesNothingWhenTheBoothFileCannotBeUsed) {
   ResetFiles files;
   files.dir.write("VOTE.USR", voter_file_bytes(2));
-  Console missing = console_capture();
+  ToolConsole missing = console_capture();
   EXPECT_EQ(reset_database(missing, files.names), maint_exit_booth_not_openable);
   EXPECT_NE(
       missing.captured.find("Error Opening \"" + files.names.booth_file + "\", Program Terminated"),
@@ -95,7 +95,7 @@ TEST(Reset, SettlesAnInterruptedRunFirst) {
     dir.write("VOTE.QST", booths);
     dir.write("VOTE.USR", voter_file_bytes(2));
     dir.write(left, "left");
-    Console console = console_capture();
+    ToolConsole console = console_capture();
     EXPECT_EQ(reset_database(console, names), maint_exit_completed) << left << console.captured;
     EXPECT_NE(console.captured.find("left by an interrupted run"), std::string::npos) << left;
     EXPECT_EQ(dir.read("VOTE.QST"), without_counters(booths)) << left;

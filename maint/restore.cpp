@@ -19,7 +19,7 @@
 namespace {
 
 // The backup, open and checked whole, or the exit code after the message.
-int open_checked(Console& console, const std::string& name, const std::string& shown,
+int open_checked(ToolConsole& console, const std::string& name, const std::string& shown,
                  OpenBackup& backup) {
   errno = 0;
   bool missing = false;
@@ -58,7 +58,7 @@ SideStatus read_backup_side(OpenBackup& backup, SideState& side) {
   return decode_side(bytes.data(), bytes.size(), side);
 }
 
-int renew_side_file(Console& console, const BoardFiles& files, OpenBackup& backup) {
+int renew_side_file(ToolConsole& console, const BoardFiles& files, OpenBackup& backup) {
   const std::string present = side_file_beside(files.booth);
   const bool from_backup = backup.header.has_side;
   if (!from_backup && present.empty()) return maint_exit_completed;
@@ -96,7 +96,7 @@ int renew_side_file(Console& console, const BoardFiles& files, OpenBackup& backu
 
 }  // namespace
 
-int restore_database(Console& console, const MaintNames& names, int number) {
+int restore_database(ToolConsole& console, const MaintNames& names, int number) {
   const std::string shown = backup_name(names.booth_file, number);
   console_printf(console,
                  "\n\r \376 RESTORE Tallybox Voting Booth Database file \"%s\" from \"%s\"",

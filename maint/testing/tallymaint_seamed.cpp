@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   pack_set_step_seam(at_step);
   std::vector<std::string> args = {argv[0]};
   for (int i = 3; i < argc; ++i) args.push_back(argv[i]);
-  Console console = console_capture();
+  ToolConsole console = console_capture();
   const int code = run_tallymaint(console, args);
   std::fprintf(stderr, "steps %d\n", steps_seen);
   return code;
