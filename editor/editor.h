@@ -13,7 +13,7 @@
 #include <string>
 
 #include "common/booth_record.h"
-#include "editor/booth_store.h"
+#include "editor/booth_records.h"
 #include "platform/screen/console.h"
 
 /// The body window, in screen coordinates.

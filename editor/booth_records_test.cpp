@@ -1,5 +1,5 @@
 // The editor's booth file and what an interrupted PACK left beside it.
-#include "editor/booth_store.h"
+#include "editor/booth_records.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "editor/booth_store.h"
+#include "editor/booth_records.h"
 
 #include <cstdio>
 
