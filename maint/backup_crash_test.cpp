@@ -57,7 +57,7 @@ bool killed_after(int step, const std::function<void(ToolConsole&)>& job) {
   const pid_t child = fork();
   if (child == 0) {
     stop_at_step = step;
-    pack_set_step_seam(stop_dead);
+    maint_set_step_seam(stop_dead);
     ToolConsole console = console_capture();
     job(console);
     _exit(0);

@@ -53,12 +53,12 @@ int pack_database(ToolConsole& console, const MaintNames& names) {
   if (dos_create_new(files.booth_temp, made.booths.file) != DosStatus::ok) {
     return replacement_failed(console, "create", names.temp_file);
   }
-  pack_step_done();
+  maint_step_done();
   console_write(console, "\n\r");
   if (!copy_kept_booths(pair.booths.file, made.booths.file) || !dos_flush(made.booths.file)) {
     return replacement_failed(console, "write to", names.temp_file);
   }
-  pack_step_done();
+  maint_step_done();
   console_printf(console, "\n\r \376 Total %d of %d Voting Booth(s) Deleted",
                  static_cast<int>(scan.dropped.size()), static_cast<int>(scan.records));
 
@@ -82,7 +82,7 @@ int pack_database(ToolConsole& console, const MaintNames& names) {
     if (create_voter_temp(backup, files.voter_temp, made.voters.file) != DosStatus::ok) {
       return replacement_failed(console, "create", names.voter_temp_file);
     }
-    pack_step_done();
+    maint_step_done();
     VoterPass pass = write_renumbered_voters(console, pair.voters.file, made.voters.file,
                                              scan.dropped, voter_records, voter_crc);
     // A voter file written over an old backup's keeps no byte of it.
@@ -95,7 +95,7 @@ int pack_database(ToolConsole& console, const MaintNames& names) {
                  ? replacement_failed(console, "read from", names.voter_file)
                  : replacement_failed(console, "write to", names.voter_temp_file);
     }
-    pack_step_done();
+    maint_step_done();
   }
   // Both new files, the backup and their names are on the disk before
   // either counts.
@@ -111,7 +111,7 @@ int pack_database(ToolConsole& console, const MaintNames& names) {
     }
     // Not synced: should a crash undo this rename, the .UTM is back alone
     // beside the new booth file, and the next program puts it in place.
-    pack_step_done();
+    maint_step_done();
     console_printf(console, "\n\r \376 Total %d User Record processed",
                    static_cast<int>(voter_records));
   }

@@ -93,7 +93,7 @@ bool pack_killed_after(const MaintNames& names, int step) {
   pid_t child = fork();
   if (child == 0) {
     stop_at_step = step;
-    pack_set_step_seam(stop_dead);
+    maint_set_step_seam(stop_dead);
     ToolConsole console = console_capture();
     pack_database(console, names);
     _exit(0);

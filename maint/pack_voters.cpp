@@ -27,7 +27,7 @@ VoterPass copy_bytes(DosFile& source, DosFile& target, std::int64_t count,
     if (dos_read(source, buffer.data(), want) != want) return VoterPass::read_failed;
     crc = backup_crc32c(crc, buffer.data(), want);
     if (dos_write(target, buffer.data(), want) != want) return VoterPass::write_failed;
-    pack_step_done();
+    maint_step_done();
     count -= static_cast<std::int64_t>(want);
   }
   return VoterPass::ok;
@@ -97,7 +97,7 @@ VoterPass write_renumbered_voters(ToolConsole& console, DosFile& voters, DosFile
     if (dos_write(target, block.data(), bytes) != bytes) return VoterPass::write_failed;
     // The disk writes while the next block is made, not all at the end.
     dos_start_write_back(target);
-    pack_step_done();
+    maint_step_done();
     done += static_cast<std::int64_t>(count);
     progress_update(progress, done);
   }

@@ -34,7 +34,7 @@ int hold_booths(ToolConsole& console, const MaintNames& names, const BoardFiles&
     return error_opening(console, names.booth_file, opened.status, errno,
                          maint_exit_booth_not_openable);
   }
-  pack_step_done();
+  maint_step_done();
   return maint_exit_completed;
 }
 
@@ -62,15 +62,15 @@ NewPair::~NewPair() {
 int commit_new_booths(ToolConsole& console, const MaintNames& names, const BoardFiles& files,
                       NewPair& made) {
   const bool named = dos_sync_directory(files.booth_temp) == DosStatus::ok;
-  pack_step_done();
+  maint_step_done();
   if (!named) return replacement_failed(console, "write to", names.temp_file);
   if (dos_replace(files.booth_temp, files.booth) != DosStatus::ok) {
     return replacement_failed(console, "rename", names.temp_file);
   }
   made.committed = true;
-  pack_step_done();
+  maint_step_done();
   const bool durable = dos_sync_directory(files.booth) == DosStatus::ok;
-  pack_step_done();
+  maint_step_done();
   // Stopped here, the .UTM waits beside the new booth file for the next
   // program to put it in place.
   if (!durable) return replacement_failed(console, "write to", names.booth_file);

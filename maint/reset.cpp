@@ -52,18 +52,18 @@ int reset_database(ToolConsole& console, const MaintNames& names) {
   if (dos_create_new(files.booth_temp, made.booths.file) != DosStatus::ok) {
     return replacement_failed(console, "create", names.temp_file);
   }
-  pack_step_done();
+  maint_step_done();
   int count = 0;
   if (!write_reset_copy(pair.booths.file, made.booths.file, count)) {
     return replacement_failed(console, "write to", names.temp_file);
   }
-  pack_step_done();
+  maint_step_done();
   console_printf(console, "\n\r \376 Total %d Voting Booth(s) Reset", count);
   if (pair.voters.is_open()) {
     if (dos_create_new(files.voter_temp, made.voters.file) != DosStatus::ok) {
       return replacement_failed(console, "create", names.voter_temp_file);
     }
-    pack_step_done();
+    maint_step_done();
   }
   refused = seal_backup(console, names, backup);
   if (refused != maint_exit_completed) return refused;
@@ -73,10 +73,10 @@ int reset_database(ToolConsole& console, const MaintNames& names) {
   bool removed = false;
   if (pair.voters.is_open()) {
     removed = dos_replace(files.voter_temp, files.voter) == DosStatus::ok;
-    pack_step_done();
+    maint_step_done();
     removed = removed && dos_remove(files.voter) == DosStatus::ok;
     dos_sync_directory(files.voter);
-    pack_step_done();
+    maint_step_done();
   }
   if (removed) {
     console_printf(console, "\n\r \376 Removed USER file \"%s\"", names.voter_file.c_str());

@@ -88,7 +88,7 @@ int renew_side_file(ToolConsole& console, const BoardFiles& files, OpenBackup& b
     console_printf(console, "\n\r \376 %s, Program Terminated", error.c_str());
     return maint_exit_file_operation_failed;
   }
-  pack_step_done();
+  maint_step_done();
   console_printf(console, "\n\r \376 %s the network side file \"%s\" and began it afresh",
                  from_backup ? "Restored" : "Kept", target.c_str());
   return maint_exit_completed;
@@ -129,11 +129,11 @@ int restore_database(ToolConsole& console, const MaintNames& names, int number) 
   if (dos_create_new(files.booth_temp, made.booths.file) != DosStatus::ok) {
     return replacement_failed(console, "create", names.temp_file);
   }
-  pack_step_done();
+  maint_step_done();
   if (!copy_backup_booths(backup, made.booths.file) || !dos_flush(made.booths.file)) {
     return replacement_failed(console, "write to", names.temp_file);
   }
-  pack_step_done();
+  maint_step_done();
   // Without a voter file in the backup, an empty one takes the present
   // file's place before it goes, so that no caller's marks outlive the
   // counters they belong to.
@@ -142,11 +142,11 @@ int restore_database(ToolConsole& console, const MaintNames& names, int number) 
     if (dos_create_new(files.voter_temp, made.voters.file) != DosStatus::ok) {
       return replacement_failed(console, "create", names.voter_temp_file);
     }
-    pack_step_done();
+    maint_step_done();
     if (!copy_backup_voters(backup, made.voters.file) || !dos_flush(made.voters.file)) {
       return replacement_failed(console, "write to", names.voter_temp_file);
     }
-    pack_step_done();
+    maint_step_done();
   }
   refused = renew_side_file(console, files, backup);
   if (refused != maint_exit_completed) return refused;
@@ -161,7 +161,7 @@ int restore_database(ToolConsole& console, const MaintNames& names, int number) 
     if (dos_replace(files.voter_temp, files.voter) != DosStatus::ok) {
       return replacement_failed(console, "rename", names.voter_temp_file);
     }
-    pack_step_done();
+    maint_step_done();
     if (!header.has_voters) {
       if (dos_remove(files.voter) != DosStatus::ok) {
         console_printf(console, "\n\r \376 Unable to Remove USER file \"%s\"",
@@ -171,7 +171,7 @@ int restore_database(ToolConsole& console, const MaintNames& names, int number) 
       console_printf(console, "\n\r \376 Removed USER file \"%s\"", names.voter_file.c_str());
     }
     dos_sync_directory(files.voter);
-    pack_step_done();
+    maint_step_done();
   }
   console_printf(console, "\n\r \376 Restored \"%s\" and \"%s\" from \"%s\"",
                  names.booth_file.c_str(), names.voter_file.c_str(), shown.c_str());

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   if (std::strcmp(argv[1], "stop") == 0) seam_signal = SIGSTOP;
   if (std::strcmp(argv[1], "kill") == 0) seam_signal = SIGKILL;
   seam_step = std::atoi(argv[2]);
-  pack_set_step_seam(at_step);
+  maint_set_step_seam(at_step);
   std::vector<std::string> args = {argv[0]};
   for (int i = 3; i < argc; ++i) args.push_back(argv[i]);
   ToolConsole console = console_capture();
