@@ -97,7 +97,7 @@ void BM_Pack(benchmark::State& state) {
   if (::chdir(f.dir.c_str()) != 0) state.SkipWithError("no data directory");
   ToolConsole console;
   console.fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  const MaintNames names = maint_names("");
+  const BoardFiles names = board_names("");
   for (auto _ : state) {
     state.PauseTiming();
     if (!f.write()) state.SkipWithError("cannot write the data files");

@@ -22,8 +22,8 @@ int refused(ToolConsole& console, const char* what, const std::string& name, int
 }
 
 // The name as the sysop gave the booth file, for messages.
-std::string shown_name(const MaintNames& names, int number) {
-  return backup_name(names.booth_file, number);
+std::string shown_name(const BoardFiles& names, int number) {
+  return backup_name(names.booth, number);
 }
 
 // Every number from 1 to `keep` that is taken, up to the first free one: the
@@ -147,8 +147,8 @@ bool place_as_newest(const std::string& booth, const std::string& made, int keep
 
 }  // namespace
 
-int settle_backups(ToolConsole& console, const MaintNames& names, const BoardFiles& files) {
-  const int keep = backup_setting(names.booth_file).keep;
+int settle_backups(ToolConsole& console, const BoardFiles& names, const BoardFiles& files) {
+  const int keep = backup_setting(names.booth).keep;
   const std::string doomed = backup_name(files.booth, -1);
   if (ours(doomed) && !take_apart(doomed)) {
     return refused(console, "remove", shown_name(names, -1), errno);
@@ -249,10 +249,10 @@ DosStatus create_voter_temp(PendingBackup& pending, const std::string& voter_tem
   return dos_create_new(voter_temp, file);
 }
 
-int start_backup(ToolConsole& console, const MaintNames& names, const BoardFiles& files,
+int start_backup(ToolConsole& console, const BoardFiles& names, const BoardFiles& files,
                  HeldPair& pair, bool voters_replaced, PendingBackup& pending,
                  bool voter_sum_follows) {
-  const BackupSetting setting = backup_setting(names.booth_file);
+  const BackupSetting setting = backup_setting(names.booth);
   if (!setting.ignored.empty()) {
     console_printf(console, "\n\r \376 Ignored %s: not a number from 0 to %d, keep %d backups",
                    setting.ignored.c_str(), MaxBackups, setting.keep);
@@ -274,7 +274,7 @@ int start_backup(ToolConsole& console, const MaintNames& names, const BoardFiles
   std::int64_t length = 0;
   errno = 0;
   if (booth_length < 0 || voter_length < 0 || !sum_file(pair.booths.file, live.booth_crc, length)) {
-    return refused(console, "read for the backup", names.booth_file, errno);
+    return refused(console, "read for the backup", names.booth, errno);
   }
   // The network's side file goes with the pair. Only tallynet writes it,
   // under the booth file's lock, which this run holds: it stays as read.
@@ -300,12 +300,12 @@ int start_backup(ToolConsole& console, const MaintNames& names, const BoardFiles
   };
   if (newest_may_hold(files, live)) {
     if (!pending.voter_sum_known && !sum_voters()) {
-      return refused(console, "read for the backup", names.voter_file, errno);
+      return refused(console, "read for the backup", names.voter, errno);
     }
     if (newest_holds(files, live, pair)) return maint_exit_completed;
   }
   if (!pending.voter_sum_known && !voter_sum_follows && !sum_voters()) {
-    return refused(console, "read for the backup", names.voter_file, errno);
+    return refused(console, "read for the backup", names.voter, errno);
   }
 
   // A backup that is made says nothing: PACK's and RESET's lines stay as
@@ -357,7 +357,7 @@ int start_backup(ToolConsole& console, const MaintNames& names, const BoardFiles
   return maint_exit_completed;
 }
 
-int seal_backup(ToolConsole& console, const MaintNames& names, PendingBackup& pending,
+int seal_backup(ToolConsole& console, const BoardFiles& names, PendingBackup& pending,
                 const std::uint32_t* voter_crc) {
   if (!pending.made) return maint_exit_completed;
   if (!pending.voter_sum_known) {
@@ -386,7 +386,7 @@ int seal_backup(ToolConsole& console, const MaintNames& names, PendingBackup& pe
   return maint_exit_completed;
 }
 
-int place_backup(ToolConsole& console, const MaintNames& names, PendingBackup& pending) {
+int place_backup(ToolConsole& console, const BoardFiles& names, PendingBackup& pending) {
   if (!pending.made || pending.placed) return maint_exit_completed;
   const std::string temp = backup_name(pending.files->booth, 0);
   // Never a backup that a program could still write to.

@@ -69,8 +69,8 @@ bool killed_after(int step, const std::function<void(ToolConsole&)>& job) {
 
 struct Board {
   TestTempDir dir;
-  MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.QNW", dir / "VOTE.UTM"};
-  std::string backup(int n) const { return backup_name(names.booth_file, n); }
+  BoardFiles names = board_names(dir / "VOTE.QST");
+  std::string backup(int n) const { return backup_name(names.booth, n); }
   std::optional<std::string> read(const char* name) const {
     if (!dos_file_exists(dir / name)) return std::nullopt;
     return dir.read(name);
@@ -84,7 +84,7 @@ struct Board {
   // it, and an empty voter file stands for none.
   KeptPair effective() const {
     std::optional<std::string> voters = read("VOTE.USR");
-    if (!dos_file_exists(names.temp_file) && dos_file_exists(names.voter_temp_file)) {
+    if (!dos_file_exists(names.booth_temp) && dos_file_exists(names.voter_temp)) {
       voters = read("VOTE.UTM");
     }
     if (voters && voters->empty()) voters.reset();
@@ -207,8 +207,8 @@ TEST(BackupCrash, ARestoreKilledAfterAnyStepLeavesOnePairAndLosesNeither) {
       EXPECT_EQ(board.read("VOTE.USR"),
                 c.backup_has_voters ? std::optional(old_voters) : std::nullopt)
           << when;
-      EXPECT_FALSE(dos_file_exists(board.names.temp_file)) << when;
-      EXPECT_FALSE(dos_file_exists(board.names.voter_temp_file)) << when;
+      EXPECT_FALSE(dos_file_exists(board.names.booth_temp)) << when;
+      EXPECT_FALSE(dos_file_exists(board.names.voter_temp)) << when;
       EXPECT_FALSE(backup_exists(board.backup(0))) << when;
       EXPECT_FALSE(backup_exists(board.backup(-1))) << when;
       EXPECT_NE(number_holding(board, kept), 0) << when << ": the backup stays";

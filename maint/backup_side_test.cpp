@@ -38,8 +38,8 @@ SideState read_back(const TestTempDir& dir) {
 
 struct Base {
   TestTempDir dir;
-  MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.TMP", dir / "VOTE.UTM"};
-  std::string backup(int n) const { return backup_name(names.booth_file, n); }
+  BoardFiles names = board_names(dir / "VOTE.QST");
+  std::string backup(int n) const { return backup_name(names.booth, n); }
 };
 
 TEST(BackupSide, ABackupWithoutASideFileRestoresAndRenewsThePresentOne) {
@@ -179,8 +179,7 @@ TEST(BackupSide, ARestoredNetworkedBaseConvergesWithinTwoRoundsAndReusesNoId) {
   net.round();
   net.round();
   const std::string data = net.data[Restored];
-  MaintNames names{data + "/NETVOTE.QST", data + "/NETVOTE.USR", data + "/NETVOTE.TMP",
-                   data + "/NETVOTE.UTM"};
+  BoardFiles names = board_names(data + "/NETVOTE.QST");
   BoothRecord dropped = booth("Dropped here", 699);
   dropped.deleted = 1;  // for the PACK to have a record to drop
   net.add_record(Restored, dropped);

@@ -72,7 +72,7 @@ int run_restore(ToolConsole& console, const std::vector<std::string>& args) {
                    args[2].c_str());
     return maint_exit_invalid_command;
   }
-  return restore_database(console, maint_names(restore.file_name), restore.number);
+  return restore_database(console, board_names(restore.file_name), restore.number);
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ int run_tallymaint(ToolConsole& console, const std::vector<std::string>& args) {
     console_restore(console);
     return maint_exit_no_data_directory;
   }
-  MaintNames names = maint_names(args.size() > 2 ? args[2] : std::string());
+  BoardFiles names = board_names(args.size() > 2 ? args[2] : std::string());
   MaintCommand command = args.size() > 1 ? parse_maint_command(args[1]) : MaintCommand::invalid;
 
   int exit_code = maint_exit_invalid_command;

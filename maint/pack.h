@@ -19,4 +19,4 @@
 #include "tools/tool_console.h"
 
 /// Runs PACK on the files named in `names` and returns a MaintExit code.
-int pack_database(ToolConsole& console, const MaintNames& names);
+int pack_database(ToolConsole& console, const BoardFiles& names);

@@ -42,7 +42,7 @@ int replacement_failed(ToolConsole& console, const char* what, const std::string
 /// that a crash can never bring the .TMP back beside a replaced voter file.
 /// One step seam after each of the three. Returns maint_exit_completed, or
 /// the exit code after the message.
-int commit_new_booths(ToolConsole& console, const MaintNames& names, const BoardFiles& files,
+int commit_new_booths(ToolConsole& console, const BoardFiles& names, const BoardFiles& files,
                       NewPair& made);
 
 struct HeldPair {
@@ -53,12 +53,12 @@ struct HeldPair {
 /// Opens the booth file "r+b" (waiting while it is held), then settles the
 /// leftovers of an interrupted replacement, saying what it did. Returns
 /// maint_exit_completed, or the exit code after the message.
-int hold_booths(ToolConsole& console, const MaintNames& names, const BoardFiles& files,
+int hold_booths(ToolConsole& console, const BoardFiles& names, const BoardFiles& files,
                 HeldPair& pair);
 
 /// Opens the voter file "r+b" (waiting while it is held). A missing voter
 /// file is no failure: pair.voters stays closed. Returns maint_exit_completed
 /// or maint_exit_voter_not_openable after `heading` (when given) and the
 /// message.
-int hold_voters(ToolConsole& console, const MaintNames& names, const BoardFiles& files,
+int hold_voters(ToolConsole& console, const BoardFiles& names, const BoardFiles& files,
                 HeldPair& pair, const char* heading = nullptr);

@@ -13,4 +13,4 @@
 #include "tools/tool_console.h"
 
 /// Runs RESET on the files named in `names` and returns a MaintExit code.
-int reset_database(ToolConsole& console, const MaintNames& names);
+int reset_database(ToolConsole& console, const BoardFiles& names);

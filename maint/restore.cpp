@@ -96,12 +96,12 @@ int renew_side_file(ToolConsole& console, const BoardFiles& files, OpenBackup& b
 
 }  // namespace
 
-int restore_database(ToolConsole& console, const MaintNames& names, int number) {
-  const std::string shown = backup_name(names.booth_file, number);
+int restore_database(ToolConsole& console, const BoardFiles& names, int number) {
+  const std::string shown = backup_name(names.booth, number);
   console_printf(console,
                  "\n\r \376 RESTORE Tallybox Voting Booth Database file \"%s\" from \"%s\"",
-                 names.booth_file.c_str(), shown.c_str());
-  const BoardFiles files = board_files(kept_name(names.booth_file), kept_name(names.voter_file));
+                 names.booth.c_str(), shown.c_str());
+  const BoardFiles files = board_files(kept_name(names.booth), kept_name(names.voter));
   HeldPair pair;
   int refused = hold_booths(console, names, files, pair);
   if (refused == maint_exit_completed) refused = hold_voters(console, names, files, pair);
@@ -127,11 +127,11 @@ int restore_database(ToolConsole& console, const MaintNames& names, int number) 
 
   NewPair made(files);
   if (dos_create_new(files.booth_temp, made.booths.file) != DosStatus::ok) {
-    return replacement_failed(console, "create", names.temp_file);
+    return replacement_failed(console, "create", names.booth_temp);
   }
   maint_step_done();
   if (!copy_backup_booths(backup, made.booths.file) || !dos_flush(made.booths.file)) {
-    return replacement_failed(console, "write to", names.temp_file);
+    return replacement_failed(console, "write to", names.booth_temp);
   }
   maint_step_done();
   // Without a voter file in the backup, an empty one takes the present
@@ -140,11 +140,11 @@ int restore_database(ToolConsole& console, const MaintNames& names, int number) 
   const bool replace_voters = header.has_voters || pair.voters.is_open();
   if (replace_voters) {
     if (dos_create_new(files.voter_temp, made.voters.file) != DosStatus::ok) {
-      return replacement_failed(console, "create", names.voter_temp_file);
+      return replacement_failed(console, "create", names.voter_temp);
     }
     maint_step_done();
     if (!copy_backup_voters(backup, made.voters.file) || !dos_flush(made.voters.file)) {
-      return replacement_failed(console, "write to", names.voter_temp_file);
+      return replacement_failed(console, "write to", names.voter_temp);
     }
     maint_step_done();
   }
@@ -159,28 +159,27 @@ int restore_database(ToolConsole& console, const MaintNames& names, int number) 
     // A failed rename leaves the .UTM: the next program to hold the booth
     // file puts it in place.
     if (dos_replace(files.voter_temp, files.voter) != DosStatus::ok) {
-      return replacement_failed(console, "rename", names.voter_temp_file);
+      return replacement_failed(console, "rename", names.voter_temp);
     }
     maint_step_done();
     if (!header.has_voters) {
       if (dos_remove(files.voter) != DosStatus::ok) {
-        console_printf(console, "\n\r \376 Unable to Remove USER file \"%s\"",
-                       names.voter_file.c_str());
+        console_printf(console, "\n\r \376 Unable to Remove USER file \"%s\"", names.voter.c_str());
         return maint_exit_voter_not_removable;
       }
-      console_printf(console, "\n\r \376 Removed USER file \"%s\"", names.voter_file.c_str());
+      console_printf(console, "\n\r \376 Removed USER file \"%s\"", names.voter.c_str());
     }
     dos_sync_directory(files.voter);
     maint_step_done();
   }
-  console_printf(console, "\n\r \376 Restored \"%s\" and \"%s\" from \"%s\"",
-                 names.booth_file.c_str(), names.voter_file.c_str(), shown.c_str());
+  console_printf(console, "\n\r \376 Restored \"%s\" and \"%s\" from \"%s\"", names.booth.c_str(),
+                 names.voter.c_str(), shown.c_str());
   if (!kept.made) return maint_exit_completed;
   refused = place_backup(console, names, kept);
   if (refused != maint_exit_completed) return refused;
   console_printf(console,
                  "\n\r \376 Kept the pair it replaced as \"%s\" (RESTORE 1 puts it back);"
                  " the older backups moved up one number",
-                 backup_name(names.booth_file, 1).c_str());
+                 backup_name(names.booth, 1).c_str());
   return maint_exit_completed;
 }

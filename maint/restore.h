@@ -15,4 +15,4 @@
 
 /// Runs RESTORE of backup `number` on the files named in `names` and returns
 /// a MaintExit code.
-int restore_database(ToolConsole& console, const MaintNames& names, int number);
+int restore_database(ToolConsole& console, const BoardFiles& names, int number);
