@@ -1,4 +1,4 @@
-// Notes for the sysop: what went wrong and what to do, on the local console
+// Notes for the sysop: what went wrong and what to do, on the sysop console
 // and in the log. The caller never sees them; when the BBS has put standard
 // error on the caller's own terminal or socket, the console part is left out
 // and the log still has the note. A standard error that is a pipe or a file

@@ -1,4 +1,5 @@
-// The local console of the sysop's command-line tools.
+// The console of the sysop's command-line tools (not the editor's,
+// platform/screen/console.h, nor the door kit's sysop console, kit/kit.h).
 //
 // The tools write CP437 text with "\n\r" line ends, colours, a cleared screen
 // and, for tallymaint, a text window below its banner. On a terminal the
