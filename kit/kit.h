@@ -41,9 +41,6 @@ enum class DropFileKind {
   custom,                // the layout described by the configuration file
 };
 
-/// A short name for a kind ("DOOR.SYS (WildCat)"), for notes and test output.
-const char* drop_file_kind_name(DropFileKind kind);
-
 /// Which end of the caller's line the kit talks on. Automatic decides from
 /// what standard I/O and the socket DOOR32.SYS names are (decide_line in
 /// line_situation.h); the other two decide outright.
