@@ -80,7 +80,7 @@ struct Board {
     if (pair.has_voters) dir.write("VOTE.USR", pair.voters);
   }
   // The pair as the next program to hold the booth file sees it: a
-  // committed run's .UTM takes the voter file's place once no .TMP is beside
+  // committed run's .UTM takes the voter file's place once no .QNW is beside
   // it, and an empty voter file stands for none.
   KeptPair effective() const {
     std::optional<std::string> voters = read("VOTE.USR");

@@ -183,7 +183,7 @@ TEST(Backup, ANumberAStoppedRunLeftFreeIsFilledAndNoBackupFallsOff) {
   // Stopped between moving B01 up and renaming the new one into place, the
   // oldest half taken apart and the new one half made; or an earlier
   // release's run stopped with its one-file backup half written.
-  for (const char* left : {"directories", "an earlier release's file"}) {
+  for (const char* left : {"directories", "release 2.00's file"}) {
     Board stopped;
     for (int n = 1; n <= 3; ++n) {
       stopped.write(board_booths(n), nullptr);

@@ -106,7 +106,7 @@ bool pack_killed_after(const BoardFiles& names, int step) {
 // What a kill may leave, as the next program to hold the booth file sees the
 // pair: the old booths with the old marks, or the packed booths with the
 // moved marks (in place, or in the .UTM that takes the voter file's place
-// once no .TMP is beside it). The booth file's name never shows anything
+// once no .QNW is beside it). The booth file's name never shows anything
 // else.
 void expect_one_pair(const CrashFiles& files, const std::string& when) {
   const bool copy = dos_file_exists(files.names.booth_temp);

@@ -37,9 +37,9 @@ struct NewPair {
 int replacement_failed(ToolConsole& console, const char* what, const std::string& name);
 
 /// The commit of a replacement whose new files are written and flushed: their
-/// names made durable, .TMP renamed over the booth file (from then on `made`
+/// names made durable, .QNW renamed over the booth file (from then on `made`
 /// is committed), and that made durable before the voter file is touched, so
-/// that a crash can never bring the .TMP back beside a replaced voter file.
+/// that a crash can never bring the .QNW back beside a replaced voter file.
 /// One step seam after each of the three. Returns maint_exit_completed, or
 /// the exit code after the message.
 int commit_new_booths(ToolConsole& console, const BoardFiles& names, const BoardFiles& files,

@@ -1,4 +1,4 @@
-// tallymaint PACK|RESET|CHECK [filename], RESTORE [n] [filename]: exit codes in maint_names.h.
+// tallymaint PACK|RESET|CHECK [filename], RESTORE [n] [filename]: exit codes in maint_command.h.
 #include <string>
 #include <vector>
 
