@@ -4,12 +4,15 @@
 // and the log still has the note. A standard error that is a pipe or a file
 // is a log (some BBSes also copy it to the caller): it gets the notes' text,
 // never a bell.
+#include "kit/sysop_note.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "kit/kit_state.h"
+#include "kit/log.h"
 
 namespace {
 
