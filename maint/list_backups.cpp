@@ -28,16 +28,16 @@ std::string made_at(const std::string& name) {
 
 }  // namespace
 
-int list_backups(Console& console, const MaintNames& names) {
+int list_backups(ToolConsole& console, const BoardFiles& names) {
   console_printf(console, "\n\r \376 Backups of Tallybox Voting Booth Database file \"%s\"",
-                 names.booth_file.c_str());
-  const std::string on_disk = dos_resolve_path(names.booth_file);
+                 names.booth.c_str());
+  const std::string on_disk = dos_resolve_path(names.booth);
   int listed = 0;
   for (int n = 1; n <= MaxBackups; ++n) {
     const std::string name = backup_name(on_disk, n);
     if (dos_path_kind(name) == DosNameKind::missing) continue;
     ++listed;
-    const std::string shown = backup_name(names.booth_file, n);
+    const std::string shown = backup_name(names.booth, n);
     BackupHeader header;
     bool has_sums = false;
     if (!peek_backup(name, header, has_sums)) {

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "tools/board_names.h"
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 /// Lists the backups of the board `names` names. Changes nothing and takes
 /// no lock: a backup is never written once it has its number. Returns
 /// maint_exit_completed.
-int list_backups(Console& console, const MaintNames& names);
+int list_backups(ToolConsole& console, const BoardFiles& names);
