@@ -222,6 +222,7 @@ void run_door(const std::vector<std::string>& args, int open_limit_seconds) {
     kit_sysop_note(refusal);
     kit_exit(DoorExitNoDataDir, false);
   }
+  if (!data_dir_note.empty()) kit_console_write(("\ntallybox: " + data_dir_note + "\n").c_str());
   // A start-up failure before the node is known goes to the log of the node
   // the environment names, else node 1's.
   const auto task = dos_getenv("TASK");
