@@ -96,6 +96,14 @@ TEST(Processes, PackOfAFullDatabaseToAPipeWritesTheSummaryLinesOnly) {
       "\"TALLYBOX.B01\" \\(RESTORE 1 puts it back\\)\n$";
   EXPECT_TRUE(std::regex_search(packed.output, std::regex(last))) << packed.output;
   EXPECT_EQ(packed.output.find('\r'), std::string::npos);
+  // Every line dated, none blank, no banner art.
+  const std::regex dated_line("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d  \u25a0 [^\n]+\n");
+  std::string rest = packed.output;
+  for (std::smatch m;
+       std::regex_search(rest, m, dated_line, std::regex_constants::match_continuous);)
+    rest = m.suffix();
+  EXPECT_EQ(rest, "") << packed.output;
+  EXPECT_EQ(packed.output.find("Maintenance Utility"), std::string::npos);
   EXPECT_EQ(data.read("TALLYBOX.QST").size(), 100 * BoothRecordSize);
   std::string voters = data.read("TALLYBOX.USR");
   ASSERT_EQ(voters.size(), 400 * VoterRecordSize);
@@ -279,3 +287,25 @@ TEST(Processes, OnATerminalAShortDropFileRingsTheBell) {
 }
 
 }  // namespace
+
+TEST(Processes, ListShowsEachBackupWithItsDateAndSize) {
+  TestTempDir data;
+  data.write("TALLYBOX.QST", booth_file_bytes(3, {}));
+  data.write("TALLYBOX.USR", voter_file_bytes(2));
+  EXPECT_EQ(run_program("tallymaint", {"RESET"}, data.path).exit_code, 0);
+  data.write("TALLYBOX.USR", voter_file_bytes(1));
+  EXPECT_EQ(run_program("tallymaint", {"RESET"}, data.path).exit_code, 0);
+  ProcessResult listed = run_program("tallymaint", {"LIST"}, data.path);
+  EXPECT_EQ(listed.exit_code, 0) << listed.output;
+  const std::string when = "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d";
+  // The newest holds the second RESET's pair: 3 booths and 1 caller.
+  const std::string first = " 1  \"TALLYBOX.B01\"  " + when + "  " +
+                            std::to_string(3 * BoothRecordSize + VoterRecordSize) +
+                            " bytes: 3 Voting Booth\\(s\\), 1 User Record\\(s\\)";
+  const std::string second = " 2  \"TALLYBOX.B02\"  " + when + "  " +
+                             std::to_string(3 * BoothRecordSize + 2 * VoterRecordSize) +
+                             " bytes: 3 Voting Booth\\(s\\), 2 User Record\\(s\\)";
+  EXPECT_TRUE(std::regex_search(listed.output, std::regex(first))) << listed.output;
+  EXPECT_TRUE(std::regex_search(listed.output, std::regex(second))) << listed.output;
+  EXPECT_NE(listed.output.find("Total 2 backup(s)"), std::string::npos);
+}
