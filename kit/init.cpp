@@ -295,7 +295,12 @@ void kit_init() {
   k.local_mode = door_control.force_local || k.settings.local_mode;
   if (!k.local_mode) read_drop_file(k);
   fill_control_block(k);
-  if (!k.settings.door_dir.empty()) dos_change_directory(k.settings.door_dir);
+  if (!k.settings.door_dir.empty() && dos_change_directory(k.settings.door_dir) != DosStatus::ok) {
+    const int error = errno;
+    kit_sysop_note("DoorDir \"" + k.settings.door_dir +
+                   "\": " + dos_failure_reason(dos_status_from_errno(error), error) +
+                   "; the door stays in \"" + dos_current_directory() + "\"");
+  }
 
   MemoryLine* memory = kit_selected_memory_line();
   // Before the line opens: the socket's first write (the telnet offer) may

@@ -75,16 +75,18 @@ def door_cases():
     door32(d)
     write(os.path.join(d, "Tallybox.CFG"),
           b"; the board's settings\r\nPageDuration abc\r\nSysopName\r\nAllowAdd Y\r\n"
-          b"PagDuration 15\r\nViewUnanswered Yes\r\nKeepBackups 3\r\n")
+          b"PagDuration 15\r\nViewUnanswered Yes\r\nKeepBackups 3\r\nDoorDir %s\r\n"
+          % os.path.join(d, "gone").encode())
     named = ['line 2: "PageDuration abc": "abc" is not a number; read as 0',
              'line 3: "SysopName": no name given; no caller has the sysop\'s rights by name',
              'line 4: "AllowAdd Y": neither Yes nor No',
-             'line 5: "PagDuration 15": unknown keyword']
+             'line 5: "PagDuration 15": unknown keyword',
+             'DoorDir "%s": No such file or directory' % os.path.join(d, "gone")]
     result = run("tallybox", ["-D" + d, "-S" + d], d, stdin=b"\rQ")
     check("tallybox: Tallybox.CFG lines not read as meant", result, CALL_ENDS, *named)
     log = log_of(d)
     missing = [line for line in named if line not in log]
-    if missing or "line 6" in log or "line 7" in log:
+    if missing or "line 6" in log or "line 7" in log or "line 8" in log:
         failures.failures.append("tallybox: the log names the configuration lines %r:\n%s"
                                  % (missing, log))
 
@@ -184,11 +186,34 @@ def net_cases():
           gone, "No such file or directory")
 
 
+def tool_cases():
+    def says(case, result, code, *words):
+        got, out, err = result
+        text = (out + err).decode("utf-8", "replace")
+        lacking = [w for w in words if w not in text]
+        if got != code or lacking:
+            failures.failures.append("%s: exit %s (expected %s), lacks %r:\n%s"
+                                     % (case, got, code, lacking, text))
+        else:
+            print("ok   " + case)
+
+    # No board and no TALLY: the directory it looked in is named.
+    d = scratch()
+    says("tallymaint: no board, no TALLY", run("tallymaint", ["CHECK"], d), 2,
+         "use default directory " + d, "TALLYBOX.QST")
+    # A path from TALLY as the sysop spelled it.
+    says("tallyresults: TALLY names a directory without the board",
+         run("tallyresults", [], d, env={"TALLY": d}), 1, '"%s/TALLYBOX.QST"' % d)
+    says("tallyresults: a misspelt option with a value",
+         run("tallyresults", ["--fromats=html"], d), 3, "unknown option --fromats")
+
+
 def main():
     if require(*PROGRAMS) is False:
         return 77
     door_cases()
     net_cases()
+    tool_cases()
     for f in failures.failures:
         print("FAIL " + f)
     return 1 if failures.failures else 0
