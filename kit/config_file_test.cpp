@@ -155,6 +155,9 @@ TEST(ConfigFile, CustomFileIgnoredInLocalModeOrWhenMissing) {
     return std::optional<std::string>();
   };
   config_apply_text(missing.reading, "CustomFileName X\nCustomFileLine UserName\n");
+  ASSERT_EQ(missing.reading.problems.size(), 1u);
+  EXPECT_EQ(missing.reading.problems[0].line, 1);
+  EXPECT_NE(missing.reading.problems[0].what.find("no custom drop file"), std::string::npos);
   EXPECT_FALSE(missing.reading.custom.used);
 }
 

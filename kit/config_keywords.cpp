@@ -56,7 +56,14 @@ void door_dir(ConfigReading& r, const std::string& value) {
 void custom_file_name(ConfigReading& r, const std::string& value) {
   if (r.custom.open || r.force_local || s(r).local_mode || !r.open_custom) return;
   std::optional<std::string> text = r.open_custom(value, s(r));
-  if (!text) return;
+  if (!text) {
+    if (!value.empty()) {
+      r.problems.push_back({r.line_number, "CustomFileName " + value,
+                            "no such file in the BBSDir directory, the data directory or those "
+                            "of RA, QUICK, PCB and BBS; no custom drop file is read"});
+    }
+    return;
+  }
   r.custom = CustomDropFile{};
   r.custom.used = true;
   r.custom.open = true;
