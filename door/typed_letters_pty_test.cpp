@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "door/testing/door_call.h"
-#include "door/testing/door_on_pty.h"
+#include "platform/testing/pty_program.h"
 
 namespace {
 
