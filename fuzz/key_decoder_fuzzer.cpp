@@ -15,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     key_decoder_feed(decoder, data[i], keys);
     // An endless "sequence" must not grow without bound.
     if (decoder.pending.size() > 64) std::abort();
+    // A UTF-8 sequence held is at most its lead and two continuations.
+    if (decoder.letters.held_count > 3) std::abort();
   }
   key_decoder_flush_escape(decoder, keys);
   if (key_decoder_waiting(decoder)) std::abort();
