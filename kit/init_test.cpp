@@ -244,6 +244,12 @@ TEST(Init, AUtf8NameFromAnyDropFileReachesTheDoorInCp437) {
   }
 }
 
+TEST(Init, ALocalCallersUtf8NameReachesTheDoorInCp437) {
+  TestCall call;
+  call.local(utf8_name.c_str());  // typed at the sysop's UTF-8 terminal
+  EXPECT_EQ(std::string(after_init(call).caller_name), cp437_name);
+}
+
 TEST(Init, AUtf8SysopNameStillMatchesTheSysopsUtf8Name) {
   for (bool in_config : {false, true}) {
     TestCall call;
