@@ -102,7 +102,8 @@ void key_decoder_feed(KeyDecoder& d, std::uint8_t byte, std::vector<Key>& keys) 
         bool double_bracket = d.pending == "\x1b[[";
         d.state = State::ground;
         d.pending.clear();
-        keys.push_back({double_bracket ? Key::Type::other_sequence : final_key(byte), 0});
+        keys.push_back(
+            {double_bracket ? Key::Type::other_sequence : final_key(static_cast<char>(byte)), 0});
         return;
       }
       if (byte < 0x20 || byte > 0x3F || d.pending.size() >= max_sequence) {
