@@ -11,6 +11,7 @@
 #include "maint/check_booth.h"
 #include "maint/check_counts.h"
 #include "maint/check_voter.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "tools/shared_read.h"
@@ -32,7 +33,7 @@ struct ReadFile {
 constexpr std::size_t CheckWidth = 79;
 
 void write_finding(ToolConsole& console, const std::string& text) {
-  std::string line = " \376";
+  std::string line = " " CP437_SQUARE;
   std::size_t at = 0;
   while (at < text.size()) {
     const std::size_t end = std::min(text.find(' ', at), text.size());
@@ -48,8 +49,8 @@ void write_finding(ToolConsole& console, const std::string& text) {
 }
 
 int unreadable(ToolConsole& console, const std::string& name, DosStatus status) {
-  console_printf(console, "\n\r \376 Error Opening \"%s\" (%s), Program Terminated", name.c_str(),
-                 dos_status_name(status));
+  console_printf(console, "\n\r " CP437_SQUARE " Error Opening \"%s\" (%s), Program Terminated",
+                 name.c_str(), dos_status_name(status));
   return check_exit_unreadable;
 }
 
@@ -82,7 +83,7 @@ void check_backups(const std::string& booth, CheckFindings& findings) {
 }  // namespace
 
 int check_database(ToolConsole& console, const BoardFiles& names, int wait_seconds) {
-  console_printf(console, "\n\r \376 Check Tallybox Voting Booth Database file \"%s\"",
+  console_printf(console, "\n\r " CP437_SQUARE " Check Tallybox Voting Booth Database file \"%s\"",
                  names.booth.c_str());
   ReadFile booth;
   DosStatus status = open_shared_read(names.booth, booth.file, wait_seconds);
@@ -136,7 +137,8 @@ int check_database(ToolConsole& console, const BoardFiles& names, int wait_secon
   }
   const long long voter_records = voter_record_count(static_cast<std::int64_t>(voter_bytes.size()));
   console_printf(console,
-                 "\n\r \376 Total %zu finding(s) in %lld Voting Booth(s) and %lld User Record(s)",
+                 "\n\r " CP437_SQUARE
+                 " Total %zu finding(s) in %lld Voting Booth(s) and %lld User Record(s)",
                  findings.size(), static_cast<long long>(booth_records), voter_records);
   return findings.empty() ? check_exit_sound : check_exit_findings;
 }

@@ -8,6 +8,7 @@
 #include "common/voter_record.h"
 #include "maint/backup_file.h"
 #include "maint/maint_command.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/dos_path.h"
 
 namespace {
@@ -29,7 +30,8 @@ std::string made_at(const std::string& name) {
 }  // namespace
 
 int list_backups(ToolConsole& console, const BoardFiles& names) {
-  console_printf(console, "\n\r \376 Backups of Tallybox Voting Booth Database file \"%s\"",
+  console_printf(console,
+                 "\n\r " CP437_SQUARE " Backups of Tallybox Voting Booth Database file \"%s\"",
                  names.booth.c_str());
   const std::string on_disk = dos_resolve_path(names.booth);
   int listed = 0;
@@ -41,7 +43,8 @@ int list_backups(ToolConsole& console, const BoardFiles& names) {
     BackupHeader header;
     bool has_sums = false;
     if (!peek_backup(name, header, has_sums)) {
-      console_printf(console, "\n\r \376 %2d  \"%s\"  %s  not a backup (CHECK tells more)", n,
+      console_printf(console,
+                     "\n\r " CP437_SQUARE " %2d  \"%s\"  %s  not a backup (CHECK tells more)", n,
                      shown.c_str(), made_at(name).c_str());
       continue;
     }
@@ -49,16 +52,19 @@ int list_backups(ToolConsole& console, const BoardFiles& names) {
                             (header.has_side ? header.side_length : 0);
     console_printf(
         console,
-        "\n\r \376 %2d  \"%s\"  %s  %lld bytes: %lld Voting Booth(s), %lld User "
+        "\n\r " CP437_SQUARE
+        " %2d  \"%s\"  %s  %lld bytes: %lld Voting Booth(s), %lld User "
         "Record(s)",
         n, shown.c_str(), made_at(name).c_str(), bytes,
         static_cast<long long>(booth_record_count(header.booth_length)),
         static_cast<long long>(header.has_voters ? voter_record_count(header.voter_length) : 0));
   }
   if (listed == 0) {
-    console_write(console, "\n\r \376 No backups: PACK, RESET and RESTORE make one each");
+    console_write(console,
+                  "\n\r " CP437_SQUARE " No backups: PACK, RESET and RESTORE make one each");
   } else {
-    console_printf(console, "\n\r \376 Total %d backup(s); RESTORE n puts backup n back", listed);
+    console_printf(
+        console, "\n\r " CP437_SQUARE " Total %d backup(s); RESTORE n puts backup n back", listed);
   }
   return maint_exit_completed;
 }
