@@ -41,9 +41,6 @@ enum class DropFileKind {
   custom,                // the layout described by the configuration file
 };
 
-/// A short name for a kind ("DOOR.SYS (WildCat)"), for notes and test output.
-const char* drop_file_kind_name(DropFileKind kind);
-
 /// Which end of the caller's line the kit talks on. Automatic decides from
 /// what standard I/O and the socket DOOR32.SYS names are (decide_line in
 /// line_situation.h); the other two decide outright.
@@ -61,6 +58,12 @@ constexpr int KitExitBadDropFile = 11;  // the drop file cannot be read or is ma
 /// file, after the kit's own handling of the line. `keyword` arrives in upper
 /// case, `value` with its leading and trailing blanks removed (may be "").
 using ConfigKeywordHook = void (*)(const char* keyword, const char* value);
+
+/// Asked by kit_init about every keyword line the kit does not take itself,
+/// so that a line nobody reads is named to the sysop. Returns nullptr when the
+/// keyword is not the door's, "" when it is and its value is sound, else what
+/// is wrong with the value and what the door does instead.
+using ConfigKeywordCheck = const char* (*)(const char* keyword, const char* value);
 
 /// Called first by kit_exit; the door closes its files there. Its result, if
 /// any, is ignored.
@@ -80,11 +83,13 @@ struct DoorControl {
   char program_name[40] = "";        // shown in the log's call header
   char config_file_name[4096] = "";  // "" means the kit's default "door.cfg"
   ConfigKeywordHook config_keyword_hook = nullptr;
-  bool use_config_file = false;                    // read the configuration file in kit_init
-  bool use_personalities = false;                  // keep the named status-line personalities
-  bool kit_notice_off = false;                     // no start-up notice of the kit's own
-  LineChoice line_choice = LineChoice::automatic;  // automatic: the "CallerLine"
-                                                   // keyword decides
+  ConfigKeywordCheck config_keyword_check = nullptr;  // nullptr: every keyword
+                                                      // the kit lacks is unknown
+  bool use_config_file = false;                       // read the configuration file in kit_init
+  bool use_personalities = false;                     // keep the named status-line personalities
+  bool kit_notice_off = false;                        // no start-up notice of the kit's own
+  LineChoice line_choice = LineChoice::automatic;     // automatic: the "CallerLine"
+                                                      // keyword decides
 
   // --- written by the door after kit_init -------------------------------
   char log_file_name[4096] = "";  // the log kit_log_open opens (a
@@ -121,7 +126,7 @@ extern DoorControl door_control;
 /// the drop file (unless force_local or "LocalMode"), opens the caller's line
 /// and starts the call's timers. On a missing or malformed drop file it writes
 ///   "Critical Error [OpenDoors]: Unable to read door information (drop) file.\n"
-/// to the local console, then which file or directories and why (the system's
+/// to the sysop console, then which file or directories and why (the system's
 /// reason), also into the log when log_file_name is set, and ends the program
 /// with KitExitNoDropFile or KitExitBadDropFile (through the exit handler,
 /// without before_exit_hook).
@@ -133,7 +138,9 @@ void kit_init();
 /// name (the current look stays).
 int kit_set_personality(const char* name);
 
-/// Writes to the local console: the sysop's terminal in local mode, standard
+/// Writes to the sysop console, the kit's side of the door that only the
+/// sysop sees (not the tools' console, tools/tool_console.h, nor the editor's,
+/// platform/screen/console.h): the sysop's terminal in local mode, standard
 /// error otherwise (the caller never sees it: when standard error is the
 /// caller's terminal or socket, as under BBSes that run a door on one
 /// pseudo-terminal, nothing is written). Usable before kit_init; CP437 is
@@ -141,11 +148,11 @@ int kit_set_personality(const char* name);
 void kit_console_write(const char* text);
 
 /// Tells the sysop what went wrong and what to do: "<program>: <text>" on the
-/// local console (as kit_console_write) and `text` in the log when a log name
+/// sysop console (as kit_console_write) and `text` in the log when a log name
 /// is known. Keeps errno. Usable before kit_init.
 void kit_sysop_note(const std::string& text);
 
-/// Reads one line typed on the local console (the local-mode name prompt),
+/// Reads one line typed on the sysop console (the local-mode name prompt),
 /// echoed, without its line end, cut to `size` - 1 bytes. Usable before
 /// kit_init. Returns false at end of input.
 bool kit_console_read_line(char* buffer, std::size_t size);
@@ -256,17 +263,17 @@ std::time_t kit_time_now();
 
 /// An in-memory caller's line. Select it with kit_use_memory_line before
 /// kit_init; it replaces whichever line the kit would open (standard I/O,
-/// socket or local terminal), and also stands for the local console.
+/// socket or local terminal), and also stands for the sysop console.
 struct MemoryLine {
   std::string keys;                 // the caller's bytes, read in order
   std::size_t next_key = 0;         // how far the kit has read `keys`
   bool carrier_lost_at_end = true;  // all keys read: the caller hangs up
                                     // (false: the caller just stays silent)
-  std::string console_keys;         // typed on the local console (name prompt)
+  std::string console_keys;         // typed on the sysop console (name prompt)
   std::size_t next_console_key = 0;
 
   std::string sent;      // every byte sent to the caller
-  std::string console;   // everything written to the local console
+  std::string console;   // everything written to the sysop console
   bool hung_up = false;  // kit_exit dropped the line
 
   // Scripted clock: when set, the kit's clock is `clock`, and every wait that

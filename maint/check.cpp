@@ -1,5 +1,8 @@
 #include "maint/check.h"
 
+#include <algorithm>
+#include <string>
+
 #include "common/board_files.h"
 #include "common/booth_open.h"
 #include "common/booth_record.h"
@@ -8,6 +11,7 @@
 #include "maint/check_booth.h"
 #include "maint/check_counts.h"
 #include "maint/check_voter.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "tools/shared_read.h"
@@ -23,9 +27,30 @@ struct ReadFile {
   ~ReadFile() { dos_close(file); }
 };
 
-int unreadable(Console& console, const std::string& name, DosStatus status) {
-  console_printf(console, "\n\r \376 Error Opening \"%s\" (%s), Program Terminated", name.c_str(),
-                 dos_status_name(status));
+// The console is 80 columns wide: a long finding breaks between words, its
+// later lines indented under its first word, rather than where the terminal
+// would cut it. A word longer than a line (a deep path) keeps a line to itself.
+constexpr std::size_t CheckWidth = 79;
+
+void write_finding(ToolConsole& console, const std::string& text) {
+  std::string line = " " CP437_SQUARE;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    const std::string word = text.substr(at, end - at);
+    if (line.size() > 3 && line.size() + 1 + word.size() > CheckWidth) {
+      console_write(console, "\n\r" + line);
+      line = "  ";
+    }
+    line += " " + word;
+    at = end + 1;
+  }
+  console_write(console, "\n\r" + line);
+}
+
+int unreadable(ToolConsole& console, const std::string& name, DosStatus status) {
+  console_printf(console, "\n\r " CP437_SQUARE " Error Opening \"%s\" (%s), Program Terminated",
+                 name.c_str(), dos_status_name(status));
   return check_exit_unreadable;
 }
 
@@ -57,34 +82,33 @@ void check_backups(const std::string& booth, CheckFindings& findings) {
 
 }  // namespace
 
-int check_database(Console& console, const MaintNames& names, int wait_seconds) {
-  console_printf(console, "\n\r \376 Check Tallybox Voting Booth Database file \"%s\"",
-                 names.booth_file.c_str());
+int check_database(ToolConsole& console, const BoardFiles& names, int wait_seconds) {
+  console_printf(console, "\n\r " CP437_SQUARE " Check Tallybox Voting Booth Database file \"%s\"",
+                 names.booth.c_str());
   ReadFile booth;
-  DosStatus status = open_shared_read(names.booth_file, booth.file, wait_seconds);
+  DosStatus status = open_shared_read(names.booth, booth.file, wait_seconds);
   if (status == DosStatus::not_found) {
     // The DOS-era PACK renamed the booth file away while it worked.
     CheckFindings left;
-    check_leftovers(board_files(names.booth_file, names.voter_file), left);
-    for (const CheckFinding& finding : left) {
-      console_printf(console, "\n\r \376 %s: %s", finding.file.c_str(), finding.what.c_str());
-    }
+    check_leftovers(board_files(names.booth, names.voter), left);
+    for (const CheckFinding& finding : left)
+      write_finding(console, finding.file + ": " + finding.what);
   }
-  if (status != DosStatus::ok) return unreadable(console, names.booth_file, status);
+  if (status != DosStatus::ok) return unreadable(console, names.booth, status);
   std::string booth_bytes;
   if (!read_whole_file(booth.file, booth_bytes)) {
-    return unreadable(console, names.booth_file, DosStatus::io_error);
+    return unreadable(console, names.booth, DosStatus::io_error);
   }
 
-  const BoardFiles files = board_files(names.booth_file, names.voter_file);
+  const BoardFiles files = board_files(names.booth, names.voter);
   CheckFindings findings;
   check_leftovers(files, findings);
-  check_booth_bytes(names.booth_file, booth_bytes, findings);
-  check_backups(names.booth_file, findings);
+  check_booth_bytes(names.booth, booth_bytes, findings);
+  check_backups(names.booth, findings);
 
   // After a PACK's commit the renumbered file is the voter file to be.
   const bool committed_pack = pair_state(files) == PairState::committed;
-  const std::string& voter_name = committed_pack ? names.voter_temp_file : names.voter_file;
+  const std::string& voter_name = committed_pack ? names.voter_temp : names.voter;
   ReadFile voters;
   status = open_shared_read(voter_name, voters.file, wait_seconds);
   std::string voter_bytes;
@@ -99,21 +123,22 @@ int check_database(Console& console, const MaintNames& names, int wait_seconds) 
       booth_record_count(static_cast<std::int64_t>(booth_bytes.size()));
   check_voter_bytes(voter_name, voter_bytes, booth_records, findings);
   // A networked board's counters hold other systems' votes too.
-  if (dos_name_kind(sibling_name(names.booth_file, ".NET")) == DosNameKind::missing) {
-    check_counts_against_marks(names.booth_file, booth_bytes, voter_bytes, findings);
+  if (dos_name_kind(sibling_name(names.booth, ".NET")) == DosNameKind::missing) {
+    check_counts_against_marks(names.booth, booth_bytes, voter_bytes, findings);
   }
 
   for (const CheckFinding& finding : findings) {
     if (finding.record < 0) {
-      console_printf(console, "\n\r \376 %s: %s", finding.file.c_str(), finding.what.c_str());
+      write_finding(console, finding.file + ": " + finding.what);
     } else {
-      console_printf(console, "\n\r \376 %s record %lld: %s", finding.file.c_str(),
-                     static_cast<long long>(finding.record), finding.what.c_str());
+      write_finding(console, finding.file + " record " + std::to_string(finding.record) + ": " +
+                                 finding.what);
     }
   }
   const long long voter_records = voter_record_count(static_cast<std::int64_t>(voter_bytes.size()));
   console_printf(console,
-                 "\n\r \376 Total %zu finding(s) in %lld Voting Booth(s) and %lld User Record(s)",
+                 "\n\r " CP437_SQUARE
+                 " Total %zu finding(s) in %lld Voting Booth(s) and %lld User Record(s)",
                  findings.size(), static_cast<long long>(booth_records), voter_records);
   return findings.empty() ? check_exit_sound : check_exit_findings;
 }

@@ -45,7 +45,7 @@ void take_file_name(const std::string& argument, ResultsCommand& command) {
     command.data_directory = argument.substr(0, slash + 1);
     name = argument.substr(slash + 1);
   }
-  const std::string booth = maint_names(name).booth_file;
+  const std::string booth = board_names(name).booth;
   command.base = booth.substr(0, booth.size() - 4);
 }
 
@@ -80,7 +80,9 @@ bool parse_results_command(const std::vector<std::string>& args, ResultsCommand&
         return false;
       }
     } else if (equals != std::string::npos) {
-      error = option + " takes no value";
+      // A misspelt option with a value is unknown, not a flag given a value.
+      const bool flag = option == "--utf8" || option == "--no-creators";
+      error = flag ? option + " takes no value" : "unknown option " + option;
       return false;
     }
     if (option == "--data") {
