@@ -143,7 +143,7 @@ const std::string cp437_name =
     "Bj\x94rn \x8f"
     "kesson";
 
-std::string lines_of(std::vector<std::string> lines, const char* end = "\r\n") {
+std::string lines_of(const std::vector<std::string>& lines, const char* end = "\r\n") {
   std::string text;
   for (const std::string& line : lines) text += line + end;
   return text;

@@ -49,6 +49,43 @@ void take_file_name(const std::string& argument, ResultsCommand& command) {
   command.base = booth.substr(0, booth.size() - 4);
 }
 
+// The option's effect on the command; false, with the error, for a bad value
+// or an option there is none of.
+bool apply_option(const std::string& option, const std::string& value, ResultsCommand& command,
+                  std::string& error) {
+  if (option == "--data") {
+    command.data_directory = value;
+  } else if (option == "--out") {
+    command.out_directory = value.empty() ? "." : value;
+  } else if (option == "--name") {
+    if (value.empty() || value.find('/') != std::string::npos) {
+      error = "--name is a file name without a directory";
+      return false;
+    }
+    command.out_name = value;
+  } else if (option == "--formats") {
+    if (!parse_formats(value, command.formats)) {
+      error = "--formats lists text, ansi, json, html";
+      return false;
+    }
+  } else if (option == "--board") {
+    command.board_name = value;
+  } else if (option == "--wait") {
+    if (!parse_seconds(value, command.wait_seconds)) {
+      error = "--wait needs seconds";
+      return false;
+    }
+  } else if (option == "--utf8") {
+    command.utf8_text = true;
+  } else if (option == "--no-creators") {
+    command.show_creators = false;
+  } else {
+    error = "unknown option " + option;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool parse_results_command(const std::vector<std::string>& args, ResultsCommand& command,
@@ -85,36 +122,7 @@ bool parse_results_command(const std::vector<std::string>& args, ResultsCommand&
       error = flag ? option + " takes no value" : "unknown option " + option;
       return false;
     }
-    if (option == "--data") {
-      command.data_directory = value;
-    } else if (option == "--out") {
-      command.out_directory = value.empty() ? "." : value;
-    } else if (option == "--name") {
-      if (value.empty() || value.find('/') != std::string::npos) {
-        error = "--name is a file name without a directory";
-        return false;
-      }
-      command.out_name = value;
-    } else if (option == "--formats") {
-      if (!parse_formats(value, command.formats)) {
-        error = "--formats lists text, ansi, json, html";
-        return false;
-      }
-    } else if (option == "--board") {
-      command.board_name = value;
-    } else if (option == "--wait") {
-      if (!parse_seconds(value, command.wait_seconds)) {
-        error = "--wait needs seconds";
-        return false;
-      }
-    } else if (option == "--utf8") {
-      command.utf8_text = true;
-    } else if (option == "--no-creators") {
-      command.show_creators = false;
-    } else {
-      error = "unknown option " + option;
-      return false;
-    }
+    if (!apply_option(option, value, command, error)) return false;
   }
   return true;
 }
