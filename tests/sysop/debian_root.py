@@ -136,8 +136,8 @@ class DebianRoot:
         """The argument vector that runs the shell script as root inside."""
         mounts = "mount -t proc proc %s/proc && mount -t tmpfs tmpfs %s/run && " % (
             shlex.quote(self.root), shlex.quote(self.root))
-        inner = mounts + "exec chroot %s /bin/sh -c %s" % (shlex.quote(self.root),
-                                                            shlex.quote(script))
+        inner = mounts + "exec chroot %s /bin/sh -c %s" % (
+            shlex.quote(self.root), shlex.quote(script))
         args = ["unshare", "--mount", "--propagation", "private"]
         if not network:
             # A network of its own: servers inside bind its loopback only.

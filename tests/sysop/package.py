@@ -11,7 +11,6 @@ import os
 import re
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 
@@ -115,7 +114,9 @@ def depends_cover_libraries(box, deb, problems):
         problems.append("a library no package installed:\n" + linked)
     libraries = sorted(set(re.findall(r"=> (/\S+)", linked)))
     for library in libraries:
-        owner = box.sh("dpkg -S %s || dpkg -S $(readlink -f %s)" % (library, library)).stdout
+        # dpkg knows a library by one of its names: /lib or /usr/lib.
+        owner = box.sh('l=%s; for p in "$l" "$(readlink -f "$l")" "/usr$l" "${l#/usr}"; do '
+                       'dpkg -S "$p" 2>/dev/null && break; done' % library).stdout
         package = owner.split(":")[0].strip() if ":" in owner else ""
         essential = box.sh("dpkg-query -W -f='${Essential}' %s" % package).stdout.strip()
         if package not in named and essential != "yes":
@@ -130,20 +131,25 @@ groupadd -f users
 useradd -m -G tallybox bbs
 useradd -m -G tallybox sysop
 mkdir -p /home/bbs/node1
-cp /root/DOOR.SYS /home/bbs/node1/
+cp /tmp/DOOR.SYS /home/bbs/node1/
 chown -R bbs /home/bbs/node1
+# The sysop writes the first question (as tallyedit would).
+runuser -u sysop -- sh -c 'umask 002; cp /tmp/TALLYBOX.QST /var/lib/tallybox/'
 # The BBS's user calls the door (the call ends at once: nobody types).
 runuser -u bbs -- sh -c 'umask 002; cd /home/bbs/node1 &&
-  tallybox -D/var/lib/tallybox -S/home/bbs/node1 </dev/null >/dev/null 2>>/var/lib/tallybox/door.err' || true
+  tallybox -D/var/lib/tallybox -S/home/bbs/node1 </dev/null >/dev/null \
+    2>>/var/lib/tallybox/door.err' || true
 # The sysop packs the board the door made, then the door takes it again.
 runuser -u sysop -- sh -c 'umask 002; TALLY=/var/lib/tallybox tallymaint PACK' >/dev/null
 runuser -u bbs -- sh -c 'umask 002; cd /home/bbs/node1 &&
-  tallybox -D/var/lib/tallybox -S/home/bbs/node1 </dev/null >/dev/null 2>>/var/lib/tallybox/door.err' || true
+  tallybox -D/var/lib/tallybox -S/home/bbs/node1 </dev/null >/dev/null \
+    2>>/var/lib/tallybox/door.err' || true
 # The nightly CHECK, as its unit runs it: an account of no group but tallybox.
 unit=/lib/systemd/system/tallymaint-check.service
 eval "$(sed -n 's/^Environment=/export /p' $unit)"
 cmd=$(sed -n 's/^ExecStart=//p' $unit)
-setpriv --reuid=nobody --regid=nogroup --groups=tallybox sh -c "umask 002; $cmd" > /root/check.out 2>&1 &&
+setpriv --reuid=nobody --regid=nogroup --groups=tallybox sh -c "umask 002; $cmd" \
+  > /root/check.out 2>&1 &&
   echo "check: 0" || echo "check: $?"
 stat -c '%n %U:%G %a' /var/lib/tallybox /var/lib/tallybox/*
 """
@@ -169,10 +175,11 @@ def check_installed(box, deb, problems):
         there = os.path.lexists(box.path(wanted + timer + ".timer"))
         if there != enabled:
             problems.append("%s.timer %s enabled" % (timer, "not" if enabled else "is"))
-    verified = run(["systemd-analyze", "verify", "--man=no", "--root=" + box.root] +
-                   [box.path("/lib/systemd/system/%s.%s" % (u, k))
-                    for u in ("tallymaint-check", "tallynet-export", "tallynet-import")
-                    for k in ("service", "timer")])
+    # The units as systemd reads them, on a system that has it.
+    units = " ".join("%s.%s" % (u, k) for u in ("tallymaint-check", "tallynet-export",
+                                                "tallynet-import") for k in ("service", "timer"))
+    verified = box.sh("apt-get install -y systemd >/dev/null && cd /lib/systemd/system && "
+                      "useradd --system ftn && systemd-analyze verify --man=no " + units)
     if verified.returncode != 0:
         problems.append("systemd-analyze verify:\n" + verified.stdout)
     conffiles = box.sh("cat /var/lib/dpkg/info/tallybox.conffiles").stdout.split()
@@ -186,11 +193,13 @@ def check_installed(box, deb, problems):
     # group and mode make it.
     sys.path.insert(0, os.path.join(REPO, "tests", "reliability"))
     from tally.dropfiles import door_sys
-    door_sys(box.path("/root"), "Jane Caller", 1)
+    from tally.records import Booth, write_booths
+    door_sys(box.path("/tmp"), "Jane Caller", 1)
+    write_booths(box.path("/tmp/TALLYBOX.QST"), [Booth("Which editor?", ["vi", "emacs"])])
     shared = box.sh(BOARD)
     if "check: 0" not in shared.stdout:
-        problems.append("the shared board:\n%s\nCHECK said: %s" % (
-            shared.stdout, open(box.path("/root/check.out")).read()))
+        said = box.sh("cat /root/check.out").stdout
+        problems.append("the shared board:\n%s\nCHECK said: %s" % (shared.stdout, said))
     for line in shared.stdout.splitlines():
         fields = line.split()
         if len(fields) == 3 and fields[0].startswith("/var/lib/tallybox/"):
@@ -199,7 +208,13 @@ def check_installed(box, deb, problems):
                 problems.append("not the group's to write: " + line)
     for name in ("TALLYBOX.QST", "TALLYBOX.USR", "TALLY001.LOG"):
         if not os.path.exists(box.path("/var/lib/tallybox/" + name)):
-            problems.append("the door made no %s:\n%s" % (name, shared.stdout))
+            problems.append("the board has no %s:\n%s" % (name, shared.stdout))
+    # The door's second call, after the sysop's PACK, took the board as the
+    # first did: the caller was taken in and only the line was lost.
+    log = box.sh("cat /var/lib/tallybox/TALLY001.LOG").stdout
+    calls = [c.strip() for c in re.sub(r"(?m)^>\s*[\d:]+", ">", log).split("----------")]
+    if len(calls) != 3 or calls[1] != calls[2] or "Carrier lost" not in calls[2]:
+        problems.append("the door after the sysop's PACK:\n" + log)
 
     # Every log, rotated by the package's logrotate file as cron.daily would.
     for name in LOGS:
