@@ -132,24 +132,37 @@ class DebianRoot:
     def path(self, inside):
         return os.path.join(self.root, inside.lstrip("/"))
 
-    def command(self, script, network=True):
-        """The argument vector that runs the shell script as root inside."""
+    def command(self, script, network=True, setup=""):
+        """The argument vector that runs the shell script as root inside:
+        on this machine's network, or (network=False) on a loopback of its
+        own, or (a process id) in the network of that process. `setup` runs
+        first, outside, in the same mount namespace."""
         mounts = "mount -t proc proc %s/proc && mount -t tmpfs tmpfs %s/run && " % (
             shlex.quote(self.root), shlex.quote(self.root))
+        if setup:
+            mounts += setup + " && "
         inner = mounts + "exec chroot %s /bin/sh -c %s" % (
             shlex.quote(self.root), shlex.quote(script))
         args = ["unshare", "--mount", "--propagation", "private"]
-        if not network:
+        if network is not True and network is not False:
+            args = ["nsenter", "--net=/proc/%d/ns/net" % network, "--"] + args
+        elif not network:
             # A network of its own: servers inside bind its loopback only.
             args.append("--net")
             inner = "ip link set lo up 2>/dev/null || true; " + inner
         return args + ["--", "/bin/sh", "-c", inner]
 
-    def sh(self, script, timeout=300, network=True):
+    @staticmethod
+    def env():
         env = dict(os.environ, DEBIAN_FRONTEND="noninteractive", LC_ALL="C.UTF-8",
-                   PATH="/usr/sbin:/usr/bin:/sbin:/bin")
+                   PATH="/usr/sbin:/usr/bin:/sbin:/bin", HOME="/root")
         env.pop("TALLY", None)
-        return run(self.command(script, network), timeout=timeout, env=env)
+        return env
+
+    def sh(self, script, timeout=300, network=True, answer=None, setup=""):
+        """Runs the script; `answer` is what the sysop types at its prompts."""
+        return run(self.command(script, network, setup), timeout=timeout, env=self.env(),
+                   input=answer or "")
 
     def install(self, *what):
         """apt install of the named packages or files, as a sysop types it."""
