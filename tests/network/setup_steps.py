@@ -210,7 +210,7 @@ def main():
                     if "Asked at %s?" % there not in questions(box, here):
                         failures.append("%s lacks the question of %s: %s\n%s" % (
                             here, there, questions(box, here), box.sh(
-                                "tail -20 /var/log/binkd/binkd %s/TALLYNET.LOG "
+                                "tail -n 20 /var/log/binkd/binkd %s/TALLYNET.LOG "
                                 "/root/binkd.service.out" % here).stdout))
             # What binkd's import made in the board stays the group's.
             made = box.sh("stat -c '%n %G %a' /var/lib/tallybox/NETVOTE.*").stdout
