@@ -163,7 +163,7 @@ def main():
             run(["cp", deb, box.path("/root")])
             ran, exported = [], False
             for block in blocks:
-                for data_dir in re.findall(r"tallynet export -D(\S+)", block):
+                for data_dir in re.findall(r"tallynet export -D([^\s']+)", block):
                     first_question(box, data_dir)
                 # Installing needs the mirror; the rest runs on its own loopback.
                 network = True if block.lstrip().startswith("apt ") else None
@@ -212,8 +212,11 @@ def main():
                             here, there, questions(box, here), box.sh(
                                 "tail -n 20 /var/log/binkd/binkd %s/TALLYNET.LOG "
                                 "/root/binkd.service.out" % here).stdout))
-            # What binkd's import made in the board stays the group's.
-            made = box.sh("stat -c '%n %G %a' /var/lib/tallybox/NETVOTE.*").stdout
+            # What the steps, binkd's imports and the timers made in the
+            # boards stays the group's to write (the door's callers vote in
+            # it), the key and the configuration aside.
+            made = box.sh("cd /var/lib/tallybox && stat -c '%n %G %a' * leaf/* | "
+                          "grep -v 'TALLYNET.KEY\\|TALLYNET.CFG'").stdout
             for line in made.splitlines() if not failures else []:
                 fields = line.split()
                 if len(fields) != 3 or fields[1] != "tallybox" or not int(fields[2], 8) & 0o020:

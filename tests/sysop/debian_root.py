@@ -123,6 +123,7 @@ class DebianRoot:
     def __enter__(self):
         self.root = tempfile.mkdtemp(prefix="tallybox-debian-")
         run(["tar", "-C", self.root, "-xf", self.tar])
+        os.chmod(self.root, 0o755)  # its / as any Debian has it, not mkdtemp's
         shutil.copy("/etc/resolv.conf", os.path.join(self.root, "etc", "resolv.conf"))
         return self
 
@@ -164,7 +165,7 @@ class DebianRoot:
         return run(self.command(script, network, setup), timeout=timeout, env=self.env(),
                    input=answer or "")
 
-    def install(self, *what):
+    def install(self, *what, options=""):
         """apt install of the named packages or files, as a sysop types it."""
         copied = []
         for w in what:
@@ -173,4 +174,5 @@ class DebianRoot:
                 copied.append("./" + os.path.basename(w))
             else:
                 copied.append(w)
-        return self.sh("cd /root && apt install -y %s" % " ".join(map(shlex.quote, copied)))
+        return self.sh("cd /root && apt install -y %s %s" % (
+            options, " ".join(map(shlex.quote, copied))))

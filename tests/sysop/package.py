@@ -81,6 +81,16 @@ def check_unpacked(deb, problems):
             shown = run(["man", "-l", "-Tutf8", path], env=dict(os.environ, MANWIDTH="80"))
             if shown.returncode != 0 or "warning" in shown.stdout.lower():
                 problems.append("man %s: %s" % (page, shown.stdout[-400:]))
+        # Every page of docs/man is in the package and named in the manual.
+        sources = sorted(os.listdir(os.path.join(REPO, "docs", "man")))
+        packaged = sorted(os.path.basename(p) for p in MAN_PAGES)
+        if sources != packaged:
+            problems.append("docs/man holds %s, the package %s" % (sources, packaged))
+        installing = open(os.path.join(REPO, "docs", "installing.md")).read()
+        for page in packaged:
+            name, section = page.rsplit(".", 1)
+            if "`%s(%s)`" % (name, section) not in installing:
+                problems.append("docs/installing.md does not list %s(%s)" % (name, section))
         doc = os.path.join(root, "usr", "share", "doc", "tallybox")
         copyright = open(os.path.join(doc, "copyright")).read()
         licence = open(os.path.join(REPO, "LICENSE")).read()
@@ -178,7 +188,8 @@ def check_installed(box, deb, problems):
     # The units as systemd reads them, on a system that has it.
     units = " ".join("%s.%s" % (u, k) for u in ("tallymaint-check", "tallynet-export",
                                                 "tallynet-import") for k in ("service", "timer"))
-    verified = box.sh("apt-get install -y systemd >/dev/null && cd /lib/systemd/system && "
+    verified = box.sh("apt-get install -y --no-install-recommends systemd >/dev/null && "
+                      "cd /lib/systemd/system && "
                       "useradd --system ftn && systemd-analyze verify --man=no " + units)
     if verified.returncode != 0:
         problems.append("systemd-analyze verify:\n" + verified.stdout)
@@ -220,7 +231,7 @@ def check_installed(box, deb, problems):
     for name in LOGS:
         with open(box.path("/var/lib/tallybox/" + name), "a") as f:
             f.write("a line\n")
-    logrotate = box.install("logrotate")
+    logrotate = box.install("logrotate", options="--no-install-recommends")
     rotated = box.sh("logrotate -f -v /etc/logrotate.d/tallybox")
     if logrotate.returncode != 0 or rotated.returncode != 0 or "error" in rotated.stdout:
         problems.append("logrotate:\n" + logrotate.stdout[-800:] + rotated.stdout[-2000:])
