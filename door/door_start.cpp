@@ -15,6 +15,7 @@
 #include "door/main_menu.h"
 #include "door/maker_notice.h"
 #include "door/wait_notice.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/dos_dir.h"
 #include "platform/dos_env.h"
 #include "platform/dos_reason.h"
@@ -31,7 +32,7 @@ std::string ask_local_name() {
   // from now on, and the screen is cleared for the prompt.
   door_control.force_local = true;
   kit_console_write("\033[2J\033[H");
-  kit_console_write("\n\r \376 Running Local Mode...\n\r");
+  kit_console_write("\n\r " CP437_SQUARE " Running Local Mode...\n\r");
   kit_console_write("\n\r   Please Enter Your Name > ");
   char typed[256] = "";
   if (!kit_console_read_line(typed, sizeof typed)) typed[0] = '\0';
@@ -47,7 +48,8 @@ struct DataDirChoice {
 DataDirChoice data_dir_from_environment() {
   if (auto value = dos_getenv("TALLY")) return {*value, "TALLY"};
   if (auto value = dos_getenv("tally")) return {*value, "tally"};
-  kit_console_write("\n\r \376 No Environment directory Nor command line directory found,");
+  kit_console_write("\n\r " CP437_SQUARE
+                    " No Environment directory Nor command line directory found,");
   kit_console_write(("\n\r   use default directory " + door_state.start_dir).c_str());
   return {door_state.start_dir, nullptr};
 }

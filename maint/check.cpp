@@ -8,6 +8,7 @@
 #include "maint/check_booth.h"
 #include "maint/check_counts.h"
 #include "maint/check_voter.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "tools/shared_read.h"
@@ -24,8 +25,8 @@ struct ReadFile {
 };
 
 int unreadable(ToolConsole& console, const std::string& name, DosStatus status) {
-  console_printf(console, "\n\r \376 Error Opening \"%s\" (%s), Program Terminated", name.c_str(),
-                 dos_status_name(status));
+  console_printf(console, "\n\r " CP437_SQUARE " Error Opening \"%s\" (%s), Program Terminated",
+                 name.c_str(), dos_status_name(status));
   return check_exit_unreadable;
 }
 
@@ -58,7 +59,7 @@ void check_backups(const std::string& booth, CheckFindings& findings) {
 }  // namespace
 
 int check_database(ToolConsole& console, const BoardFiles& names, int wait_seconds) {
-  console_printf(console, "\n\r \376 Check Tallybox Voting Booth Database file \"%s\"",
+  console_printf(console, "\n\r " CP437_SQUARE " Check Tallybox Voting Booth Database file \"%s\"",
                  names.booth.c_str());
   ReadFile booth;
   DosStatus status = open_shared_read(names.booth, booth.file, wait_seconds);
@@ -67,7 +68,8 @@ int check_database(ToolConsole& console, const BoardFiles& names, int wait_secon
     CheckFindings left;
     check_leftovers(board_files(names.booth, names.voter), left);
     for (const CheckFinding& finding : left) {
-      console_printf(console, "\n\r \376 %s: %s", finding.file.c_str(), finding.what.c_str());
+      console_printf(console, "\n\r " CP437_SQUARE " %s: %s", finding.file.c_str(),
+                     finding.what.c_str());
     }
   }
   if (status != DosStatus::ok) return unreadable(console, names.booth, status);
@@ -105,15 +107,17 @@ int check_database(ToolConsole& console, const BoardFiles& names, int wait_secon
 
   for (const CheckFinding& finding : findings) {
     if (finding.record < 0) {
-      console_printf(console, "\n\r \376 %s: %s", finding.file.c_str(), finding.what.c_str());
+      console_printf(console, "\n\r " CP437_SQUARE " %s: %s", finding.file.c_str(),
+                     finding.what.c_str());
     } else {
-      console_printf(console, "\n\r \376 %s record %lld: %s", finding.file.c_str(),
+      console_printf(console, "\n\r " CP437_SQUARE " %s record %lld: %s", finding.file.c_str(),
                      static_cast<long long>(finding.record), finding.what.c_str());
     }
   }
   const long long voter_records = voter_record_count(static_cast<std::int64_t>(voter_bytes.size()));
   console_printf(console,
-                 "\n\r \376 Total %zu finding(s) in %lld Voting Booth(s) and %lld User Record(s)",
+                 "\n\r " CP437_SQUARE
+                 " Total %zu finding(s) in %lld Voting Booth(s) and %lld User Record(s)",
                  findings.size(), static_cast<long long>(booth_records), voter_records);
   return findings.empty() ? check_exit_sound : check_exit_findings;
 }

@@ -13,6 +13,7 @@
 #include "maint/pack.h"
 #include "maint/reset.h"
 #include "maint/restore.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/dos_dir.h"
 #include "platform/dos_env.h"
 
@@ -20,12 +21,13 @@ namespace {
 
 void write_usage(ToolConsole& console, const std::string& program) {
   console_colour(console, pc_light_red);
-  console_write(console, "\n\r \376 Invalid Command Line Processor");
+  console_write(console, "\n\r " CP437_SQUARE " Invalid Command Line Processor");
   console_colour(console, pc_yellow);
-  console_printf(console, "\n\r \376 Usage: %s [parameter] [filename]", program.c_str());
+  console_printf(console, "\n\r " CP437_SQUARE " Usage: %s [parameter] [filename]",
+                 program.c_str());
   console_colour(console, pc_white);
-  console_write(console,
-                "\n\r\n\r \376 parameter:   PACK   -  Pack the Voting Booth and User Database");
+  console_write(console, "\n\r\n\r " CP437_SQUARE
+                         " parameter:   PACK   -  Pack the Voting Booth and User Database");
   console_write(console,
                 "\n\r               RESET   -  Reset the voting counter in the Database\n\r");
   console_write(console,
@@ -45,7 +47,7 @@ bool enter_data_directory(ToolConsole& console) {
     value = dos_getenv(variable);
   }
   if (!value) {
-    console_write(console, "\n\r \376 No Environment found, use default directory");
+    console_write(console, "\n\r " CP437_SQUARE " No Environment found, use default directory");
     return true;
   }
   std::string directory = *value;
@@ -56,11 +58,13 @@ bool enter_data_directory(ToolConsole& console) {
   const int error = errno;
   console_colour(console, pc_light_red);
   console_printf(console,
-                 "\n\r \376 Unable to use the data directory \"%s\" named by %s: %s, "
+                 "\n\r " CP437_SQUARE
+                 " Unable to use the data directory \"%s\" named by %s: %s, "
                  "Program Terminated",
                  value->c_str(), variable, std::strerror(error));
   console_colour(console, pc_white);
-  console_write(console, "\n\r \376 Set TALLY to the directory that holds the data files");
+  console_write(console,
+                "\n\r " CP437_SQUARE " Set TALLY to the directory that holds the data files");
   return false;
 }
 
@@ -68,7 +72,8 @@ int run_restore(ToolConsole& console, const std::vector<std::string>& args) {
   const RestoreArguments restore = restore_arguments(args);
   if (restore.number == 0) {
     console_printf(console,
-                   "\n\r \376 No backup \"%s\": backups are numbered from 1 (the newest) to 99",
+                   "\n\r " CP437_SQUARE
+                   " No backup \"%s\": backups are numbered from 1 (the newest) to 99",
                    args[2].c_str());
     return maint_exit_invalid_command;
   }

@@ -5,14 +5,17 @@
 
 #include "common/booth_open.h"
 #include "common/step_seam.h"
+#include "platform/cp437_glyphs.h"
 #include "tools/held_open.h"
 
 namespace {
 
 int error_opening(ToolConsole& console, const std::string& name, DosStatus status, int error,
                   int exit_code) {
-  console_printf(console, "\n\r \376 Error Opening \"%s\", Program Terminated", name.c_str());
-  console_printf(console, "\n\r \376 Reason: %s", open_failure_reason(status, error).c_str());
+  console_printf(console, "\n\r " CP437_SQUARE " Error Opening \"%s\", Program Terminated",
+                 name.c_str());
+  console_printf(console, "\n\r " CP437_SQUARE " Reason: %s",
+                 open_failure_reason(status, error).c_str());
   return exit_code;
 }
 
@@ -24,10 +27,10 @@ int hold_booths(ToolConsole& console, const BoardFiles& names, const BoardFiles&
   const BoothOpened opened =
       open_booth_file(files, BoothUse::change, open_held_file, pair.booths.file);
   for (const std::string& line : opened.settled) {
-    console_printf(console, "\n\r \376 %s", line.c_str());
+    console_printf(console, "\n\r " CP437_SQUARE " %s", line.c_str());
   }
   if (!opened.refusal.empty()) {
-    console_printf(console, "\n\r \376 %s, Program Terminated", opened.refusal.c_str());
+    console_printf(console, "\n\r " CP437_SQUARE " %s, Program Terminated", opened.refusal.c_str());
     return maint_exit_temp_file_left;
   }
   if (opened.status != DosStatus::ok) {
@@ -78,7 +81,8 @@ int commit_new_booths(ToolConsole& console, const BoardFiles& names, const Board
 
 int replacement_failed(ToolConsole& console, const char* what, const std::string& name) {
   const int error = errno;
-  console_printf(console, "\n\r \376 Unable to %s \"%s\", Program Terminated", what, name.c_str());
-  if (error != 0) console_printf(console, "\n\r \376 Reason: %s", std::strerror(error));
+  console_printf(console, "\n\r " CP437_SQUARE " Unable to %s \"%s\", Program Terminated", what,
+                 name.c_str());
+  if (error != 0) console_printf(console, "\n\r " CP437_SQUARE " Reason: %s", std::strerror(error));
   return maint_exit_file_operation_failed;
 }

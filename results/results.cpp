@@ -7,6 +7,7 @@
 
 #include "common/program_help.h"
 #include "net/door_view.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/dos_env.h"
 #include "platform/published_file.h"
 #include "results/results_command.h"
@@ -73,7 +74,8 @@ int run_tallyresults(ToolConsole& console, const std::vector<std::string>& args)
   ResultsCommand command;
   std::string error;
   if (!parse_results_command(args, command, error)) {
-    console_printf(console, "\n\r \376 Invalid Command Line: %s\n\r\n\r", error.c_str());
+    console_printf(console, "\n\r " CP437_SQUARE " Invalid Command Line: %s\n\r\n\r",
+                   error.c_str());
     console_write(console, program_usage("tallyresults"));
     console_flush(console);
     return results_exit_usage;
@@ -95,13 +97,13 @@ int run_tallyresults(ToolConsole& console, const std::vector<std::string>& args)
     const char* why = status == DosStatus::access_denied ? "held by another program"
                       : status == DosStatus::not_found   ? "not found"
                                                          : "unreadable";
-    console_printf(console, "\n\r \376 Error Opening \"%s\" (%s), nothing written\n\r",
+    console_printf(console, "\n\r " CP437_SQUARE " Error Opening \"%s\" (%s), nothing written\n\r",
                    booth_file.c_str(), why);
     console_flush(console);
     return results_exit_unreadable;
   }
-  console_printf(console, "\n\r \376 Results of \"%s\": %zu question(s)", booth_file.c_str(),
-                 questions.size());
+  console_printf(console, "\n\r " CP437_SQUARE " Results of \"%s\": %zu question(s)",
+                 booth_file.c_str(), questions.size());
 
   ResultsPage page;
   page.board_name = command.board_name;
@@ -115,9 +117,9 @@ int run_tallyresults(ToolConsole& console, const std::vector<std::string>& args)
     const DosStatus written =
         publish_file(path, output_bytes(output.format, questions, page, command));
     if (written == DosStatus::ok) {
-      console_printf(console, "\n\r \376 Wrote \"%s\"", path.c_str());
+      console_printf(console, "\n\r " CP437_SQUARE " Wrote \"%s\"", path.c_str());
     } else {
-      console_printf(console, "\n\r \376 Unable to write \"%s\" (%s)", path.c_str(),
+      console_printf(console, "\n\r " CP437_SQUARE " Unable to write \"%s\" (%s)", path.c_str(),
                      dos_status_name(written));
       exit_code = results_exit_write_failed;
     }
