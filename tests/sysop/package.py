@@ -271,7 +271,7 @@ def check_remove_and_purge(box, deb, problems):
 
 
 def main():
-    build = debian_root.require("lintian", "man", "readelf", "dpkg-deb", "systemd-analyze")
+    build = debian_root.require("lintian", "man", "readelf", "dpkg-deb")
     deb = debian_root.package(build)
     problems = []
     check_unpacked(deb, problems)
