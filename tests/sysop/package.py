@@ -16,6 +16,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import debian_root  # noqa: E402
+import service_unit  # noqa: E402
 from debian_root import REPO, run  # noqa: E402
 
 PROGRAMS = ("tallybox", "tallyedit", "tallymaint", "tallyresults", "tallyupgrade", "talldoor",
@@ -154,13 +155,6 @@ runuser -u sysop -- sh -c 'umask 002; TALLY=/var/lib/tallybox tallymaint PACK' >
 runuser -u bbs -- sh -c 'umask 002; cd /home/bbs/node1 &&
   tallybox -D/var/lib/tallybox -S/home/bbs/node1 </dev/null >/dev/null \
     2>>/var/lib/tallybox/door.err' || true
-# The nightly CHECK, as its unit runs it: an account of no group but tallybox.
-unit=/lib/systemd/system/tallymaint-check.service
-eval "$(sed -n 's/^Environment=/export /p' $unit)"
-cmd=$(sed -n 's/^ExecStart=//p' $unit)
-setpriv --reuid=nobody --regid=nogroup --groups=tallybox sh -c "umask 002; $cmd" \
-  > /root/check.out 2>&1 &&
-  echo "check: 0" || echo "check: $?"
 stat -c '%n %U:%G %a' /var/lib/tallybox /var/lib/tallybox/*
 """
 
@@ -208,9 +202,14 @@ def check_installed(box, deb, problems):
     door_sys(box.path("/tmp"), "Jane Caller", 1)
     write_booths(box.path("/tmp/TALLYBOX.QST"), [Booth("Which editor?", ["vi", "emacs"])])
     shared = box.sh(BOARD)
-    if "check: 0" not in shared.stdout:
-        said = box.sh("cat /root/check.out").stdout
-        problems.append("the shared board:\n%s\nCHECK said: %s" % (shared.stdout, said))
+    if shared.returncode != 0:
+        problems.append("the shared board:\n" + shared.stdout)
+    # The nightly CHECK, as its unit runs it (a user of its own, in the group).
+    unit = service_unit.read_unit(box.root, "tallymaint-check.service")
+    setup, inside = service_unit.script(unit, box.root)
+    checked = box.sh(inside, setup=setup)
+    if not service_unit.condition_met(box.root, unit) or checked.returncode != 0:
+        problems.append("the nightly CHECK ended %d:\n%s" % (checked.returncode, checked.stdout))
     for line in shared.stdout.splitlines():
         fields = line.split()
         if len(fields) == 3 and fields[0].startswith("/var/lib/tallybox/"):

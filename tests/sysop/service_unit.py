@@ -1,7 +1,8 @@
 """A systemd unit's command, started as systemd would start it, on a machine
 where systemd is not running: the unit file and its drop-ins read as
 systemd reads them, the command run with the unit's user, group, its
-user's groups and SupplementaryGroups, its UMask and Environment, and the
+user's groups and SupplementaryGroups (or a user of its own for
+DynamicUser), its UMask and Environment, and the
 file-system sandbox its ProtectSystem, ReadWritePaths, ProtectHome and
 PrivateTmp describe (mounts in a namespace of its own), without
 capabilities when CapabilityBoundingSet is empty, and with NoNewPrivileges.
@@ -14,10 +15,11 @@ import glob
 import os
 import shlex
 
+DYNAMIC_ID = 61184
 SANDBOX_KEYS = ("ExecStart", "User", "Group", "SupplementaryGroups", "UMask", "Environment",
                 "ReadWritePaths", "ProtectSystem", "ProtectHome", "PrivateTmp",
                 "NoNewPrivileges", "CapabilityBoundingSet", "ConditionPathExists",
-                "SuccessExitStatus")
+                "SuccessExitStatus", "DynamicUser")
 
 
 def read_unit(root, name):
@@ -54,6 +56,12 @@ def script(settings, root):
     namespace of its own, before the chroot into `root`) and run the
     command (inside)."""
     setup, lines = [], ["set -e"]
+    dynamic = settings.get("DynamicUser", ["no"])[-1] == "yes"
+    if dynamic:
+        # A user of its own, made for the run: what DynamicUser implies.
+        for key, value in (("ProtectSystem", "strict"), ("ProtectHome", "read-only"),
+                           ("PrivateTmp", "yes")):
+            settings.setdefault(key, [value])
     q = lambda path: shlex.quote(os.path.join(root, path.lstrip("/")).rstrip("/"))  # noqa: E731
     strict = settings.get("ProtectSystem", ["no"])[-1]
     writable = [p for v in settings.get("ReadWritePaths", []) for p in v.split()]
@@ -72,7 +80,7 @@ def script(settings, root):
             for path in read_only:
                 setup.append("{ mount --bind %s %s && mount -o remount,bind,ro %s; } || true"
                              % (q(path), q(path), q(path)))
-    if settings.get("ProtectHome", ["no"])[-1] == "yes":
+    if settings.get("ProtectHome", ["no"])[-1] in ("yes", "read-only", "tmpfs"):
         setup += ["mount -t tmpfs -o ro,mode=0755 tmpfs %s" % q("/home"),
                   "mount -t tmpfs -o ro,mode=0700 tmpfs %s" % q("/root")]
     if settings.get("PrivateTmp", ["no"])[-1] == "yes":
@@ -85,11 +93,15 @@ def script(settings, root):
     user = settings.get("User", ["root"])[-1]
     group = settings.get("Group", [""])[-1]
     extra = [g for v in settings.get("SupplementaryGroups", []) for g in v.split()]
-    groups = ['$(id -G %s | tr " " ",")' % shlex.quote(user)]
-    groups += ["$(getent group %s | cut -d: -f3)" % shlex.quote(g) for g in extra]
+    groups = ["$(getent group %s | cut -d: -f3)" % shlex.quote(g) for g in extra]
+    if dynamic:
+        # The first id of systemd's range for dynamic users, known to nobody.
+        user = group = str(DYNAMIC_ID)
+    else:
+        groups.insert(0, '$(id -G %s | tr " " ",")' % shlex.quote(user))
     setpriv = ["setpriv", "--reuid=" + shlex.quote(user),
                "--regid=" + (shlex.quote(group) if group else "$(id -g %s)" % shlex.quote(user)),
-               '--groups="%s"' % ",".join(groups)]
+               '--groups="%s"' % ",".join(groups) if groups else "--clear-groups"]
     if settings.get("NoNewPrivileges", ["no"])[-1] == "yes":
         setpriv.append("--no-new-privs")
     if settings.get("CapabilityBoundingSet", None) == []:
