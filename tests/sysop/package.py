@@ -24,6 +24,12 @@ PROGRAMS = ("tallybox", "tallyedit", "tallymaint", "tallyresults", "tallyupgrade
 MAN_PAGES = ("man1/tallybox.1", "man1/tallyedit.1", "man1/tallyupgrade.1", "man1/talldoor.1",
              "man1/tallyresults.1", "man8/tallymaint.8", "man8/tallynet.8",
              "man5/tallybox.cfg.5", "man5/tallynet.cfg.5")
+# What a page must say: the commands in tallymaint's NAME line, the tools'
+# keyword in the configuration's page.
+NAMED = {"man8/tallymaint.8": (r"NAME\s+tallymaint\s+-\s+pack,\s+reset,\s+check\s+or\s+restore",),
+         "man5/tallybox.cfg.5": (r"KeepBackups",),
+         "man5/tallynet.cfg.5": (r"Network", r"Address", r"Base", r"Inbound", r"Link",
+                                 r"Member", r"KeyFile", r"LogFile")}
 # Every log a program writes into the boards' directory, and those the
 # manual's recipes send there: the door's node logs (and the kit's name for
 # a log when none is set), tallynet's, the nightly PACK's and the door's
@@ -82,6 +88,10 @@ def check_unpacked(deb, problems):
             shown = run(["man", "-l", "-Tutf8", path], env=dict(os.environ, MANWIDTH="80"))
             if shown.returncode != 0 or "warning" in shown.stdout.lower():
                 problems.append("man %s: %s" % (page, shown.stdout[-400:]))
+            plain = re.sub(".\x08", "", shown.stdout)  # bold and underline as typed over
+            for needed in NAMED.get(page, ()):
+                if not re.search(needed, plain):
+                    problems.append("man %s does not say %r" % (page, needed))
         # Every page of docs/man is in the package and named in the manual.
         sources = sorted(os.listdir(os.path.join(REPO, "docs", "man")))
         packaged = sorted(os.path.basename(p) for p in MAN_PAGES)
