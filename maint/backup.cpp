@@ -390,6 +390,17 @@ int seal_backup(ToolConsole& console, const BoardFiles& names, PendingBackup& pe
   return maint_exit_completed;
 }
 
+void tell_backup_kept(ToolConsole& console, const BoardFiles& names, const PendingBackup& pending) {
+  if (pending.placed) {
+    console_printf(console,
+                   "\n\r " CP437_SQUARE
+                   " Kept the pair it replaced as \"%s\" (RESTORE 1 puts it back)",
+                   shown_name(names, 1).c_str());
+  } else if (!pending.made && backup_setting(names.booth).keep == 0) {
+    console_write(console, "\n\r " CP437_SQUARE " No backup kept: KeepBackups is 0");
+  }
+}
+
 int place_backup(ToolConsole& console, const BoardFiles& names, PendingBackup& pending) {
   if (!pending.made || pending.placed) return maint_exit_completed;
   const std::string temp = backup_name(pending.files->booth, 0);

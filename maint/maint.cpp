@@ -9,6 +9,7 @@
 
 #include "common/multitasker.h"
 #include "maint/check.h"
+#include "maint/list_backups.h"
 #include "maint/maint_command.h"
 #include "maint/pack.h"
 #include "maint/reset.h"
@@ -33,7 +34,8 @@ void write_usage(ToolConsole& console, const std::string& program) {
   console_write(console,
                 "               CHECK   -  Check the Database, changing nothing\n\r"
                 "             RESTORE   -  RESTORE [n] [filename]: put back backup n (1 the\n\r"
-                "                          newest) that PACK or RESET made\n\r");
+                "                          newest) that PACK or RESET made\n\r"
+                "                LIST   -  List the backups with their dates and sizes\n\r");
 }
 
 // The data directory from TALLY, else tally; without either the current one.
@@ -47,7 +49,9 @@ bool enter_data_directory(ToolConsole& console) {
     value = dos_getenv(variable);
   }
   if (!value) {
-    console_write(console, "\n\r " CP437_SQUARE " No Environment found, use default directory");
+    // Named, so that a sysop told of no board knows where it was looked for.
+    console_printf(console, "\n\r " CP437_SQUARE " No Environment found, use default directory %s",
+                   dos_current_directory().c_str());
     return true;
   }
   std::string directory = *value;
@@ -85,7 +89,8 @@ int run_restore(ToolConsole& console, const std::vector<std::string>& args) {
 int run_tallymaint(ToolConsole& console, const std::vector<std::string>& args) {
   detect_multitasker();
   console_clear(console);
-  write_maint_banner(console);
+  // The banner is art for the screen; a log gets the lines alone.
+  if (console.terminal) write_maint_banner(console);
   console_window(console, 5, 23);
   console_colour(console, pc_white);
   console_write(console, running_under_line());
@@ -113,6 +118,9 @@ int run_tallymaint(ToolConsole& console, const std::vector<std::string>& args) {
       break;
     case MaintCommand::restore:
       exit_code = run_restore(console, args);
+      break;
+    case MaintCommand::list:
+      exit_code = list_backups(console, names);
       break;
     case MaintCommand::invalid:
       write_usage(console, args.empty() ? std::string("tallymaint") : args[0]);

@@ -109,7 +109,7 @@ int pack_database(ToolConsole& console, const BoardFiles& names) {
     // A failed rename leaves the .UTM: the next program to hold the booth
     // file puts it in place.
     if (dos_replace(files.voter_temp, files.voter) != DosStatus::ok) {
-      return replacement_failed(console, "rename", names.voter_temp);
+      return failed_after_change(console, replacement_failed(console, "rename", names.voter_temp));
     }
     // Not synced: should a crash undo this rename, the .UTM is back alone
     // beside the new booth file, and the next program puts it in place.
@@ -117,5 +117,7 @@ int pack_database(ToolConsole& console, const BoardFiles& names) {
     console_printf(console, "\n\r " CP437_SQUARE " Total %d User Record processed",
                    static_cast<int>(voter_records));
   }
-  return place_backup(console, names, backup);
+  refused = failed_after_change(console, place_backup(console, names, backup));
+  if (refused == maint_exit_completed) tell_backup_kept(console, names, backup);
+  return refused;
 }

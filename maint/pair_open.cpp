@@ -75,8 +75,17 @@ int commit_new_booths(ToolConsole& console, const BoardFiles& names, const Board
   maint_step_done();
   // Stopped here, the .UTM waits beside the new booth file for the next
   // program to put it in place.
-  if (!durable) return replacement_failed(console, "write to", names.booth);
+  if (!durable) {
+    return failed_after_change(console, replacement_failed(console, "write to", names.booth));
+  }
   return maint_exit_completed;
+}
+
+int failed_after_change(ToolConsole& console, int code) {
+  if (code != maint_exit_file_operation_failed) return code;
+  console_write(console, "\n\r " CP437_SQUARE
+                         " The new booth file is in place already: the board was changed");
+  return maint_exit_failed_after_change;
 }
 
 int replacement_failed(ToolConsole& console, const char* what, const std::string& name) {

@@ -81,11 +81,14 @@ int reset_database(ToolConsole& console, const BoardFiles& names) {
   }
   if (removed) {
     console_printf(console, "\n\r " CP437_SQUARE " Removed USER file \"%s\"", names.voter.c_str());
-    return place_backup(console, names, backup);
+    const int placed = failed_after_change(console, place_backup(console, names, backup));
+    if (placed == maint_exit_completed) tell_backup_kept(console, names, backup);
+    return placed;
   }
   console_printf(console, "\n\r " CP437_SQUARE " Unable to Remove USER file \"%s\"",
                  names.voter.c_str());
   // Without a voter file no caller has a recorded vote: the reset is complete.
-  const int placed = place_backup(console, names, backup);
+  const int placed = failed_after_change(console, place_backup(console, names, backup));
+  if (placed == maint_exit_completed) tell_backup_kept(console, names, backup);
   return pair.voters.is_open() ? maint_exit_voter_not_removable : placed;
 }

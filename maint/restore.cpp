@@ -166,7 +166,7 @@ int restore_database(ToolConsole& console, const BoardFiles& names, int number) 
     // A failed rename leaves the .UTM: the next program to hold the booth
     // file puts it in place.
     if (dos_replace(files.voter_temp, files.voter) != DosStatus::ok) {
-      return replacement_failed(console, "rename", names.voter_temp);
+      return failed_after_change(console, replacement_failed(console, "rename", names.voter_temp));
     }
     maint_step_done();
     if (!header.has_voters) {
@@ -184,7 +184,7 @@ int restore_database(ToolConsole& console, const BoardFiles& names, int number) 
   console_printf(console, "\n\r " CP437_SQUARE " Restored \"%s\" and \"%s\" from \"%s\"",
                  names.booth.c_str(), names.voter.c_str(), shown.c_str());
   if (!kept.made) return maint_exit_completed;
-  refused = place_backup(console, names, kept);
+  refused = failed_after_change(console, place_backup(console, names, kept));
   if (refused != maint_exit_completed) return refused;
   console_printf(console,
                  "\n\r " CP437_SQUARE

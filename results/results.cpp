@@ -16,16 +16,14 @@
 
 namespace {
 
-// The data directory as tallymaint finds it: TALLY, else tally, upper-cased
-// (names are matched without regard to case, so it still finds its place).
+// The data directory as tallymaint finds it: TALLY, else tally. Kept as the
+// sysop spelled it: names are matched without regard to case only where the
+// disk spells them otherwise, and every message shows the path as given.
 std::string data_directory(const ResultsCommand& command) {
   if (!command.data_directory.empty()) return command.data_directory;
   std::optional<std::string> value = dos_getenv("TALLY");
   if (!value) value = dos_getenv("tally");
-  if (!value) return "";
-  std::string directory = *value;
-  for (char& c : directory) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return directory;
+  return value ? *value : "";
 }
 
 std::string joined(const std::string& directory, const std::string& name) {
