@@ -54,27 +54,38 @@ class Locked:
         self.f.close()
 
 
-def _newest_source():
+def _sources():
+    """What the package is made of, as it stands: every file's name, size and
+    time of change."""
     listed = run(["git", "-C", REPO, "ls-files", "-z", "--cached", "--others",
                   "--exclude-standard"]).stdout.split("\0")
-    times = [os.stat(os.path.join(REPO, f)).st_mtime for f in listed
-             if f and os.path.isfile(os.path.join(REPO, f))]
-    return max(times)
+    stamps = []
+    for name in sorted(f for f in listed if f):
+        path = os.path.join(REPO, name)
+        if os.path.isfile(path):
+            st = os.stat(path)
+            stamps.append("%s %d %d" % (name, st.st_size, st.st_mtime_ns))
+    return "\n".join(stamps)
 
 
 def package(build):
-    """The path of the .deb scripts/package makes of the tree as it stands."""
+    """The path of the .deb scripts/package makes of the tree as it stands
+    (made again when a file changed since, during its build included)."""
     out = os.path.join(build, "package")
     os.makedirs(out, exist_ok=True)
+    stamp = os.path.join(out, ".sources")
     with Locked(os.path.join(out, ".lock")):
+        sources = _sources()
         debs = glob.glob(os.path.join(out, "tallybox_*.deb"))
-        if len(debs) == 1 and os.stat(debs[0]).st_mtime > _newest_source():
+        if len(debs) == 1 and os.path.exists(stamp) and open(stamp).read() == sources:
             return debs[0]
         made = run([os.path.join(REPO, "scripts", "package"), out])
         lines = made.stdout.strip().splitlines()
         if made.returncode != 0 or not lines or not lines[-1].endswith(".deb"):
             print("FAIL scripts/package ended %d:\n%s" % (made.returncode, made.stdout[-3000:]))
             sys.exit(1)
+        with open(stamp, "w") as f:
+            f.write(sources)
         return lines[-1]
 
 
