@@ -25,16 +25,19 @@ def run(args, **kw):
 
 
 def require(*tools):
-    """Skips (exit 77) unless root with the named tools and a build directory."""
-    build = os.environ.get("TALLY_BUILD_DIR")
-    missing = [t for t in ("debootstrap", "dpkg-buildpackage", "unshare", "chroot") + tools
-               if not shutil.which(t)]
+    """The build directory. Skips (exit 77) when not root, the one thing a
+    test machine may lack; a tool scripts/debian-packages.txt names that is
+    missing fails."""
     if os.geteuid() != 0:
         print("SKIPPED: needs root (it installs the package into a minimal Debian by chroot)")
         sys.exit(SKIP)
+    build = os.environ.get("TALLY_BUILD_DIR")
+    missing = [t for t in ("debootstrap", "dpkg-buildpackage", "unshare", "chroot", "ip") + tools
+               if not shutil.which(t)]
     if not build or missing:
-        print("SKIPPED: needs TALLY_BUILD_DIR and %s" % ", ".join(missing))
-        sys.exit(SKIP)
+        print("FAIL needs TALLY_BUILD_DIR and %s (scripts/install-deps installs them)" %
+              ", ".join(missing))
+        sys.exit(1)
     return build
 
 

@@ -148,7 +148,6 @@ def depends_cover_libraries(box, deb, problems):
 
 BOARD = r"""
 set -e
-groupadd -f users
 useradd -m -G tallybox bbs
 useradd -m -G tallybox sysop
 mkdir -p /home/bbs/node1
