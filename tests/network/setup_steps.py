@@ -3,8 +3,10 @@ Debian 12, as root, every `sh` block of "Setting up, from scratch" and "Two
 systems on one machine" in docs/network.md runs as written, in the page's
 order, with the package and Debian's binkd installed by its first step and
 binkd running as its service. Every command must succeed, the first export
-must leave the file the page names in the file box, and at the end each of
-the two systems must hold the question the other's callers asked.
+must leave the file the page names in the file box, at the end each of the
+two systems must hold the question the other's callers asked, every file
+the steps made must be the group's to write, and the BBS's user must be able
+to call the door as the page starts it on the base binkd's import wrote.
 
 systemd is not running here: the page's `systemctl` commands are carried
 out by this test as systemd would carry them out (tests/sysop/service_unit.py
@@ -26,6 +28,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import debian_root  # noqa: E402
 import service_unit  # noqa: E402
 from debian_root import REPO, run  # noqa: E402
+from tally.dropfiles import door_sys  # noqa: E402
 from tally.records import Booth, read_booths, write_booths  # noqa: E402
 
 PAGE = os.path.join(REPO, "docs", "network.md")
@@ -221,6 +224,20 @@ def main():
                 fields = line.split()
                 if len(fields) != 3 or fields[1] != "tallybox" or not int(fields[2], 8) & 0o020:
                     failures.append("not the group's to write: " + line)
+            # The BBS's user calls the door as the page starts it, on the
+            # base binkd's import wrote (the call ends at once: nobody types).
+            if not failures:
+                door_sys(box.path("/tmp"), "Jane Caller", 1)
+                door = re.search(r"(/usr/bin/tallybox -D\S+ -P\S+) -S<[^>]+>", text)
+                called = machine.sh(
+                    "useradd -G tallybox bbs && mkdir /tmp/node1 && cp /tmp/DOOR.SYS /tmp/node1 && "
+                    "chown -R bbs /tmp/node1 && runuser -u bbs -- sh -c 'umask 002; cd /tmp/node1 "
+                    "&& %s -S/tmp/node1 </dev/null >/dev/null 2>&1'; "
+                    "cat /var/lib/tallybox/TALLY001.LOG" % (door.group(1) if door else "false"))
+                if not door or "NETVOTE" not in called.stdout or \
+                        "Carrier lost" not in called.stdout or \
+                        not os.path.exists(box.path("/var/lib/tallybox/NETVOTE.USR")):
+                    failures.append("the door on the networked base:\n" + called.stdout)
             if "binkd.service" not in machine.services or \
                     machine.services["binkd.service"].poll() is not None:
                 failures.append("binkd's service is not running at the end")
