@@ -111,7 +111,8 @@ TEST(BackupSide, PackKeepsTheSideFileAndRestorePutsThatOneBack) {
   const SideState back = read_back(base.dir);
   EXPECT_TRUE(back.fresh);
   EXPECT_NE(back.incarnation, 0x11111111u);
-  EXPECT_TRUE(back.places.empty());
+  EXPECT_EQ(back.places, side_with("At the PACK").places)
+      << "the backup's map of records, taken with its booth file";
   EXPECT_EQ(back.changes, 40u) << "the links know the changes by their numbers";
   EXPECT_EQ(back.exports, 1900000000u);
   EXPECT_NE(restoring.captured.find("Restored the network side file"), std::string::npos)
@@ -204,11 +205,12 @@ TEST(BackupSide, ARestoredNetworkedBaseConvergesWithinTwoRoundsAndReusesNoId) {
   net.round();
   net.round();
 
-  // The restored base's own votes are its booth file's again, the ones its
-  // restored voter file marks (the three callers who voted after the backup
-  // may vote again); a question the backup lacks comes back from the network
-  // with the counts the network held; the others' votes are the network's.
-  const std::map<std::string, int> truth{{"Before the backup", 2},
+  // A RESTORE takes back only what never left: the three votes cast after
+  // the backup had been exported, and come back from the network on top of
+  // the restored booth file; a question the backup lacks comes back from the
+  // network with the counts the network held; the others' votes are the
+  // network's.
+  const std::map<std::string, int> truth{{"Before the backup", 5},
                                          {"Elsewhere", 4},
                                          {"After the backup", 3},
                                          {"After the restore", 1}};

@@ -106,12 +106,25 @@ MergeVerdict check_entry(const PollEntry& entry, const MergeRules& rules) {
   return MergeVerdict::taken;
 }
 
+MergeVerdict judge_join(const PollState& state, const PollEntry& entry) {
+  auto q = state.questions.find(entry.id);
+  if (q == state.questions.end()) return MergeVerdict::taken;
+  const NetQuestion& question = q->second;
+  if (entry.closed && !question.closed()) return MergeVerdict::taken;
+  if (question.closed() && !entry.closed) return MergeVerdict::older;
+  auto held = question.entries.find(entry.system);
+  if (held == question.entries.end()) return MergeVerdict::taken;
+  if (held->second == entry) return MergeVerdict::duplicate;
+  return entry_before(held->second, entry) ? MergeVerdict::taken : MergeVerdict::older;
+}
+
 MergeVerdict join_entry(PollState& state, const PollEntry& entry) {
   NetQuestion& question = state.questions[entry.id];
   question.id = entry.id;
   if (entry.closed && !question.closed()) {
     question.entries.clear();
     question.changed.clear();
+    question.came_from.clear();
     question.entries[entry.system] = entry;
     return MergeVerdict::taken;
   }

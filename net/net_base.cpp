@@ -46,6 +46,15 @@ NetExit hold_base(const NetConfig& config, const std::string& data_dir, const st
             ", not to this system's address " + ftn_address_text(config.self));
     return net_exit_config;
   }
+  // An import stopped between its side file and its appends: the records it
+  // had not written yet are placed again, never taken for removed ones.
+  for (auto& [id, local] : held.side.places) {
+    if (in_booth(local.place) && held.side.placing.count(local.key) &&
+        !held.record_at.count(local.key)) {
+      local = {};
+    }
+  }
+  held.side.placing.clear();
   return net_exit_done;
 }
 

@@ -8,9 +8,9 @@
 //
 // A record is only ever acted on for the question id the side file maps it
 // to. An origin's question takes a record of the same key only when it is
-// this system's own (its past come back from the network after a lost side
-// file) or while the side file is fresh; anything else is placed as a record
-// of its own, so a copied text is just another question.
+// this system's own (its past, signed by its own key, come back from the
+// network after a lost side file); another's question never takes a record
+// by its text, and a copied text is just another question.
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -43,7 +43,9 @@ bool is_link(const NetConfig& config, const FtnAddress& sender) {
 }
 
 // Reads and checks every exchange file; refused ones are renamed "*.bad" so
-// that the sysop can look at them and they are not read again.
+// that the sysop can look at them and they are not read again. Everything
+// that routes is the sender's, signed: a file must come from a link, be meant
+// for this system, and carry the link's own signature.
 std::vector<Inbound> read_inbound(const NetConfig& config, NetExit& result) {
   std::vector<Inbound> files;
   for (const std::string& name : inbound_exchange_files(config.inbound)) {
@@ -63,6 +65,11 @@ std::vector<Inbound> read_inbound(const NetConfig& config, NetExit& result) {
       why = "of another network";
     } else if (!is_link(config, in.file.sender)) {
       why = "from " + ftn_address_text(in.file.sender) + ", which is not a link";
+    } else if (in.file.receiver != config.self) {
+      why = "meant for " + ftn_address_text(in.file.receiver);
+    } else if (check_exchange_signature(in.file, in.file.sender, config.members) !=
+               SignatureCheck::good) {
+      why = "not signed by " + ftn_address_text(in.file.sender);
     }
     if (!why.empty()) {
       net_log("refused " + name + ": " + why);
@@ -97,7 +104,8 @@ struct FileVerdicts {
 };
 
 // Joins one checked entry, keeping `counts` as held_counts would give them.
-void join_counted(SideState& side, const PollEntry& e, HeldCounts& counts, FileVerdicts& verdicts) {
+void join_counted(SideState& side, const PollEntry& e, const FtnAddress& link, HeldCounts& counts,
+                  FileVerdicts& verdicts) {
   auto q = side.poll.questions.find(e.id);
   std::map<FtnAddress, std::size_t> before;
   bool had_origin = false;
@@ -110,6 +118,7 @@ void join_counted(SideState& side, const PollEntry& e, HeldCounts& counts, FileV
   if (v != MergeVerdict::taken) return;
   NetQuestion& question = side.poll.questions[e.id];
   question.changed[e.system] = ++side.changes;
+  question.came_from[e.system] = link;
   for (const auto& [system, one] : before) counts.entries[system] -= one;
   for (const auto& [system, held] : question.entries) ++counts.entries[system];
   if (!had_origin && question.origin_entry()) ++counts.questions[e.id.origin];
@@ -119,7 +128,10 @@ void merge_file(SideState& side, const ExchangeFile& file, const MergeRules& rul
                 HeldCounts& counts, FileVerdicts& verdicts) {
   std::map<FtnAddress, std::vector<const PollEntry*>> good;
   for (const PollEntry& entry : file.entries) {
-    const MergeVerdict v = check_entry(entry, rules);
+    // What changes nothing is not judged further: a repeated entry's
+    // signature is checked once, when it was taken.
+    MergeVerdict v = judge_join(side.poll, entry);
+    if (v == MergeVerdict::taken) v = check_entry(entry, rules);
     if (v == MergeVerdict::taken) {
       good[entry.system].push_back(&entry);
     } else {
@@ -142,18 +154,7 @@ void merge_file(SideState& side, const ExchangeFile& file, const MergeRules& rul
       verdicts.counted[MergeVerdict::over_limit] += static_cast<int>(entries.size());
       continue;
     }
-    for (const PollEntry* e : entries) join_counted(side, *e, counts, verdicts);
-  }
-}
-
-// The header is not signed: a forged one can only make this system send
-// again what was sent, or wait for the weekly whole state.
-void note_link_marks(LinkMarks& marks, const ExchangeFile& file) {
-  if (file.received < marks.sent) marks.sent = file.received;  // it missed some: again
-  if (file.full || file.changes_from <= marks.received) {
-    marks.received = std::max(marks.received, file.changes_to);
-  } else {
-    marks.gap = true;
+    for (const PollEntry* e : entries) join_counted(side, *e, file.sender, counts, verdicts);
   }
 }
 
@@ -167,7 +168,12 @@ struct BoothPlacer {
   const FtnAddress& self;
   const std::string& base;
   std::set<LocalKey> claimed;  // keys of records mapped to a question id
+  // This system's own entries of the questions in its booth file before the
+  // import (none: it had signed none).
+  std::map<QuestionId, std::optional<PollEntry>> own_before;
+  std::vector<int> appended;  // records to write once the side file maps them
   int waiting = 0;
+  int unproven = 0;
 
   bool write(int n, const BoothRecord& r) {
     if (!write_held_booth(held.booth, n, r)) return false;
@@ -179,13 +185,19 @@ struct BoothPlacer {
     return claimed.count(key) || held.record_at.count(key);
   }
 
-  // A record of the same key not yet another question's, for `id` to take.
+  // A record of the same key not yet another question's. Only this
+  // system's own question takes it (a deleted one too: its export then closes
+  // the question): its origin entry is signed by this system's own key, so
+  // the record is proven its own. Another system's question never takes a
+  // record by its text: -2, the record stays local and the question waits
+  // until the sysop removes the record or the record is proven.
   int claimable(const QuestionId& id, const LocalKey& key) {
-    if (id.origin != self && !held.side.fresh) return -1;
     auto at = held.record_at.find(key);
-    if (at == held.record_at.end() ||
-        flag_set(held.records[static_cast<std::size_t>(at->second)].deleted)) {
-      return -1;
+    if (at == held.record_at.end()) return -1;
+    if (id.origin != self) {
+      if (claimed.count(key)) return -1;
+      held.side.unproven.insert(key);
+      return -2;
     }
     if (!claimed.count(key)) return at->second;
     // Adopted as new before the side file heard the network: the network's
@@ -200,7 +212,30 @@ struct BoothPlacer {
     return -1;
   }
 
+  // The network brought an entry of this system's own newer than the side
+  // file held: the side file went back. After a RESTORE (begun afresh) the
+  // booth file went back with it, and what left since comes back on top of
+  // what its callers cast meanwhile; a side file put back alone leaves the
+  // booth file ahead, and nothing is counted twice.
+  void bring_up(BoothRecord& r, const PollEntry* before, const PollEntry& after) {
+    const bool add = held.side.fresh;
+    auto moved = [&](std::int16_t held_count, std::uint32_t was, std::uint32_t now) {
+      const std::int64_t n =
+          add ? std::int64_t{held_count} + now - was : std::max<std::int64_t>(held_count, now);
+      return static_cast<std::int16_t>(std::clamp<std::int64_t>(n, 0, 32767));
+    };
+    for (std::size_t k = 0; k < after.counts.size() && k < static_cast<std::size_t>(r.answer_count);
+         ++k) {
+      const std::uint32_t was = before && k < before->counts.size() ? before->counts[k] : 0;
+      r.votes[k] = moved(r.votes[k], was, after.counts[k]);
+    }
+    r.total_votes = moved(r.total_votes, before ? before->total : 0, after.total);
+  }
+
   bool visit(const QuestionId& id, const NetQuestion& question) {
+    // An entry of another system on an id that no origin gave (yet) is no
+    // question here: it takes no place and makes this system sign nothing.
+    if (!question.closed() && !question.origin_entry() && !held.side.places.count(id)) return true;
     LocalQuestion& local = held.side.places[id];
     const int n = record_of(held, id);
     if (question.closed()) {
@@ -225,6 +260,14 @@ struct BoothPlacer {
         return true;
       }
       BoothRecord& r = held.records[static_cast<std::size_t>(n)];
+      if (auto before = own_before.find(id); before != own_before.end() && !flag_set(r.deleted)) {
+        auto now = question.entries.find(self);
+        const PollEntry* was = before->second ? &*before->second : nullptr;
+        if (now != question.entries.end() && (!was || *was != now->second)) {
+          bring_up(r, was, now->second);
+          if (!write(n, r)) return false;
+        }
+      }
       QuestionText mine = question_text_of(r);
       mine.created = text.created;  // a record placed here may carry another second
       // A caller's own answer on the origin reaches the others as a longer list.
@@ -248,6 +291,10 @@ struct BoothPlacer {
       net_log(base + ": record " + std::to_string(m + 1) + " is " + question_id_text(id) + " " +
               text.question);
       return true;
+    } else if (m == -2) {
+      local.place = LocalPlace::waiting;
+      ++unproven;
+      return true;
     }
     if (static_cast<int>(held.records.size()) >= MaxBoothRecords) {
       local.place = LocalPlace::waiting;
@@ -263,8 +310,9 @@ struct BoothPlacer {
         r.votes[k] = static_cast<std::int16_t>(own->second.counts[k]);
       r.total_votes = static_cast<std::int16_t>(own->second.total);
     }
-    const int at = static_cast<int>(held.records.size());
-    if (!write(at, r)) return false;
+    // Written after the side file that maps it (see import_base).
+    appended.push_back(static_cast<int>(held.records.size()));
+    held.side.placing.insert(key_of(r));
     add_held_record(held, r);
     local = {LocalPlace::placed, key_of(r)};
     claimed.insert(local.key);
@@ -276,8 +324,10 @@ struct BoothPlacer {
 // Brings the held booth file up to the merged state: this system's own
 // questions first, so that its past takes its records before anything else.
 // Returns false when a write failed.
-bool apply_to_booth(HeldBase& held, const FtnAddress& self, const std::string& base, int& waiting) {
-  BoothPlacer placer{held, self, base, {}, 0};
+bool apply_to_booth(HeldBase& held, const FtnAddress& self, const std::string& base,
+                    std::map<QuestionId, std::optional<PollEntry>> own_before,
+                    std::vector<int>& appended, int& waiting, int& unproven) {
+  BoothPlacer placer{held, self, base, {}, std::move(own_before), {}, 0, 0};
   for (const auto& [id, local] : held.side.places) {
     if (in_booth(local.place)) placer.claimed.insert(local.key);
   }
@@ -288,6 +338,8 @@ bool apply_to_booth(HeldBase& held, const FtnAddress& self, const std::string& b
     }
   }
   waiting = placer.waiting;
+  unproven = placer.unproven;
+  appended = std::move(placer.appended);
   return dos_flush(held.booth);
 }
 
@@ -302,17 +354,21 @@ NetExit import_base(const NetConfig& config, const std::string& data_dir, const 
   };
   rules.retired = [&](const QuestionId& id) { return is_retired(held.side, id); };
   HeldCounts counts = held_counts(held.side.poll);
-  bool heard = false;
+  std::map<QuestionId, std::optional<PollEntry>> own_before;
+  for (const auto& [id, local] : held.side.places) {
+    if (!in_booth(local.place)) continue;
+    std::optional<PollEntry>& own = own_before[id];
+    auto q = held.side.poll.questions.find(id);
+    if (q == held.side.poll.questions.end()) continue;
+    if (auto e = q->second.entries.find(config.self); e != q->second.entries.end()) own = e->second;
+  }
+  bool whole = false;
   for (Inbound& in : files) {
     if (in.file.base != base) continue;
     FileVerdicts verdicts;
-    LinkMarks& marks = held.side.links[in.file.sender];
-    note_link_marks(marks, in.file);
-    // A link that had been sent everything needs none of what came from it
-    // back: only what other links bring goes to it.
-    const bool link_up_to_date = marks.sent == held.side.changes;
+    note_incoming(held.side.links[in.file.sender], in.file.header, !in.file.entries.empty(),
+                  held.side.changes);
     merge_file(held.side, in.file, rules, counts, verdicts);
-    if (link_up_to_date) marks.sent = held.side.changes;
     for (const auto& [who, count] : verdicts.refused) {
       net_log(file_name_of(in.path) + ": refused " + std::to_string(count) + " entr" +
               (count == 1 ? "y" : "ies") + " of " + ftn_address_text(who.first) + ": " +
@@ -321,7 +377,7 @@ NetExit import_base(const NetConfig& config, const std::string& data_dir, const 
       result = worse_exit(result, net_exit_refused);
     }
     held.side.heard[in.file.sender] = static_cast<std::uint64_t>(now);
-    heard = true;
+    whole = whole || in.file.header.full;
     std::string summary;
     for (const auto& [v, count] : verdicts.counted) {
       summary +=
@@ -332,8 +388,10 @@ NetExit import_base(const NetConfig& config, const std::string& data_dir, const 
   }
   prune_closed(held.side, static_cast<std::uint64_t>(now));
   raise_floors(held.side);
-  int waiting = 0;
-  if (!apply_to_booth(held, config.self, base, waiting)) {
+  int waiting = 0, unproven = 0;
+  std::vector<int> appended;
+  if (!apply_to_booth(held, config.self, base, std::move(own_before), appended, waiting,
+                      unproven)) {
     net_log(base + ": cannot write " + held.booth_path + "; the side file is left as it was");
     return net_exit_io;
   }
@@ -342,14 +400,37 @@ NetExit import_base(const NetConfig& config, const std::string& data_dir, const 
             std::to_string(MaxBoothRecords) + " questions at most); PACK makes room");
     result = worse_exit(result, net_exit_refused);
   }
-  if (heard && held.side.fresh) {
+  if (unproven > 0) {
+    net_log(base + ": " + std::to_string(unproven) +
+            " network question(s) wait: a record of the same text is kept local, its question id"
+            " not known (remove it with tallyedit to take the network's)");
+    result = worse_exit(result, net_exit_refused);
+  }
+  // Begun afresh, the side file is whole again once a link sent everything.
+  if (whole && held.side.fresh) {
     held.side.fresh = false;
     for (auto& [id, local] : held.side.places) {
       if (local.place == LocalPlace::provisional) local.place = LocalPlace::placed;
     }
   }
+  // The side file maps the new records before they are written: a stop in
+  // between leaves records it knows to be missing (placed again), never a
+  // record no id is known for.
   if (NetExit e = commit_side(held); e != net_exit_done) return e;
   net_step_done();
+  if (!appended.empty()) {
+    for (const int n : appended) {
+      if (!write_held_booth(held.booth, n, held.records[static_cast<std::size_t>(n)])) {
+        net_log(base + ": cannot write " + held.booth_path);
+        return net_exit_io;
+      }
+      net_step_done();
+    }
+    if (!dos_flush(held.booth)) return net_exit_io;
+    held.side.placing.clear();
+    if (NetExit e = commit_side(held); e != net_exit_done) return e;
+    net_step_done();
+  }
   // Only once the side file holds them: a file read again later is harmless.
   for (Inbound& in : files) {
     if (in.file.base != base) continue;

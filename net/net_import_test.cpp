@@ -47,6 +47,7 @@ TEST(NetImport, WaitsForADoorMidVoteAndKeepsItsVote) {
   s.write_booths(s.origin_data, {booth("Network question", 100, 3)});
   s.write_booths(s.receiver_data, {booth("Local question", 200)});
   ASSERT_EQ(run_export(s.origin, s.origin_data, 1000), net_exit_done);
+  const SideState before = s.side(1);
 
   // The door has read the record and holds the file to count its vote.
   DosFile door;
@@ -59,7 +60,7 @@ TEST(NetImport, WaitsForADoorMidVoteAndKeepsItsVote) {
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(finished) << "import went ahead while the door held the booth file";
-  EXPECT_FALSE(std::filesystem::exists(s.receiver_data + "/NETVOTE.NET"));
+  EXPECT_EQ(encode_side(s.side(1)), encode_side(before)) << "the side file changed meanwhile";
   BoothRecord voted = booth("Local question", 200, 1);
   ASSERT_TRUE(write_held_booth(door, 0, voted));
   dos_close(door);

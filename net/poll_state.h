@@ -73,6 +73,9 @@ struct NetQuestion {
   // When each entry was taken here, in this system's count of changes: what
   // a link has not been sent yet. Bookkeeping, not part of the state.
   std::map<FtnAddress, std::uint64_t> changed;
+  // The link each entry was taken from (none: signed here), so that it is
+  // not sent back there. Bookkeeping too.
+  std::map<FtnAddress, FtnAddress> came_from;
 
   /// The origin's entry, when it has arrived.
   const PollEntry* origin_entry() const {

@@ -38,7 +38,11 @@ void raise_floors(SideState& side) {
     const std::uint32_t n = serial_number(id.serial);
     if (n != 0xffffffffu) side.next_number = std::max(side.next_number, n + 1);
   };
-  for (const auto& [id, q] : side.poll.questions) floor(id);
+  // Only what this system signed itself: anyone may name an id of this
+  // system in an entry of its own.
+  for (const auto& [id, q] : side.poll.questions) {
+    if (q.entries.count(side.self)) floor(id);
+  }
   for (const auto& [id, local] : side.places) floor(id);
   auto retired = side.retired.find(side.self);
   if (retired == side.retired.end()) return;

@@ -20,11 +20,6 @@ constexpr std::size_t MaxSystemEntries = 2000;
 /// bytes), after this system first held the closing. Then only its serial is
 /// kept, in a range of serials given up, and nothing of it is taken again.
 constexpr std::uint64_t ClosedGraceSeconds = 90ull * 24 * 60 * 60;
-/// How often each link is sent the whole state rather than what changed. A
-/// lost file heals sooner, at the next file back (its marks of changes); the
-/// whole state is the last resort, and at a hub of 200 systems it is some
-/// megabytes per link, so once a week.
-constexpr std::uint64_t FullStateSeconds = 7ull * 24 * 60 * 60;
 
 /// How many questions each origin and entries each system the state holds.
 struct HeldCounts {

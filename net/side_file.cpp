@@ -14,7 +14,9 @@
 namespace {
 
 constexpr char Magic[8] = {'T', 'A', 'L', 'L', 'Y', 'S', 'I', 'D'};
-constexpr std::uint16_t SideFormatVersion = 2;
+constexpr std::uint16_t SideFormatVersion = 3;
+// Boards have side files of version 2 on disk: read, and written as 3.
+constexpr std::uint16_t OldSideFormatVersion = 2;
 constexpr std::uint8_t FlagFresh = 1;
 
 std::uint32_t count_of(std::size_t n) {
@@ -92,7 +94,9 @@ std::vector<std::uint8_t> encode_side(const SideState& s) {
     out.u64(marks.sent);
     out.u64(marks.last_full);
     out.u64(marks.received);
-    out.u8(marks.gap ? 1 : 0);
+    out.u64(marks.acked);
+    out.u32(marks.incarnation);
+    out.u8(static_cast<std::uint8_t>((marks.owe ? 1 : 0) | (marks.resent ? 2 : 0)));
   }
   out.u32(count_of(s.places.size()));
   for (const auto& [id, local] : s.places) {
@@ -108,6 +112,9 @@ std::vector<std::uint8_t> encode_side(const SideState& s) {
       write_entry(out, e);
       auto changed = q.changed.find(system);
       out.u64(changed == q.changed.end() ? 0 : changed->second);
+      auto from = q.came_from.find(system);
+      out.u8(from == q.came_from.end() ? 0 : 1);
+      if (from != q.came_from.end()) write_address(out, from->second);
     }
   }
   out.u32(count_of(s.closed_at.size()));
@@ -125,6 +132,14 @@ std::vector<std::uint8_t> encode_side(const SideState& s) {
       out.u64(last);
     }
   }
+  for (const std::set<LocalKey>* keys : {&s.unproven, &s.placing}) {
+    out.u32(count_of(keys->size()));
+    for (const LocalKey& key : *keys) {
+      out.text(key.question);
+      out.text(key.creator);
+      out.u32(key.created);
+    }
+  }
   out.u32(crc32(out.bytes().data(), out.bytes().size()));
   return out.bytes();
 }
@@ -139,7 +154,8 @@ SideStatus decode_side(const std::uint8_t* data, std::size_t size, SideState& s)
   WireReader in(data + sizeof Magic, size - sizeof Magic - 4);
   const std::uint16_t format = in.u16();
   if (format == 1) return SideStatus::old_format;
-  if (format != SideFormatVersion) return SideStatus::damaged;
+  if (format != SideFormatVersion && format != OldSideFormatVersion) return SideStatus::damaged;
+  const bool old = format == OldSideFormatVersion;
   s.self = read_address(in);
   s.incarnation = in.u32();
   s.next_number = in.u32();
@@ -158,9 +174,19 @@ SideStatus decode_side(const std::uint8_t* data, std::size_t size, SideState& s)
     marks.sent = in.u64();
     marks.last_full = in.u64();
     marks.received = in.u64();
-    const std::uint8_t gap = in.u8();
-    if (gap > 1) in.fail();
-    marks.gap = gap == 1;
+    if (old) {
+      const std::uint8_t gap = in.u8();
+      if (gap > 1) in.fail();
+      marks.acked = marks.sent;
+      marks.owe = gap == 1;
+      continue;
+    }
+    marks.acked = in.u64();
+    marks.incarnation = in.u32();
+    const std::uint8_t flags = in.u8();
+    if (flags > 3) in.fail();
+    marks.owe = flags & 1;
+    marks.resent = flags & 2;
   }
   for (std::uint32_t i = 0, n = read_count(in); i < n && in.ok(); ++i) {
     const QuestionId id = read_question_id(in);
@@ -179,6 +205,11 @@ SideStatus decode_side(const std::uint8_t* data, std::size_t size, SideState& s)
     NetQuestion& q = s.poll.questions[e.id];
     q.id = e.id;
     q.changed[e.system] = changed;
+    if (!old) {
+      const std::uint8_t from = in.u8();
+      if (from > 1) in.fail();
+      if (from == 1) q.came_from[e.system] = read_address(in);
+    }
     q.entries[e.system] = std::move(e);
   }
   for (std::uint32_t i = 0, n = read_count(in); i < n && in.ok(); ++i) {
@@ -191,6 +222,15 @@ SideStatus decode_side(const std::uint8_t* data, std::size_t size, SideState& s)
     const std::uint64_t last = in.u64();
     if (last < first) in.fail();
     s.retired[origin].emplace_back(first, last);
+  }
+  for (std::set<LocalKey>* keys : {&s.unproven, &s.placing}) {
+    for (std::uint32_t i = 0, n = old ? 0 : read_count(in); i < n && in.ok(); ++i) {
+      LocalKey key;
+      key.question = in.text(QuestionFieldSize - 1);
+      key.creator = in.text(CreatorFieldSize - 1);
+      key.created = in.u32();
+      keys->insert(std::move(key));
+    }
   }
   if (!in.ok() || in.left() != 0) {
     s = {};

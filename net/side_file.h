@@ -4,26 +4,35 @@
 // booth file's lock, always whole (written beside and renamed into place);
 // the door only reads it. It goes into the pair's backups.
 //
-//   8 bytes "TALLYSID", u16 format version (2), address self,
+//   8 bytes "TALLYSID", u16 format version (3; 2 is read: no acknowledgements, links
+//   of entries or unproven records), address self,
 //   u32 incarnation, u32 next number, u64 exports so far, u64 changes so far,
 //   u8 flags (1: begun afresh, no import yet),
 //   u32 n, n x (address sender, u64 time of its last file read),
 //   u32 l, l x (address link, u64 changes it was sent, u64 time of its last full
-//              state, u64 its changes received without a gap, u8 1: a file of
-//              it was missed),
+//              state, u64 its changes received without a gap, u64 of the changes
+//              sent what it acknowledged, u32 its incarnation, u8 flags: 1 it is
+//              owed an answer, 2 what it did not acknowledge went again),
 //   u32 m, m x (question, u8 place, text question, text creator, u32 created),
-//   u32 k, k x (entry (entry_codec.h), u64 change it came with),
+//   u32 k, k x (entry (entry_codec.h), u64 change it came with, u8 1: taken
+//              from a link, then address link),
 //   u32 c, c x (question, u64 when its closing was first held here),
 //   u32 r, r x (address origin, u64 first serial, u64 last serial),
+//   u32 u, u x (text question, text creator, u32 created): records whose
+//              question id is not known, kept local until it is proven,
+//   u32 a, a x (text question, text creator, u32 created): records an import
+//              is appending (mapped already; written after the side file),
 //   u32 CRC-32 of every byte before it
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "net/link_marks.h"
 #include "net/poll_state.h"
 
 /// What this system did with a question.
@@ -59,16 +68,6 @@ struct LocalQuestion {
 /// Serials of one origin given up here, as closed ranges.
 using SerialRanges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 
-/// What went to and came from one link.
-struct LinkMarks {
-  std::uint64_t sent = 0;       // this system's changes the link has been sent
-  std::uint64_t last_full = 0;  // when it was last sent everything (0: to do)
-  std::uint64_t received = 0;   // its changes received here without a gap
-  bool gap = false;             // a file of it was missed: tell it
-
-  bool operator==(const LinkMarks&) const = default;
-};
-
 struct SideState {
   FtnAddress self;
   std::uint32_t incarnation = 0;  // high half of this side file's serials
@@ -82,6 +81,9 @@ struct SideState {
   PollState poll;
   std::map<QuestionId, std::uint64_t> closed_at;  // when each closing was first held here
   std::map<FtnAddress, SerialRanges> retired;     // closed questions pruned after the grace
+  std::set<LocalKey> unproven;                    // records kept local: their id is not known
+  std::set<LocalKey> placing;  // appended after this file was written: a record missing is not
+                               // one the sysop removed, but one never written
 };
 
 enum class SideStatus { ok, not_found, old_format, damaged, io_error };

@@ -66,6 +66,9 @@ struct StarNetwork {
       keys[c.self] = key;
     }
     for (NetConfig& c : systems) c.members = keys;
+    // Every side file is begun afresh and signs nothing until a link sent it
+    // everything: the network's first round, before any booth file.
+    round();
   }
 
   std::string booth_path(int i) const { return data[static_cast<std::size_t>(i)] + "/NETVOTE.QST"; }
@@ -183,9 +186,13 @@ struct StarNetwork {
     file.network = "testpolls";
     file.base = "NETVOTE";
     file.sender = systems[static_cast<std::size_t>(sender)].self;
+    file.receiver = systems[0].self;
     file.written = static_cast<std::uint64_t>(now);
     file.entries = entries;
+    SecretKey key;
     std::string error;
+    ASSERT_TRUE(read_key_file(systems[static_cast<std::size_t>(sender)].key_file, key, error));
+    sign_exchange(file, key);
     ASSERT_TRUE(
         write_file_atomically(systems[0].inbound + "/forged-" + std::to_string(now) + ".tnx",
                               encode_exchange(file), error))
