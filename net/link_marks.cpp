@@ -21,13 +21,17 @@ void note_incoming(LinkMarks& marks, const ExchangeHeader& header, bool with_ent
     // It lacks some of what it was sent: they go again.
     if (header.received < marks.sent) marks.sent = header.received;
   }
+  marks.resent = std::min(marks.resent, marks.sent);
   if (header.full || header.changes_from <= marks.received) {
     marks.received = std::max(marks.received, header.changes_to);
   } else {
     marks.owe = true;  // a file of it was lost: tell it how far this got
   }
   if (with_entries) marks.owe = true;
-  marks.resent = false;
+}
+
+bool whole_past(const ExchangeHeader& header, bool with_entries) {
+  return header.full && (!header.fresh || !with_entries);
 }
 
 OutgoingPlan plan_outgoing(const LinkMarks& marks, std::uint64_t now) {
@@ -35,8 +39,9 @@ OutgoingPlan plan_outgoing(const LinkMarks& marks, std::uint64_t now) {
   plan.full =
       marks.last_full == 0 || now < marks.last_full || now - marks.last_full >= FullStateSeconds;
   if (plan.full) return plan;
-  // Sent but never acknowledged, the link silent since: once more.
-  plan.from = marks.acked < marks.sent && !marks.resent ? marks.acked : marks.sent;
+  // Sent, and not acknowledged by the next export: once more (each change at
+  // most twice before the link answers).
+  plan.from = marks.acked < marks.sent && marks.resent < marks.sent ? marks.acked : marks.sent;
   return plan;
 }
 
@@ -62,7 +67,7 @@ ExchangeHeader outgoing_header(const LinkMarks& marks, const OutgoingPlan& plan,
 }
 
 void note_sent(LinkMarks& marks, const ExchangeHeader& header, std::uint64_t now) {
-  if (!header.full && header.changes_from < marks.sent) marks.resent = true;
+  if (!header.full && header.changes_from < marks.sent) marks.resent = marks.sent;
   marks.sent = header.changes_to;
   marks.owe = false;
   if (header.full) marks.last_full = now;

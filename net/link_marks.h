@@ -34,7 +34,8 @@ struct LinkMarks {
   std::uint64_t received = 0;     // its changes received here without a gap
   std::uint32_t incarnation = 0;  // the link's, that `received` counts in
   bool owe = false;               // it sent entries or skipped some: it is owed an answer
-  bool resent = false;            // what it did not acknowledge went once more since it was heard
+  bool whole = false;             // it sent its whole past since the side file was begun afresh
+  std::uint64_t resent = 0;       // changes up to here went twice without an acknowledgement
 
   bool operator==(const LinkMarks&) const = default;
 };
@@ -48,6 +49,12 @@ constexpr std::uint64_t FullStateSeconds = 7ull * 24 * 60 * 60;
 /// link is sent everything. `with_entries`: the file carried some.
 void note_incoming(LinkMarks& marks, const ExchangeHeader& header, bool with_entries,
                    std::uint64_t& changes);
+
+/// True when the file gives a system begun afresh its past back: the whole
+/// state of a link that has its own past, or of one that holds nothing (a
+/// network whose systems are all new). A link begun afresh itself that holds
+/// something (restored) holds an older past, not necessarily this system's.
+bool whole_past(const ExchangeHeader& header, bool with_entries);
 
 /// What goes to the link at an export.
 struct OutgoingPlan {

@@ -89,6 +89,7 @@ MergeVerdict check_entry(const PollEntry& entry, const MergeRules& rules) {
   } else if (from_origin != entry.text.has_value()) {
     return MergeVerdict::malformed;
   }
+  if (entry.placed && (from_origin || entry.closed)) return MergeVerdict::malformed;
   if (entry.total > MaxHeldCount || std::any_of(entry.counts.begin(), entry.counts.end(),
                                                 [](std::uint32_t c) { return c > MaxHeldCount; })) {
     return MergeVerdict::count_too_large;

@@ -55,6 +55,19 @@ NetExit hold_base(const NetConfig& config, const std::string& data_dir, const st
     }
   }
   held.side.placing.clear();
+  std::erase_if(held.side.unproven,
+                [&](const LocalKey& key) { return !held.record_at.count(key); });
+  if (held.side.fresh && !held.side.baseline) {
+    std::vector<std::pair<LocalKey, std::vector<std::uint32_t>>> records;
+    for (const BoothRecord& r : held.records) {
+      if (flag_set(r.deleted)) continue;
+      std::vector<std::uint32_t> counts;
+      for (int k = 0; k < r.answer_count && k < MaxAnswers; ++k)
+        counts.push_back(static_cast<std::uint32_t>(std::max<std::int16_t>(r.votes[k], 0)));
+      records.emplace_back(key_of(r), std::move(counts));
+    }
+    take_baseline(held.side, records);
+  }
   return net_exit_done;
 }
 

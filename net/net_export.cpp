@@ -52,6 +52,7 @@ std::optional<PollEntry> wanted_entry(const HeldBase& held, const QuestionId& id
   }
   if (!present) return std::nullopt;
   count_into(*record, static_cast<std::size_t>(record->answer_count), entry);
+  entry.placed = record->created;
   return entry;
 }
 
@@ -72,7 +73,9 @@ void adopt_new_questions(HeldBase& held, const FtnAddress& self, const std::stri
   }
   for (const BoothRecord& record : held.records) {
     const LocalKey key = key_of(record);
-    if (flag_set(record.deleted) || mapped.count(key) || held.side.unproven.count(key)) continue;
+    if (flag_set(record.deleted) || mapped.count(key) || held.side.unproven.count(key) ||
+        held.side.booth_held.count(key))
+      continue;
     if (has_control_bytes(question_text_of(record))) {
       net_log(base + ": not sent, control characters in its text: " + key.question);
       continue;

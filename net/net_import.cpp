@@ -13,6 +13,7 @@
 // by its text, and a copied text is just another question.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -172,6 +173,7 @@ struct BoothPlacer {
   // import (none: it had signed none).
   std::map<QuestionId, std::optional<PollEntry>> own_before;
   std::vector<int> appended;  // records to write once the side file maps them
+  LocalKey proven;            // the key claimable found
   int waiting = 0;
   int unproven = 0;
 
@@ -191,15 +193,29 @@ struct BoothPlacer {
   // the record is proven its own. Another system's question never takes a
   // record by its text: -2, the record stays local and the question waits
   // until the sysop removes the record or the record is proven.
-  int claimable(const QuestionId& id, const LocalKey& key) {
-    auto at = held.record_at.find(key);
-    if (at == held.record_at.end()) return -1;
+  int claimable(const QuestionId& id, const NetQuestion& question, const LocalKey& key) {
     if (id.origin != self) {
-      if (claimed.count(key)) return -1;
+      // The record this system placed, by the time in its own signed entry.
+      auto own = question.entries.find(self);
+      if (own != question.entries.end() && own->second.placed) {
+        const LocalKey mine{key.question, key.creator, *own->second.placed};
+        auto at = held.record_at.find(mine);
+        if (at != held.record_at.end() && !claimed.count(mine)) {
+          proven = mine;
+          return at->second;
+        }
+      }
+      auto at = held.record_at.find(key);
+      if (at == held.record_at.end() || claimed.count(key)) return -1;
       held.side.unproven.insert(key);
       return -2;
     }
-    if (!claimed.count(key)) return at->second;
+    auto at = held.record_at.find(key);
+    if (at == held.record_at.end()) return -1;
+    if (!claimed.count(key)) {
+      proven = key;
+      return at->second;
+    }
     // Adopted as new before the side file heard the network: the network's
     // own question of that record is the true one.
     for (auto& [other, local] : held.side.places) {
@@ -213,23 +229,14 @@ struct BoothPlacer {
   }
 
   // The network brought an entry of this system's own newer than the side
-  // file held: the side file went back. After a RESTORE (begun afresh) the
-  // booth file went back with it, and what left since comes back on top of
-  // what its callers cast meanwhile; a side file put back alone leaves the
-  // booth file ahead, and nothing is counted twice.
-  void bring_up(BoothRecord& r, const PollEntry* before, const PollEntry& after) {
-    const bool add = held.side.fresh;
-    auto moved = [&](std::int16_t held_count, std::uint32_t was, std::uint32_t now) {
-      const std::int64_t n =
-          add ? std::int64_t{held_count} + now - was : std::max<std::int64_t>(held_count, now);
-      return static_cast<std::int16_t>(std::clamp<std::int64_t>(n, 0, 32767));
-    };
-    for (std::size_t k = 0; k < after.counts.size() && k < static_cast<std::size_t>(r.answer_count);
-         ++k) {
-      const std::uint32_t was = before && k < before->counts.size() ? before->counts[k] : 0;
-      r.votes[k] = moved(r.votes[k], was, after.counts[k]);
-    }
-    r.total_votes = moved(r.total_votes, before ? before->total : 0, after.total);
+  // file held (see bring_up_counts).
+  void bring_up(BoothRecord& r, const PollEntry& after) {
+    const std::size_t answers =
+        static_cast<std::size_t>(std::clamp<int>(r.answer_count, 0, MaxAnswers));
+    bring_up_counts(held.side, key_of(r), r.votes, answers, after);
+    std::int64_t total = 0;
+    for (std::size_t k = 0; k < answers; ++k) total += r.votes[k];
+    r.total_votes = static_cast<std::int16_t>(std::clamp<std::int64_t>(total, 0, 32767));
   }
 
   bool visit(const QuestionId& id, const NetQuestion& question) {
@@ -264,7 +271,7 @@ struct BoothPlacer {
         auto now = question.entries.find(self);
         const PollEntry* was = before->second ? &*before->second : nullptr;
         if (now != question.entries.end() && (!was || *was != now->second)) {
-          bring_up(r, was, now->second);
+          bring_up(r, now->second);
           if (!write(n, r)) return false;
         }
       }
@@ -285,11 +292,20 @@ struct BoothPlacer {
     }
     if (local.place == LocalPlace::dismissed) return true;
     const LocalKey wanted{text.question, text.creator, text.created};
-    if (const int m = claimable(id, wanted); m >= 0) {
-      local = {LocalPlace::placed, wanted};
-      claimed.insert(wanted);
+    proven = wanted;
+    if (const int m = claimable(id, question, wanted); m >= 0) {
+      local = {LocalPlace::placed, proven};
+      claimed.insert(proven);
+      held.side.unproven.erase(proven);
+      BoothRecord& r = held.records[static_cast<std::size_t>(m)];
+      if (auto own = question.entries.find(self);
+          own != question.entries.end() && !flag_set(r.deleted)) {
+        const BoothRecord was = r;
+        bring_up(r, own->second);
+        if (std::memcmp(&was, &r, sizeof r) != 0 && !write(m, r)) return false;
+      }
       net_log(base + ": record " + std::to_string(m + 1) + " is " + question_id_text(id) + " " +
-              text.question);
+              text.question + " (by this system's own signed entry)");
       return true;
     } else if (m == -2) {
       local.place = LocalPlace::waiting;
@@ -327,7 +343,7 @@ struct BoothPlacer {
 bool apply_to_booth(HeldBase& held, const FtnAddress& self, const std::string& base,
                     std::map<QuestionId, std::optional<PollEntry>> own_before,
                     std::vector<int>& appended, int& waiting, int& unproven) {
-  BoothPlacer placer{held, self, base, {}, std::move(own_before), {}, 0, 0};
+  BoothPlacer placer{held, self, base, {}, std::move(own_before), {}, {}, 0, 0};
   for (const auto& [id, local] : held.side.places) {
     if (in_booth(local.place)) placer.claimed.insert(local.key);
   }
@@ -354,6 +370,7 @@ NetExit import_base(const NetConfig& config, const std::string& data_dir, const 
   };
   rules.retired = [&](const QuestionId& id) { return is_retired(held.side, id); };
   HeldCounts counts = held_counts(held.side.poll);
+  bool whole = false;
   std::map<QuestionId, std::optional<PollEntry>> own_before;
   for (const auto& [id, local] : held.side.places) {
     if (!in_booth(local.place)) continue;
@@ -362,7 +379,6 @@ NetExit import_base(const NetConfig& config, const std::string& data_dir, const 
     if (q == held.side.poll.questions.end()) continue;
     if (auto e = q->second.entries.find(config.self); e != q->second.entries.end()) own = e->second;
   }
-  bool whole = false;
   for (Inbound& in : files) {
     if (in.file.base != base) continue;
     FileVerdicts verdicts;
@@ -377,7 +393,10 @@ NetExit import_base(const NetConfig& config, const std::string& data_dir, const 
       result = worse_exit(result, net_exit_refused);
     }
     held.side.heard[in.file.sender] = static_cast<std::uint64_t>(now);
-    whole = whole || in.file.header.full;
+    if (whole_past(in.file.header, !in.file.entries.empty())) {
+      held.side.links[in.file.sender].whole = true;
+      whole = true;
+    }
     std::string summary;
     for (const auto& [v, count] : verdicts.counted) {
       summary +=
@@ -407,12 +426,10 @@ NetExit import_base(const NetConfig& config, const std::string& data_dir, const 
     result = worse_exit(result, net_exit_refused);
   }
   // Begun afresh, the side file is whole again once a link sent everything.
-  if (whole && held.side.fresh) {
-    held.side.fresh = false;
-    for (auto& [id, local] : held.side.places) {
-      if (local.place == LocalPlace::provisional) local.place = LocalPlace::placed;
-    }
-  }
+  if (whole && held.side.fresh) end_fresh(held.side);
+  std::vector<FtnAddress> links;
+  for (const NetLink& link : config.links) links.push_back(link.address);
+  settle_baseline(held.side, links);
   // The side file maps the new records before they are written: a stop in
   // between leaves records it knows to be missing (placed again), never a
   // record no id is known for.

@@ -62,6 +62,10 @@ struct PollEntry {
   std::uint32_t total = 0;            // the system's own total_votes
   bool closed = false;                // origin only: no counts, no text
   std::optional<QuestionText> text;   // origin only, on every open entry
+  // Others only: the creation time of the record the system placed for the
+  // question (its own key), so that it can prove the record its own after
+  // losing its side file.
+  std::optional<std::uint32_t> placed;
   Signature signature{};
 
   bool operator==(const PollEntry&) const = default;

@@ -18,6 +18,7 @@ constexpr std::uint16_t SideFormatVersion = 3;
 // Boards have side files of version 2 on disk: read, and written as 3.
 constexpr std::uint16_t OldSideFormatVersion = 2;
 constexpr std::uint8_t FlagFresh = 1;
+constexpr std::uint8_t FlagBaseline = 2;
 
 std::uint32_t count_of(std::size_t n) {
   return static_cast<std::uint32_t>(std::min<std::size_t>(n, 0xffffffffu));
@@ -82,7 +83,7 @@ std::vector<std::uint8_t> encode_side(const SideState& s) {
   out.u32(s.next_number);
   out.u64(s.exports);
   out.u64(s.changes);
-  out.u8(s.fresh ? FlagFresh : 0);
+  out.u8(static_cast<std::uint8_t>((s.fresh ? FlagFresh : 0) | (s.baseline ? FlagBaseline : 0)));
   out.u32(count_of(s.heard.size()));
   for (const auto& [sender, when] : s.heard) {
     write_address(out, sender);
@@ -96,7 +97,8 @@ std::vector<std::uint8_t> encode_side(const SideState& s) {
     out.u64(marks.received);
     out.u64(marks.acked);
     out.u32(marks.incarnation);
-    out.u8(static_cast<std::uint8_t>((marks.owe ? 1 : 0) | (marks.resent ? 2 : 0)));
+    out.u64(marks.resent);
+    out.u8(static_cast<std::uint8_t>((marks.owe ? 1 : 0) | (marks.whole ? 2 : 0)));
   }
   out.u32(count_of(s.places.size()));
   for (const auto& [id, local] : s.places) {
@@ -140,6 +142,14 @@ std::vector<std::uint8_t> encode_side(const SideState& s) {
       out.u32(key.created);
     }
   }
+  out.u32(count_of(s.booth_held.size()));
+  for (const auto& [key, counts] : s.booth_held) {
+    out.text(key.question);
+    out.text(key.creator);
+    out.u32(key.created);
+    out.u8(static_cast<std::uint8_t>(counts.size()));
+    for (std::uint32_t c : counts) out.u32(c);
+  }
   out.u32(crc32(out.bytes().data(), out.bytes().size()));
   return out.bytes();
 }
@@ -162,8 +172,9 @@ SideStatus decode_side(const std::uint8_t* data, std::size_t size, SideState& s)
   s.exports = in.u64();
   s.changes = in.u64();
   const std::uint8_t flags = in.u8();
-  if (flags & ~FlagFresh) in.fail();
+  if (flags & ~(old ? FlagFresh : FlagFresh | FlagBaseline)) in.fail();
   s.fresh = flags & FlagFresh;
+  s.baseline = flags & FlagBaseline;
   for (std::uint32_t i = 0, n = read_count(in); i < n && in.ok(); ++i) {
     const FtnAddress sender = read_address(in);
     s.heard[sender] = in.u64();
@@ -183,10 +194,11 @@ SideStatus decode_side(const std::uint8_t* data, std::size_t size, SideState& s)
     }
     marks.acked = in.u64();
     marks.incarnation = in.u32();
+    marks.resent = in.u64();
     const std::uint8_t flags = in.u8();
     if (flags > 3) in.fail();
     marks.owe = flags & 1;
-    marks.resent = flags & 2;
+    marks.whole = flags & 2;
   }
   for (std::uint32_t i = 0, n = read_count(in); i < n && in.ok(); ++i) {
     const QuestionId id = read_question_id(in);
@@ -231,6 +243,16 @@ SideStatus decode_side(const std::uint8_t* data, std::size_t size, SideState& s)
       key.created = in.u32();
       keys->insert(std::move(key));
     }
+  }
+  for (std::uint32_t i = 0, n = old ? 0 : read_count(in); i < n && in.ok(); ++i) {
+    LocalKey key;
+    key.question = in.text(QuestionFieldSize - 1);
+    key.creator = in.text(CreatorFieldSize - 1);
+    key.created = in.u32();
+    std::vector<std::uint32_t>& counts = s.booth_held[key];
+    const std::uint8_t k = in.u8();
+    if (k > MaxAnswers) in.fail();
+    for (std::uint8_t a = 0; a < k && in.ok(); ++a) counts.push_back(in.u32());
   }
   if (!in.ok() || in.left() != 0) {
     s = {};
@@ -287,4 +309,63 @@ void retire_serial(SerialRanges& ranges, std::uint64_t serial) {
     }
   }
   ranges = std::move(joined);
+}
+
+void take_baseline(SideState& side,
+                   const std::vector<std::pair<LocalKey, std::vector<std::uint32_t>>>& records) {
+  if (!side.fresh || side.baseline) return;
+  side.baseline = true;
+  for (auto& [link, marks] : side.links) marks.whole = false;  // the backup's, of before
+  for (const auto& [key, counts] : records) side.booth_held.emplace(key, counts);
+}
+
+void bring_up_counts(SideState& side, const LocalKey& key, std::int16_t* votes, std::size_t answers,
+                     const PollEntry& after) {
+  auto base = side.booth_held.find(key);
+  const bool add = side.fresh && base != side.booth_held.end();
+  for (std::size_t k = 0; k < after.counts.size() && k < answers; ++k) {
+    const std::uint32_t now = after.counts[k];
+    std::int64_t n = std::max<std::int64_t>(votes[k], now);
+    if (add) {
+      std::vector<std::uint32_t>& held = base->second;
+      if (held.size() <= k) held.resize(k + 1, 0);
+      n = votes[k] + std::max<std::int64_t>(0, std::int64_t{now} - held[k]);
+      held[k] = std::max(held[k], now);
+    }
+    votes[k] = static_cast<std::int16_t>(std::clamp<std::int64_t>(n, 0, 32767));
+  }
+}
+
+void end_fresh(SideState& side) {
+  side.fresh = false;
+  for (auto& [id, local] : side.places) {
+    if (local.place == LocalPlace::provisional) local.place = LocalPlace::placed;
+  }
+}
+
+void settle_baseline(SideState& side, const std::vector<FtnAddress>& links) {
+  if (side.fresh || !side.baseline) return;
+  for (const FtnAddress& link : links) {
+    auto m = side.links.find(link);
+    if (m == side.links.end() || !m->second.whole) return;
+  }
+  // A record the booth file held when the side file was begun afresh, that
+  // no id took and that reads like another system's question, stays local
+  // until it is proven (by this system's own signed entries): never adopted
+  // as a new question of this system's, nor taken by the text.
+  std::set<LocalKey> mapped;
+  for (const auto& [id, local] : side.places) {
+    if (in_booth(local.place)) mapped.insert(local.key);
+  }
+  std::set<std::pair<std::string, std::string>> others;
+  for (const auto& [id, q] : side.poll.questions) {
+    const PollEntry* origin = q.origin_entry();
+    if (id.origin != side.self && origin && origin->text)
+      others.emplace(origin->text->question, origin->text->creator);
+  }
+  for (const auto& [key, counts] : side.booth_held) {
+    if (!mapped.count(key) && others.count({key.question, key.creator})) side.unproven.insert(key);
+  }
+  side.baseline = false;
+  side.booth_held.clear();
 }

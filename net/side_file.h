@@ -7,12 +7,14 @@
 //   8 bytes "TALLYSID", u16 format version (3; 2 is read: no acknowledgements, links
 //   of entries or unproven records), address self,
 //   u32 incarnation, u32 next number, u64 exports so far, u64 changes so far,
-//   u8 flags (1: begun afresh, no import yet),
+//   u8 flags (1: begun afresh, no whole state heard since; 2: its booth
+//   file's counts taken),
 //   u32 n, n x (address sender, u64 time of its last file read),
 //   u32 l, l x (address link, u64 changes it was sent, u64 time of its last full
 //              state, u64 its changes received without a gap, u64 of the changes
-//              sent what it acknowledged, u32 its incarnation, u8 flags: 1 it is
-//              owed an answer, 2 what it did not acknowledge went again),
+//              sent what it acknowledged, u32 its incarnation, u64 the changes
+//              sent twice unacknowledged, u8 flags: 1 it is owed an answer,
+//              2 it sent its whole past since the side file was begun afresh),
 //   u32 m, m x (question, u8 place, text question, text creator, u32 created),
 //   u32 k, k x (entry (entry_codec.h), u64 change it came with, u8 1: taken
 //              from a link, then address link),
@@ -22,11 +24,15 @@
 //              question id is not known, kept local until it is proven,
 //   u32 a, a x (text question, text creator, u32 created): records an import
 //              is appending (mapped already; written after the side file),
+//   u32 b, b x (text question, text creator, u32 created, u8 n, u32 counts[n]):
+//              each record's counts at the first look after a RESTORE,
 //   u32 CRC-32 of every byte before it
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -84,7 +90,35 @@ struct SideState {
   std::set<LocalKey> unproven;                    // records kept local: their id is not known
   std::set<LocalKey> placing;  // appended after this file was written: a record missing is not
                                // one the sysop removed, but one never written
+  // Begun afresh over a booth file it was taken with (RESTORE): this
+  // system's own counts per question that the booth file held at the first
+  // look, so that what left after the backup comes back once, on top.
+  bool baseline = false;
+  std::map<LocalKey, std::vector<std::uint32_t>> booth_held;
 };
+
+/// At the first hold of a side file begun afresh: what the booth file holds
+/// of each of its records (`records`: key and counts).
+void take_baseline(SideState& side,
+                   const std::vector<std::pair<LocalKey, std::vector<std::uint32_t>>>& records);
+
+/// A record's counts brought up to this system's own entry `after`, come
+/// back newer from the network (the side file went back): while begun
+/// afresh over a booth file of the same past (RESTORE), what left beyond what
+/// the booth file held at the first look comes on top, once; else the booth
+/// file is ahead of its side file and keeps the greater of each count.
+void bring_up_counts(SideState& side, const LocalKey& key, std::int16_t* votes, std::size_t answers,
+                     const PollEntry& after);
+
+/// A link sent its whole past: the side file signs again.
+void end_fresh(SideState& side);
+
+/// Once every link (of `links`) sent its whole past: the records of the
+/// first look that no id took and that read like another system's question
+/// stay local until proven; the others may become this system's questions.
+/// Until then none of them is adopted (a dishonest or lagging link's whole
+/// state may lack the question a record is).
+void settle_baseline(SideState& side, const std::vector<FtnAddress>& links);
 
 enum class SideStatus { ok, not_found, old_format, damaged, io_error };
 

@@ -55,6 +55,8 @@ def entries(data):
         r.take(4 * n)
         total_at = r.at
         r.u32()
+        if flags & 4:  # the creation time of the signer's record
+            r.u32()
         if flags & 2:
             r.text()
             for _ in range(r.u8()):
