@@ -128,17 +128,6 @@ void restore(World& w, int i) {
 
 // ---- the laws ----------------------------------------------------------
 
-using Totals = std::map<QuestionId, std::array<std::int64_t, Answers>>;
-
-Totals totals_of(const World& w, int i) {
-  Totals t;
-  const System& s = w.systems[static_cast<std::size_t>(i)];
-  for (const auto& [id, local] : s.side.places) {
-    if (auto shown_here = shown(s, i, id)) t[id] = *shown_here;
-  }
-  return t;
-}
-
 // The most of each answer that system `of` sent of `id` in entries that
 // reached another system, among those it signed by `version` (all: none).
 std::array<std::int64_t, Answers> left_counts(const World& w, int of, const QuestionId& id,
