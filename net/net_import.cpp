@@ -109,10 +109,11 @@ void join_counted(SideState& side, const PollEntry& e, const FtnAddress& link, H
                   FileVerdicts& verdicts) {
   auto q = side.poll.questions.find(e.id);
   std::map<FtnAddress, std::size_t> before;
-  bool had_origin = false;
+  bool was_open = false, was_closed = false;
   if (q != side.poll.questions.end()) {
     for (const auto& [system, held] : q->second.entries) before[system] = 1;
-    had_origin = q->second.origin_entry() != nullptr;
+    was_closed = q->second.closed();
+    was_open = !was_closed && q->second.origin_entry() != nullptr;
   }
   const MergeVerdict v = join_entry(side.poll, e);
   ++verdicts.counted[v];
@@ -122,7 +123,13 @@ void join_counted(SideState& side, const PollEntry& e, const FtnAddress& link, H
   question.came_from[e.system] = link;
   for (const auto& [system, one] : before) counts.entries[system] -= one;
   for (const auto& [system, held] : question.entries) ++counts.entries[system];
-  if (!had_origin && question.origin_entry()) ++counts.questions[e.id.origin];
+  if (was_open) --counts.questions[e.id.origin];
+  if (was_closed) --counts.closings[e.id.origin];
+  if (question.closed()) {
+    ++counts.closings[e.id.origin];
+  } else if (question.origin_entry()) {
+    ++counts.questions[e.id.origin];
+  }
 }
 
 void merge_file(SideState& side, const ExchangeFile& file, const MergeRules& rules,
@@ -141,16 +148,22 @@ void merge_file(SideState& side, const ExchangeFile& file, const MergeRules& rul
     }
   }
   for (const auto& [system, entries] : good) {
-    std::set<QuestionId> new_slots, new_questions;
+    std::set<QuestionId> new_slots, new_questions, new_closings;
     for (const PollEntry* e : entries) {
       auto q = side.poll.questions.find(e->id);
       const bool held = q != side.poll.questions.end() && q->second.entries.count(system);
       if (!held) new_slots.insert(e->id);
-      if (e->id.origin == system && (q == side.poll.questions.end() || !q->second.origin_entry()))
+      if (e->id.origin != system) continue;
+      if (e->closed && (q == side.poll.questions.end() || !q->second.closed())) {
+        new_closings.insert(e->id);
+      } else if (!e->closed && (q == side.poll.questions.end() || !q->second.origin_entry())) {
         new_questions.insert(e->id);
+      }
     }
+    for (const QuestionId& id : new_closings) new_questions.erase(id);
     if (counts.entries[system] + new_slots.size() > MaxSystemEntries ||
-        counts.questions[system] + new_questions.size() > MaxOriginQuestions) {
+        counts.questions[system] + new_questions.size() > MaxOriginQuestions ||
+        counts.closings[system] + new_closings.size() > MaxOriginClosings) {
       verdicts.refused[{system, MergeVerdict::over_limit}] += static_cast<int>(entries.size());
       verdicts.counted[MergeVerdict::over_limit] += static_cast<int>(entries.size());
       continue;
@@ -160,8 +173,9 @@ void merge_file(SideState& side, const ExchangeFile& file, const MergeRules& rul
 }
 
 std::string limits_text() {
-  return "at most " + std::to_string(MaxOriginQuestions) + " questions and " +
-         std::to_string(MaxSystemEntries) + " entries per member";
+  return "at most " + std::to_string(MaxOriginQuestions) + " open questions, " +
+         std::to_string(MaxOriginClosings) + " closings and " + std::to_string(MaxSystemEntries) +
+         " entries per member";
 }
 
 struct BoothPlacer {
@@ -172,8 +186,9 @@ struct BoothPlacer {
   // This system's own entries of the questions in its booth file before the
   // import (none: it had signed none).
   std::map<QuestionId, std::optional<PollEntry>> own_before;
-  std::vector<int> appended;  // records to write once the side file maps them
-  LocalKey proven;            // the key claimable found
+  std::vector<int> appended;            // records to write once the side file maps them
+  LocalKey proven;                      // the key claimable found
+  std::map<FtnAddress, int> placed_of;  // records of each other origin in the booth file
   int waiting = 0;
   int unproven = 0;
 
@@ -312,11 +327,14 @@ struct BoothPlacer {
       ++unproven;
       return true;
     }
-    if (static_cast<int>(held.records.size()) >= MaxBoothRecords) {
+    const int room = MaxBoothRecords - (id.origin == self ? 0 : KeptForOwnCallers);
+    if (static_cast<int>(held.records.size()) >= room ||
+        (id.origin != self && placed_of[id.origin] >= MaxPlacedPerOrigin)) {
       local.place = LocalPlace::waiting;
       ++waiting;
       return true;
     }
+    if (id.origin != self) ++placed_of[id.origin];
     BoothRecord r = record_of_text(text);
     // A key of its own, so that no other record is ever taken for it.
     while (key_in_use(key_of(r))) ++r.created;
@@ -343,9 +361,11 @@ struct BoothPlacer {
 bool apply_to_booth(HeldBase& held, const FtnAddress& self, const std::string& base,
                     std::map<QuestionId, std::optional<PollEntry>> own_before,
                     std::vector<int>& appended, int& waiting, int& unproven) {
-  BoothPlacer placer{held, self, base, {}, std::move(own_before), {}, {}, 0, 0};
+  BoothPlacer placer{held, self, base, {}, std::move(own_before), {}, {}, {}, 0, 0};
   for (const auto& [id, local] : held.side.places) {
-    if (in_booth(local.place)) placer.claimed.insert(local.key);
+    if (!in_booth(local.place)) continue;
+    placer.claimed.insert(local.key);
+    if (id.origin != self && record_of(held, id) >= 0) ++placer.placed_of[id.origin];
   }
   for (const bool own : {true, false}) {
     for (const auto& [id, question] : held.side.poll.questions) {

@@ -262,3 +262,65 @@ TEST(NetBounds, AClosedQuestionIsPrunedAfterTheGraceAndALateFileCannotBringItBac
 }
 
 }  // namespace
+
+namespace {
+
+// A member's own valid questions, as many as a board holds: each board takes
+// its share of them, and the rest wait; the victim still adds its own.
+TEST(NetBounds, AMembersQuestionsTakeOnlyItsShareOfEveryBoard) {
+  StarNetwork net(4);
+  std::vector<PollEntry> many;
+  for (std::uint32_t n = 1; n <= 250; ++n) {
+    PollEntry e;
+    e.id = {net.systems[Dishonest].self, n};
+    e.system = e.id.origin;
+    e.version = 1;
+    e.text = QuestionText{"Mine " + std::to_string(n), {"A", "B"}, "Bot", n, false, false};
+    e.counts = {0, 0};
+    net.sign_as(Dishonest, e);
+    many.push_back(e);
+  }
+  net.send_to_hub(Dishonest, many);
+  net.round(net_exit_done, true);  // the rest "wait for room"
+  for (int i : {Hub, Victim, Bystander}) {
+    EXPECT_EQ(static_cast<int>(net.read_booths(i).size()), MaxPlacedPerOrigin) << "system " << i;
+  }
+  net.add_record(Victim, booth("Still room here", 800, 1));
+  net.round(net_exit_done, true);
+  EXPECT_EQ(net.shown_yes(Bystander, "Still room here"), 1);
+}
+
+// An origin that keeps 100 questions open and closes 15 a day, every day:
+// past the day its held questions would have passed 1000, its new questions
+// still reach everyone and nothing is refused.
+TEST(NetBounds, AnHonestOriginClosesDailyForMonthsWithinItsLimits) {
+  StarNetwork net(3);
+  std::vector<BoothRecord> records;
+  std::uint32_t made = 0;
+  for (; made < 100; ++made) records.push_back(booth("Daily " + std::to_string(made), made));
+  net.write_booths(1, records);
+  net.round();
+  for (int day = 0; day < 70; ++day) {
+    net.now += 24 * 60 * 60;
+    records = net.read_booths(1);
+    for (int k = 0; k < 15; ++k) records[static_cast<std::size_t>(k)].deleted = 1;
+    net.write_booths(1, records);
+    net.round();
+    // The PACK, and 15 new questions.
+    std::erase_if(records, [](const BoothRecord& r) { return flag_set(r.deleted); });
+    for (int k = 0; k < 15; ++k, ++made)
+      records.push_back(booth("Daily " + std::to_string(made), made));
+    net.write_booths(1, records);
+    net.round();
+    for (int i : {0, 2}) {  // their sysops PACK too
+      std::vector<BoothRecord> theirs = net.read_booths(i);
+      std::erase_if(theirs, [](const BoothRecord& r) { return flag_set(r.deleted); });
+      net.write_booths(i, theirs);
+    }
+    if (::testing::Test::HasFailure()) FAIL() << "day " << day;
+  }
+  EXPECT_EQ(net.shown_yes(2, "Daily " + std::to_string(made - 1)), 0) << "the last question";
+  EXPECT_EQ(net.shown_yes(2, "Daily 0"), -1) << "closed long ago";
+}
+
+}  // namespace

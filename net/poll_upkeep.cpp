@@ -5,7 +5,11 @@
 HeldCounts held_counts(const PollState& poll) {
   HeldCounts counts;
   for (const auto& [id, question] : poll.questions) {
-    if (question.origin_entry()) ++counts.questions[id.origin];
+    if (question.closed()) {
+      ++counts.closings[id.origin];
+    } else if (question.origin_entry()) {
+      ++counts.questions[id.origin];
+    }
     for (const auto& [system, entry] : question.entries) ++counts.entries[system];
   }
   return counts;

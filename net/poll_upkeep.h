@@ -9,13 +9,23 @@
 
 #include "net/side_file.h"
 
-/// Questions of one origin held at once (open or closed within the grace):
-/// its booth file holds 200 at a time, so this leaves room for years of
-/// closings inside one grace period.
+/// Open questions of one origin held at once: its booth file holds 200 at a
+/// time, so this leaves room for every other board's waiting ones.
 constexpr std::size_t MaxOriginQuestions = 1000;
-/// Entries signed by one system held at once, its entries of questions whose
-/// origin has not been heard yet included.
-constexpr std::size_t MaxSystemEntries = 2000;
+/// Closings of one origin held at once (each about 100 bytes, for the grace
+/// period): 22 closings a day, every day, stay below it, so an honest origin
+/// runs for years; and 200 members at their limit stay within the side file.
+constexpr std::size_t MaxOriginClosings = 2000;
+/// Entries signed by one system held at once: its open questions, its
+/// closings and its counts of others' questions (one per record of its booth
+/// file), its entries of questions whose origin has not been heard yet
+/// included.
+constexpr std::size_t MaxSystemEntries = MaxOriginQuestions + MaxOriginClosings + 1000;
+/// Records of one other origin's questions this system places in its booth
+/// file, and the records it keeps free for its own callers' questions: no
+/// member fills a board's 200 records (the rest wait for room).
+constexpr int MaxPlacedPerOrigin = 100;
+constexpr int KeptForOwnCallers = 20;
 /// How long a closed question is kept, as its closing alone (about 100
 /// bytes), after this system first held the closing. Then only its serial is
 /// kept, in a range of serials given up, and nothing of it is taken again.
@@ -23,7 +33,8 @@ constexpr std::uint64_t ClosedGraceSeconds = 90ull * 24 * 60 * 60;
 
 /// How many questions each origin and entries each system the state holds.
 struct HeldCounts {
-  std::map<FtnAddress, std::size_t> questions;  // by origin, with the origin's entry held
+  std::map<FtnAddress, std::size_t> questions;  // by origin, open, with the origin's entry held
+  std::map<FtnAddress, std::size_t> closings;   // by origin
   std::map<FtnAddress, std::size_t> entries;    // by signer
 };
 

@@ -650,51 +650,57 @@ void one_question_two_honest(World& w) {
   w.flight.clear();
 }
 
-TEST(ProtocolModel, EveryBoundedHistoryKeepsTheLaws) {
-  const std::vector<Scenario> scenarios = {
-      {"votes with lost, repeated and late files",
-       6,
-       {{"vote", 2}, {"export", 3}, {"deliver", 3}, {"repeat", 1}, {"lose", 1}},
-       false,
-       one_question},
-      {"new questions and closings racing votes",
-       6,
-       {{"add", 1}, {"vote", 2}, {"delete", 1}, {"export", 3}, {"deliver", 3}, {"lose", 1}},
-       false,
-       one_question},
-      {"RESTORE at the origin and elsewhere",
-       6,
-       {{"backup", 1}, {"vote", 2}, {"add", 1}, {"export", 2}, {"deliver", 2}, {"restore", 1}},
-       false,
-       one_question},
-      {"deleted, PACKed and RESTOREd",
-       6,
-       {{"delete", 1}, {"pack", 1}, {"export", 1}, {"deliver", 1}, {"restore", 1}, {"vote", 1}},
-       false,
-       one_question},
-      {"a reinstall",
-       6,
-       {{"reinstall", 1}, {"vote", 2}, {"export", 2}, {"deliver", 2}, {"lose", 1}},
-       false,
-       one_question},
-      {"a lost side file",
-       6,
-       {{"lose side", 1}, {"vote", 2}, {"export", 2}, {"deliver", 2}, {"lose", 1}},
-       false,
-       one_question},
-      {"a dishonest member",
-       5,
-       {{"attack", 2}, {"vote", 1}, {"export", 2}, {"deliver", 3}, {"lose side", 1}},
-       true,
-       one_question_two_honest},
-  };
-  for (const Scenario& sc : scenarios) {
-    Explorer explorer{sc, {}, {}, {}, 0};
-    explorer.visit(started(sc), sc.depth);
-    EXPECT_EQ(explorer.fault, "") << sc.name;
-    EXPECT_GT(explorer.states, 10u) << sc.name;
-    std::printf("%s: %zu states\n", sc.name, explorer.states);
-  }
+// One test per scenario, so that they run side by side.
+const std::vector<Scenario> scenarios = {
+    {"votes with lost, repeated and late files",
+     6,
+     {{"vote", 2}, {"export", 3}, {"deliver", 3}, {"repeat", 1}, {"lose", 1}},
+     false,
+     one_question},
+    {"new questions and closings racing votes",
+     6,
+     {{"add", 1}, {"vote", 2}, {"delete", 1}, {"export", 3}, {"deliver", 3}, {"lose", 1}},
+     false,
+     one_question},
+    {"RESTORE at the origin and elsewhere",
+     6,
+     {{"backup", 1}, {"vote", 2}, {"add", 1}, {"export", 2}, {"deliver", 2}, {"restore", 1}},
+     false,
+     one_question},
+    {"deleted, PACKed and RESTOREd",
+     6,
+     {{"delete", 1}, {"pack", 1}, {"export", 2}, {"deliver", 2}, {"restore", 1}, {"vote", 2}},
+     false,
+     one_question},
+    {"a reinstall",
+     6,
+     {{"reinstall", 1}, {"vote", 2}, {"export", 2}, {"deliver", 2}, {"lose", 1}},
+     false,
+     one_question},
+    {"a lost side file",
+     6,
+     {{"lose side", 1}, {"vote", 2}, {"export", 2}, {"deliver", 2}, {"lose", 1}},
+     false,
+     one_question},
+    {"a dishonest member",
+     5,
+     {{"attack", 2}, {"vote", 1}, {"export", 2}, {"deliver", 3}, {"lose side", 1}},
+     true,
+     one_question_two_honest},
+};
+
+class ProtocolModel : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ProtocolModel, EveryBoundedHistoryKeepsTheLaws) {
+  const Scenario& sc = scenarios[GetParam()];
+  Explorer explorer{sc, {}, {}, {}, 0};
+  explorer.visit(started(sc), sc.depth);
+  EXPECT_EQ(explorer.fault, "") << sc.name;
+  EXPECT_GT(explorer.states, 100u) << sc.name << ": the bound explores too little";
+  std::printf("%s: %zu states\n", sc.name, explorer.states);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, ProtocolModel,
+                         ::testing::Range<std::size_t>(0, scenarios.size()));
 
 }  // namespace
