@@ -290,35 +290,33 @@ TEST(NetBounds, AMembersQuestionsTakeOnlyItsShareOfEveryBoard) {
   EXPECT_EQ(net.shown_yes(Bystander, "Still room here"), 1);
 }
 
-// An origin that keeps 100 questions open and closes 15 a day, every day:
-// past the day its held questions would have passed 1000, its new questions
-// still reach everyone and nothing is refused.
+// An origin that keeps 20 questions open and closes 30 a day, every day:
+// past the day its held questions (open, and closed within the 90 days)
+// pass 1000, its new questions still reach everyone and nothing is refused.
 TEST(NetBounds, AnHonestOriginClosesDailyForMonthsWithinItsLimits) {
   StarNetwork net(3);
   std::vector<BoothRecord> records;
   std::uint32_t made = 0;
-  for (; made < 100; ++made) records.push_back(booth("Daily " + std::to_string(made), made));
+  for (; made < 20; ++made) records.push_back(booth("Daily " + std::to_string(made), made));
   net.write_booths(1, records);
   net.round();
-  for (int day = 0; day < 70; ++day) {
+  for (int day = 0; day < 35; ++day) {
     net.now += 24 * 60 * 60;
-    records = net.read_booths(1);
-    for (int k = 0; k < 15; ++k) records[static_cast<std::size_t>(k)].deleted = 1;
-    net.write_booths(1, records);
-    net.round();
-    // The PACK, and 15 new questions.
-    std::erase_if(records, [](const BoothRecord& r) { return flag_set(r.deleted); });
-    for (int k = 0; k < 15; ++k, ++made)
-      records.push_back(booth("Daily " + std::to_string(made), made));
-    net.write_booths(1, records);
-    net.round();
-    for (int i : {0, 2}) {  // their sysops PACK too
+    // Yesterday's closings PACKed away everywhere; today's closed and new.
+    for (int i = 0; i < 3; ++i) {
       std::vector<BoothRecord> theirs = net.read_booths(i);
       std::erase_if(theirs, [](const BoothRecord& r) { return flag_set(r.deleted); });
+      if (i == 1) {
+        for (std::size_t k = 0; k < theirs.size(); ++k) theirs[k].deleted = 1;
+        for (int k = 0; k < 30; ++k, ++made)
+          theirs.push_back(booth("Daily " + std::to_string(made), made));
+      }
       net.write_booths(i, theirs);
     }
+    net.round();
     if (::testing::Test::HasFailure()) FAIL() << "day " << day;
   }
+  EXPECT_GT(made, 1000u);
   EXPECT_EQ(net.shown_yes(2, "Daily " + std::to_string(made - 1)), 0) << "the last question";
   EXPECT_EQ(net.shown_yes(2, "Daily 0"), -1) << "closed long ago";
 }
