@@ -161,3 +161,37 @@ TEST(NetExchange, EntriesOnTheVictimsIdsChangeNothingOfTheVictims) {
 }
 
 }  // namespace
+
+namespace {
+
+// A leaf's whole data directory put back from an older copy: its counts of
+// changes went back. The hub's answer says it holds more of them than the
+// leaf counts: the leaf counts on above it, and a file lost afterwards still
+// heals with the next traffic.
+TEST(NetExchange, ALostFileHealsAfterTheDataDirectoryWasPutBack) {
+  StarNetwork net(4);
+  one_each(net);
+  const std::string data = net.data[Victim];
+  const std::string copy = data + ".copy";
+  std::filesystem::copy(data, copy, std::filesystem::copy_options::recursive);
+  for (std::int16_t yes = 1; yes <= 3; ++yes) {
+    net.set_yes(Victim, 0, yes);
+    net.round();
+  }
+  std::filesystem::remove_all(data);
+  std::filesystem::rename(copy, data);
+  net.round();  // the hub's answer: it holds more of the leaf's changes
+  net.set_yes(Victim, 0, 4);
+  ASSERT_EQ(net.export_from(Victim), net_exit_done);
+  for (const std::string& name : net.inbound_names(Hub))
+    std::filesystem::remove(net.systems[Hub].inbound + "/" + name);
+  for (std::int16_t yes = 1; yes <= 2; ++yes) {  // traffic elsewhere
+    net.set_yes(Bystander, 0, yes);
+    net.round();
+  }
+  const int shown = net.shown_yes(Victim, "Shared");
+  EXPECT_EQ(shown, 4 + 2);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(net.shown_yes(i, "Shared"), shown) << "system " << i;
+}
+
+}  // namespace

@@ -103,8 +103,11 @@ int sign_changes(HeldBase& held, const NetConfig& config, const std::string& bas
     if (old != question.entries.end() && says_the_same(*entry, old->second)) continue;
     if (old == question.entries.end() && id.origin != config.self && entry->total == 0) continue;
     // One above whatever this system ever signed that it knows of, the
-    // network's copies included: never the clock, which may go back.
-    entry->version = old == question.entries.end() ? 1 : old->second.version + 1;
+    // network's copies included, and never below the clock: a side file put
+    // back from an older copy (its own newer entries not come back yet)
+    // still signs above them. A clock set back only leaves the clock out.
+    entry->version =
+        std::max<std::uint64_t>(old == question.entries.end() ? 1 : old->second.version + 1, now);
     sign_entry(config.network, base, *entry, key);
     join_entry(held.side.poll, *entry);
     question.changed[config.self] = ++held.side.changes;

@@ -289,7 +289,7 @@ inline std::optional<PollEntry> wanted_entry(const System& s, int self, const Qu
   return e;
 }
 
-inline void sign_changes(System& s, int self) {
+inline void sign_changes(System& s, int self, std::uint64_t now) {
   const FtnAddress me = address(self);
   for (const auto& [id, local] : s.side.places) {
     const bool own = id.origin == me;
@@ -306,7 +306,7 @@ inline void sign_changes(System& s, int self) {
       if (same == old->second) continue;
     }
     if (old == q.entries.end() && !own && e->total == 0) continue;
-    e->version = old == q.entries.end() ? 1 : old->second.version + 1;
+    e->version = std::max<std::uint64_t>(old == q.entries.end() ? 1 : old->second.version + 1, now);
     sign(*e, self);
     join_entry(s.side.poll, *e);
     q.changed[me] = ++s.side.changes;
@@ -336,7 +336,7 @@ inline std::vector<File> export_files(System& s, int self, std::uint64_t now) {
   const bool fresh = s.side.fresh;
   if (!fresh) {
     adopt_new_questions(s, self);
-    sign_changes(s, self);
+    sign_changes(s, self, now);
   }
   std::vector<File> out;
   for (int l = 0; l < Systems; ++l) {
