@@ -195,10 +195,10 @@ SideStatus decode_side(const std::uint8_t* data, std::size_t size, SideState& s)
     marks.acked = in.u64();
     marks.incarnation = in.u32();
     marks.resent = in.u64();
-    const std::uint8_t flags = in.u8();
-    if (flags > 3) in.fail();
-    marks.owe = flags & 1;
-    marks.whole = flags & 2;
+    const std::uint8_t link_flags = in.u8();
+    if (link_flags > 3) in.fail();
+    marks.owe = link_flags & 1;
+    marks.whole = link_flags & 2;
   }
   for (std::uint32_t i = 0, n = read_count(in); i < n && in.ok(); ++i) {
     const QuestionId id = read_question_id(in);
