@@ -13,7 +13,9 @@ void note_incoming(LinkMarks& marks, const ExchangeHeader& header, bool with_ent
   if (header.received > changes) {
     // This system's count went back (its files put back): count on above
     // anything the link knows, and send it everything under the new count.
-    changes = header.received;
+    // A claim far beyond any count a copy put back could have lost is the
+    // link's own fault: it is sent everything, the count stays.
+    if (header.received - changes <= MaxCountsLost) changes = header.received;
     marks.last_full = 0;
     marks.sent = marks.acked = 0;
   } else {

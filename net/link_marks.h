@@ -40,6 +40,10 @@ struct LinkMarks {
   bool operator==(const LinkMarks&) const = default;
 };
 
+/// The most of its changes a system is taken to have lost when a link holds
+/// more of them than it counts (its files put back from an older copy).
+constexpr std::uint64_t MaxCountsLost = 1ull << 32;
+
 /// How often each link is sent the whole state rather than what changed.
 constexpr std::uint64_t FullStateSeconds = 7ull * 24 * 60 * 60;
 
