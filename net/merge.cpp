@@ -90,6 +90,9 @@ MergeVerdict check_entry(const PollEntry& entry, const MergeRules& rules) {
     return MergeVerdict::malformed;
   }
   if (entry.placed && (from_origin || entry.closed)) return MergeVerdict::malformed;
+  if (entry.through && (!entry.closed || *entry.through < entry.id.serial ||
+                        serial_incarnation(*entry.through) != serial_incarnation(entry.id.serial)))
+    return MergeVerdict::malformed;
   if (entry.total > MaxHeldCount || std::any_of(entry.counts.begin(), entry.counts.end(),
                                                 [](std::uint32_t c) { return c > MaxHeldCount; })) {
     return MergeVerdict::count_too_large;

@@ -130,6 +130,13 @@ NetExit export_base(const NetConfig& config, const std::string& data_dir, const 
   const int signed_entries = fresh ? 0
                                    : (adopt_new_questions(held, config.self, base),
                                       sign_changes(held, config, base, key, when));
+  // What this system gave up goes to the network signed, once.
+  if (!fresh) {
+    for (PollEntry& range : own_ranges_to_sign(held.side, when)) {
+      sign_entry(config.network, base, range, key);
+      take_given_up(held.side, range, std::nullopt);
+    }
+  }
   struct Outgoing {
     const NetLink* link;
     std::string name;
@@ -156,6 +163,10 @@ NetExit export_base(const NetConfig& config, const std::string& data_dir, const 
                        from != question.came_from.end() && from->second == link.address))
           file.entries.push_back(entry);
       }
+    }
+    for (const auto& [id, given] : held.side.given_up) {
+      if (entry_goes(plan, given.changed, given.came_from && *given.came_from == link.address))
+        file.entries.push_back(given.entry);
     }
     if (!worth_sending(marks, plan, !file.entries.empty())) continue;
     if (file.entries.size() > MaxExchangeEntries) {

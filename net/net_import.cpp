@@ -135,10 +135,39 @@ void join_counted(SideState& side, const PollEntry& e, const FtnAddress& link, H
   }
 }
 
+// A range its origin gave up: taken once, signed by the origin, its
+// questions dropped (their ids in `dropped`).
+void take_range(SideState& side, const PollEntry& entry, const FtnAddress& link,
+                const MergeRules& rules, FileVerdicts& verdicts, std::vector<QuestionId>& dropped) {
+  if (given_up_already(side, entry)) {
+    ++verdicts.counted[MergeVerdict::duplicate];
+    return;
+  }
+  MergeRules plain = rules;
+  plain.retired = nullptr;  // what it gives up may be given up here already
+  MergeVerdict v = check_entry(entry, plain);
+  if (v == MergeVerdict::taken) {
+    const auto held = std::count_if(side.given_up.begin(), side.given_up.end(), [&](const auto& g) {
+      return g.first.origin == entry.id.origin;
+    });
+    if (static_cast<std::size_t>(held) >= MaxOriginClosings) v = MergeVerdict::over_limit;
+  }
+  ++verdicts.counted[v];
+  if (v != MergeVerdict::taken) {
+    ++verdicts.refused[{entry.system, v}];
+    return;
+  }
+  for (const QuestionId& id : take_given_up(side, entry, link)) dropped.push_back(id);
+}
+
 void merge_file(SideState& side, const ExchangeFile& file, const MergeRules& rules,
-                HeldCounts& counts, FileVerdicts& verdicts) {
+                HeldCounts& counts, FileVerdicts& verdicts, std::vector<QuestionId>& dropped) {
   std::map<FtnAddress, std::vector<const PollEntry*>> good;
   for (const PollEntry& entry : file.entries) {
+    if (entry.through) {
+      take_range(side, entry, file.sender, rules, verdicts, dropped);
+      continue;
+    }
     // What changes nothing is not judged further: a repeated entry's
     // signature is checked once, when it was taken.
     MergeVerdict v = judge_join(side.poll, entry);
@@ -394,6 +423,7 @@ NetExit import_base(const NetConfig& config, const std::string& data_dir, const 
   rules.retired = [&](const QuestionId& id) { return is_retired(held.side, id); };
   HeldCounts counts = held_counts(held.side.poll);
   bool whole = false;
+  std::vector<QuestionId> dropped;  // given up by their origins
   std::map<QuestionId, std::optional<PollEntry>> own_before;
   for (const auto& [id, local] : held.side.places) {
     if (!in_booth(local.place)) continue;
@@ -407,7 +437,7 @@ NetExit import_base(const NetConfig& config, const std::string& data_dir, const 
     FileVerdicts verdicts;
     note_incoming(held.side.links[in.file.sender], in.file.header, !in.file.entries.empty(),
                   held.side.changes);
-    merge_file(held.side, in.file, rules, counts, verdicts);
+    merge_file(held.side, in.file, rules, counts, verdicts, dropped);
     for (const auto& [who, count] : verdicts.refused) {
       net_log(file_name_of(in.path) + ": refused " + std::to_string(count) + " entr" +
               (count == 1 ? "y" : "ies") + " of " + ftn_address_text(who.first) + ": " +
@@ -430,6 +460,19 @@ NetExit import_base(const NetConfig& config, const std::string& data_dir, const 
   }
   prune_closed(held.side, static_cast<std::uint64_t>(now));
   raise_floors(held.side);
+  // Questions their origins gave up: a record still open here closes.
+  for (const QuestionId& id : dropped) {
+    const int n = record_of(held, id);
+    if (n >= 0 && !flag_set(held.records[static_cast<std::size_t>(n)].deleted)) {
+      BoothRecord& r = held.records[static_cast<std::size_t>(n)];
+      r.deleted = 1;
+      if (!write_held_booth(held.booth, n, r)) return net_exit_io;
+      net_step_done();
+      net_log(base + ": closed " + question_id_text(id) + " " +
+              std::string(field_text(r.question)) + " (given up by its origin)");
+    }
+    held.side.places.erase(id);
+  }
   int waiting = 0, unproven = 0;
   std::vector<int> appended;
   if (!apply_to_booth(held, config.self, base, std::move(own_before), appended, waiting,

@@ -322,3 +322,44 @@ TEST(NetBounds, AnHonestOriginClosesDailyForMonthsWithinItsLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+// A system away longer than the grace, its files lost meanwhile, comes back
+// with a question the others pruned long ago: the range its origin gave up,
+// signed by the origin, reaches it and closes the question there too.
+TEST(NetBounds, WhatAnOriginGaveUpReachesASystemAwayLongerThanTheGrace) {
+  StarNetwork net(3);
+  net.write_booths(1, {booth("Long gone", 990, 2)});
+  net.round();
+  net.round();
+  auto round_without_2 = [&] {
+    ++net.now;
+    EXPECT_EQ(net.export_from(1), net_exit_done);
+    EXPECT_EQ(net.import_at(0), net_exit_done);
+    EXPECT_EQ(net.export_from(0), net_exit_done);
+    std::filesystem::remove_all(net.systems[2].inbound);  // lost while it is away
+    std::filesystem::create_directories(net.systems[2].inbound);
+    EXPECT_EQ(net.import_at(1), net_exit_done);
+  };
+  auto records = net.read_booths(1);
+  records[0].deleted = 1;
+  net.write_booths(1, records);
+  round_without_2();
+  round_without_2();
+  EXPECT_TRUE(net.record(0, "Long gone", true)) << "the hub did not close it";
+  net.now += static_cast<std::time_t>(ClosedGraceSeconds) + 1;
+  round_without_2();
+  round_without_2();
+  ASSERT_TRUE(net.side(0).poll.questions.empty()) << "the hub did not prune it";
+  ASSERT_TRUE(net.record(2, "Long gone")) << "the absent system lost it by itself";
+
+  net.round(net_exit_done, true);  // its entries of the pruned question are refused
+  net.round(net_exit_done, true);
+  EXPECT_FALSE(net.record(2, "Long gone")) << "a zombie: open again on the returning system";
+  EXPECT_TRUE(net.side(2).poll.questions.empty());
+  EXPECT_FALSE(net.side(2).given_up.empty());
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(net.record(i, "Long gone")) << "system " << i;
+}
+
+}  // namespace

@@ -66,6 +66,10 @@ struct PollEntry {
   // question (its own key), so that it can prove the record its own after
   // losing its side file.
   std::optional<std::uint32_t> placed;
+  // Origin only, on a closing: the origin gave up every serial from the id's
+  // up to this one (closed, and pruned after the grace), so that what was
+  // given up travels, signed by the only system that may say so.
+  std::optional<std::uint64_t> through;
   Signature signature{};
 
   bool operator==(const PollEntry&) const = default;

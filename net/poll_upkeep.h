@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <vector>
 
 #include "net/side_file.h"
 
@@ -43,6 +45,20 @@ HeldCounts held_counts(const PollState& poll);
 /// Marks when each closing was first held, and prunes those past the grace.
 /// Returns how many were pruned.
 std::size_t prune_closed(SideState& side, std::uint64_t now);
+
+/// True when a range `range` gives up is held already, in one the same
+/// origin signed.
+bool given_up_already(const SideState& side, const PollEntry& range);
+
+/// Takes a range its origin gave up (checked, signed by the origin): the
+/// ranges it covers go, its serials are given up here, and every question of
+/// them is dropped. Returns the ids dropped (their records are closed).
+std::vector<QuestionId> take_given_up(SideState& side, const PollEntry& range,
+                                      const std::optional<FtnAddress>& from);
+
+/// The ranges of this system's own serials given up here that no range it
+/// signed covers yet, as closings to sign (`through` set, unsigned).
+std::vector<PollEntry> own_ranges_to_sign(const SideState& side, std::uint64_t now);
 
 /// Raises the next serial above every serial of this side file's
 /// incarnation that the state knows of (its own past, come back).

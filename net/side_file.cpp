@@ -150,6 +150,13 @@ std::vector<std::uint8_t> encode_side(const SideState& s) {
     out.u8(static_cast<std::uint8_t>(counts.size()));
     for (std::uint32_t c : counts) out.u32(c);
   }
+  out.u32(count_of(s.given_up.size()));
+  for (const auto& [id, g] : s.given_up) {
+    write_entry(out, g.entry);
+    out.u64(g.changed);
+    out.u8(g.came_from ? 1 : 0);
+    if (g.came_from) write_address(out, *g.came_from);
+  }
   out.u32(crc32(out.bytes().data(), out.bytes().size()));
   return out.bytes();
 }
@@ -254,6 +261,16 @@ SideStatus decode_side(const std::uint8_t* data, std::size_t size, SideState& s)
     if (k > MaxAnswers) in.fail();
     for (std::uint8_t a = 0; a < k && in.ok(); ++a) counts.push_back(in.u32());
   }
+  for (std::uint32_t i = 0, n = old ? 0 : read_count(in); i < n && in.ok(); ++i) {
+    GivenUp g;
+    g.entry = read_entry(in);
+    g.changed = in.u64();
+    const std::uint8_t from = in.u8();
+    if (from > 1 || !g.entry.through) in.fail();
+    if (from == 1) g.came_from = read_address(in);
+    const QuestionId id = g.entry.id;
+    s.given_up[id] = std::move(g);
+  }
   if (!in.ok() || in.left() != 0) {
     s = {};
     return SideStatus::damaged;
@@ -298,7 +315,11 @@ bool is_retired(const SideState& state, const QuestionId& id) {
 }
 
 void retire_serial(SerialRanges& ranges, std::uint64_t serial) {
-  ranges.emplace_back(serial, serial);
+  retire_range(ranges, serial, serial);
+}
+
+void retire_range(SerialRanges& ranges, std::uint64_t first, std::uint64_t last) {
+  ranges.emplace_back(first, last);
   std::sort(ranges.begin(), ranges.end());
   SerialRanges joined;
   for (const auto& r : ranges) {

@@ -26,6 +26,8 @@
 //              is appending (mapped already; written after the side file),
 //   u32 b, b x (text question, text creator, u32 created, u8 n, u32 counts[n]):
 //              each record's counts at the first look after a RESTORE,
+//   u32 g, g x (entry, u64 change it came with, u8 1: taken from a link, then
+//              address link): ranges of serials their origins gave up,
 //   u32 CRC-32 of every byte before it
 #pragma once
 
@@ -74,6 +76,15 @@ struct LocalQuestion {
 /// Serials of one origin given up here, as closed ranges.
 using SerialRanges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 
+/// A range of serials its origin gave up (a closing with `through`).
+struct GivenUp {
+  PollEntry entry;
+  std::uint64_t changed = 0;            // in this system's count of changes
+  std::optional<FtnAddress> came_from;  // the link that brought it (none: signed here)
+
+  bool operator==(const GivenUp&) const = default;
+};
+
 struct SideState {
   FtnAddress self;
   std::uint32_t incarnation = 0;  // high half of this side file's serials
@@ -95,6 +106,10 @@ struct SideState {
   // look, so that what left after the backup comes back once, on top.
   bool baseline = false;
   std::map<LocalKey, std::vector<std::uint32_t>> booth_held;
+  // Ranges of serials their origins gave up, as each origin signed them, by
+  // origin and first serial: they travel with the state, and nothing of them
+  // is taken again anywhere.
+  std::map<QuestionId, GivenUp> given_up;
 };
 
 /// At the first hold of a side file begun afresh: what the booth file holds
@@ -152,3 +167,6 @@ bool is_retired(const SideState& state, const QuestionId& id);
 
 /// Adds `serial` to the pruned ranges of `origin`, joining neighbours.
 void retire_serial(SerialRanges& ranges, std::uint64_t serial);
+
+/// Adds the serials `first` to `last` (joining neighbours).
+void retire_range(SerialRanges& ranges, std::uint64_t first, std::uint64_t last);

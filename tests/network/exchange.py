@@ -57,6 +57,8 @@ def entries(data):
         r.u32()
         if flags & 4:  # the creation time of the signer's record
             r.u32()
+        if flags & 8:  # the last serial of a range its origin gave up
+            r.u64()
         if flags & 2:
             r.text()
             for _ in range(r.u8()):
