@@ -412,7 +412,7 @@ bool apply_to_booth(HeldBase& held, const FtnAddress& self, const std::string& b
 }
 
 NetExit import_base(const NetConfig& config, const std::string& data_dir, const std::string& base,
-                    std::vector<Inbound>& files, std::time_t now) {
+                    std::vector<Inbound>& files, std::time_t now, bool& past_back) {
   HeldBase held;
   if (NetExit e = hold_base(config, data_dir, base, held); e != net_exit_done) return e;
   NetExit result = net_exit_done;
@@ -492,7 +492,10 @@ NetExit import_base(const NetConfig& config, const std::string& data_dir, const 
     result = worse_exit(result, net_exit_refused);
   }
   // Begun afresh, the side file is whole again once a link sent everything.
-  if (whole && held.side.fresh) end_fresh(held.side);
+  if (whole && held.side.fresh) {
+    end_fresh(held.side);
+    past_back = true;
+  }
   std::vector<FtnAddress> links;
   for (const NetLink& link : config.links) links.push_back(link.address);
   settle_baseline(held.side, links);
@@ -550,8 +553,18 @@ NetExit run_import(const NetConfig& config, const std::string& data_dir, std::ti
       result = worse_exit(result, net_exit_refused);
     }
   }
+  bool past_back = false;
   for (const std::string& base : config.bases) {
-    result = worse_exit(result, import_base(config, data_dir, base, files, now));
+    result = worse_exit(result, import_base(config, data_dir, base, files, now, past_back));
+  }
+  // A side file begun afresh that just got its past back answers at once:
+  // what its callers did meanwhile leaves now, not at the next scheduled
+  // export (a network just set up exchanges its questions in one go).
+  if (past_back && result < net_exit_held) {
+    net_log("a side file has its past back: exporting now");
+    const NetExit exported = run_export(config, data_dir, now);
+    // Without its key the import still did its part; the export says why.
+    result = worse_exit(result, exported == net_exit_config ? net_exit_refused : exported);
   }
   return result;
 }
