@@ -82,3 +82,33 @@ TEST(BackupSide, ARestoredNetworkedBaseConvergesWithinTwoRoundsAndReusesNoId) {
 }
 
 }  // namespace
+
+namespace {
+
+// The origin deletes its question and PACKs before any export; RESTORE puts
+// back the pair the PACK backed up, the record deleted in it: the question
+// is closed on every system, and stays closed.
+TEST(BackupSide, AQuestionDeletedPackedAndRestoredStaysClosedEverywhere) {
+  StarNetwork net(3);
+  net.write_booths(Restored, {booth("Soon deleted", 710, 2), booth("Kept", 711, 1)});
+  net.round();
+  net.round();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(net.record(i, "Soon deleted")) << "system " << i;
+  const std::string data = net.data[Restored];
+  BoardFiles names = board_names(data + "/NETVOTE.QST");
+  std::vector<BoothRecord> records = net.read_booths(Restored);
+  records[0].deleted = 1;
+  net.write_booths(Restored, records);
+  ToolConsole console = console_capture();
+  ASSERT_EQ(pack_database(console, names), maint_exit_completed) << console.captured;
+  ToolConsole restoring = console_capture();
+  ASSERT_EQ(restore_database(restoring, names, 1), maint_exit_completed) << restoring.captured;
+  net.round();
+  net.round();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(net.record(i, "Soon deleted")) << "system " << i << ": it came back";
+    EXPECT_EQ(net.shown_yes(i, "Kept"), 1) << "system " << i;
+  }
+}
+
+}  // namespace
