@@ -15,6 +15,7 @@
 
 #include "platform/dos_file_seam.h"
 #include "platform/dos_path.h"
+#include "platform/file_facts.h"
 
 namespace {
 
@@ -105,21 +106,22 @@ enum class OpenedFile { usable, directory, replaced, failed };
 // What was opened, looked at before the lock is taken (a file's identity
 // does not change while it is open, and what is done under the lock keeps
 // other programs waiting): a directory is no file for these programs.
-OpenedFile examine_open_file(int fd, struct stat& open_info) {
-  if (fstat(fd, &open_info) != 0) return OpenedFile::failed;
-  if (S_ISDIR(open_info.st_mode)) return OpenedFile::directory;
+OpenedFile examine_open_file(int fd, FileFacts& open_info) {
+  if (!open_file_facts(fd, open_info)) return OpenedFile::failed;
+  if (S_ISDIR(open_info.mode)) return OpenedFile::directory;
   return OpenedFile::usable;
 }
 
 // Under the lock: a name that no longer stands for the open file (see
 // MaxReopens) must be opened again. A replaced file may keep another name
 // (a backup keeps the replaced pair by hard links), so only the name looked
-// up again tells.
-OpenedFile examine_name(const struct stat& open_info, const std::string& path) {
-  struct stat name_info;
-  if (stat(path.c_str(), &name_info) != 0) return OpenedFile::replaced;
-  bool same = open_info.st_dev == name_info.st_dev && open_info.st_ino == name_info.st_ino;
-  return same ? OpenedFile::usable : OpenedFile::replaced;
+// up again tells. Asked for type and inode alone (platform/file_facts.h):
+// a name check that read the timestamps would make the vote's next write
+// to the file a journalled inode update.
+OpenedFile examine_name(const FileFacts& open_info, const std::string& path) {
+  FileFacts name_info;
+  if (!file_facts(path, name_info)) return OpenedFile::replaced;
+  return same_file(open_info, name_info) ? OpenedFile::usable : OpenedFile::replaced;
 }
 
 // The name with "\" turned into "/" and a drive prefix dropped, but no
@@ -194,7 +196,7 @@ DosStatus dos_open(const std::string& dos_name, const char* mode, DosFile& file,
     int fd = open_dos_name(dos_name, how.flags, path);
     if (fd < 0) return dos_status_from_errno(errno);
 
-    struct stat open_info;
+    FileFacts open_info;
     OpenedFile opened = examine_open_file(fd, open_info);
     if (opened == OpenedFile::usable && lock) {
       if (open_seam != nullptr) open_seam(path);
@@ -253,9 +255,9 @@ std::int64_t dos_tell(DosFile& file) {
 }
 
 std::int64_t dos_file_length(DosFile& file) {
-  struct stat info;
-  if (file.fd < 0 || fstat(file.fd, &info) != 0) return -1;
-  return info.st_size;
+  FileFacts info;
+  if (file.fd < 0 || !open_file_facts(file.fd, info)) return -1;
+  return info.size;
 }
 
 bool dos_truncate(DosFile& file, std::int64_t length) {
@@ -447,21 +449,21 @@ DosStatus dos_replace(const std::string& old_dos_name, const std::string& new_do
 
 DosNameKind dos_name_kind(const std::string& dos_name) {
   const std::string path = dos_resolve_path(dos_name);
-  struct stat info;
-  if (path.empty() || lstat(path.c_str(), &info) != 0) {
+  FileFacts info;
+  if (path.empty() || !name_facts(path, info)) {
     return errno == ENOENT || errno == ENOTDIR || path.empty() ? DosNameKind::missing
                                                                : DosNameKind::other;
   }
-  return S_ISREG(info.st_mode) ? DosNameKind::file : DosNameKind::other;
+  return S_ISREG(info.mode) ? DosNameKind::file : DosNameKind::other;
 }
 
 DosNameKind dos_path_kind(const std::string& path) {
-  struct stat info;
-  if (path.empty() || lstat(path.c_str(), &info) != 0) {
+  FileFacts info;
+  if (path.empty() || !name_facts(path, info)) {
     return errno == ENOENT || errno == ENOTDIR || path.empty() ? DosNameKind::missing
                                                                : DosNameKind::other;
   }
-  return S_ISREG(info.st_mode) ? DosNameKind::file : DosNameKind::other;
+  return S_ISREG(info.mode) ? DosNameKind::file : DosNameKind::other;
 }
 
 std::string dos_link_target(const std::string& dos_name) {
