@@ -32,7 +32,7 @@ struct VoteFixture {
 std::int64_t total_of_all(const std::string& booths) {
   std::vector<ScannedBooth> records;
   std::int64_t total = 0;
-  if (scan_booths(booths, records, SharedOpenPolicy{}) != BoothStatus::ok) return -1;
+  if (scan_booths(booths, records, OpenWait{}) != BoothStatus::ok) return -1;
   for (const ScannedBooth& booth : records) total += booth.record.total_votes;
   return total;
 }
@@ -45,7 +45,7 @@ VoteFixture& fixture() {
 void BM_DoorVote(benchmark::State& state) {
   VoteFixture& f = fixture();
   if (!f.ok) state.SkipWithError("cannot write the data files");
-  const SharedOpenPolicy policy;
+  const OpenWait policy;
   // The caller is the last of the file, as register_voter left it.
   VoterRecord voter;
   set_field_text(voter.voter_name, fixture_caller_name(f.voter_count - 1));

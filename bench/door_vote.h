@@ -16,7 +16,7 @@
 
 inline bool door_vote(const std::string& booths, const std::string& voters, int n,
                       const BoothRecord& seen, int k, VoterRecord& voter, std::int16_t& voter_index,
-                      const SharedOpenPolicy& policy) {
+                      const OpenWait& policy) {
   BoothRecord record = seen;
   auto change = [k](BoothRecord& fresh) {
     ++fresh.votes[k];

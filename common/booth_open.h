@@ -21,11 +21,11 @@
 //                         alone, and the open refused
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/board_files.h"
+#include "common/open_wait.h"
 #include "platform/dos_file.h"
 #include "platform/dos_status.h"
 
@@ -35,25 +35,6 @@ enum class BoothUse {
   create,  // "r+b", made empty first when missing
 };
 
-/// The program's own open of a shared file (its waits while another program
-/// holds it): `mode` is "rb", "r+b" or "a+b".
-using BoothFileOpen =
-    std::function<DosStatus(const std::string& name, const char* mode, DosFile& file)>;
-
-/// open_waiting for open_wait_limit_seconds.
-DosStatus open_waiting_default(const std::string& name, const char* mode, DosFile& file);
-
-/// The wait for a held file in whole seconds: 20, or TALLY_OPEN_WAIT when it
-/// holds 1 to 20 (test set-ups with held files use it).
-int open_wait_limit_seconds();
-
-/// dos_open with the lock, retried while it gives access_denied, with short
-/// sleeps growing to 50 ms, until `limit_seconds` have passed. `long_wait`
-/// (when given) runs once when the file has been held for a second, so that
-/// the program can say why it waits. Returns the last status.
-DosStatus open_waiting(const std::string& name, const char* mode, DosFile& file, int limit_seconds,
-                       const std::function<void()>& long_wait = nullptr);
-
 struct BoothOpened {
   DosStatus status = DosStatus::ok;  // the open's, when it failed
   std::string refusal;               // a leftover that stopped it, and why
@@ -61,10 +42,11 @@ struct BoothOpened {
   bool ok() const { return status == DosStatus::ok && refusal.empty(); }
 };
 
-/// Opens the booth file of `files` for `use` through `open`, settling the
-/// leftovers first. On ok `file` is open and locked; otherwise it is closed,
-/// and `status` (the open failed) or `refusal` says why.
-BoothOpened open_booth_file(const BoardFiles& files, BoothUse use, const BoothFileOpen& open,
+/// Opens the booth file of `files` for `use`, waiting for it as `wait` says
+/// (common/open_wait.h), settling the leftovers first: the one way every
+/// program opens the pair. On ok `file` is open and locked; otherwise it is
+/// closed, and `status` (the open failed) or `refusal` says why.
+BoothOpened open_booth_file(const BoardFiles& files, BoothUse use, const OpenWait& wait,
                             DosFile& file);
 
 /// One leftover as CHECK reports it: its name and its case.

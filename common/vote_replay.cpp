@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/booth_open.h"
 #include "common/booth_record.h"
 #include "common/vote_intent.h"
 #include "common/voter_record.h"
@@ -82,13 +83,13 @@ std::int64_t find_caller(DosFile& voters, const VoteIntent& intent, VoterRecord&
 }
 
 // The voter file, made again when it is gone, as the door makes it.
-DosStatus open_voters(const BoardFiles& files, const BoothFileOpen& open, DosFile& voters) {
-  DosStatus status = open(files.voter, "r+b", voters);
+DosStatus open_voters(const BoardFiles& files, const OpenWait& wait, DosFile& voters) {
+  DosStatus status = open_waiting(files.voter, "r+b", voters, wait);
   if (status != DosStatus::not_found) return status;
   DosFile made;
-  status = open(files.voter, "a+b", made);
+  status = open_waiting(files.voter, "a+b", made, wait);
   if (status == DosStatus::ok) status = dos_close(made);
-  if (status == DosStatus::ok) status = open(files.voter, "r+b", voters);
+  if (status == DosStatus::ok) status = open_waiting(files.voter, "r+b", voters, wait);
   return status;
 }
 
@@ -98,7 +99,7 @@ std::string failed_on(const std::string& name, const std::string& what) {
 
 }  // namespace
 
-Replayed replay_vote_intent(const BoardFiles& files, DosFile& held, const BoothFileOpen& open,
+Replayed replay_vote_intent(const BoardFiles& files, DosFile& held, const OpenWait& wait,
                             std::string& line) {
   std::string bytes;
   VoteIntent intent;
@@ -117,7 +118,7 @@ Replayed replay_vote_intent(const BoardFiles& files, DosFile& held, const BoothF
     return Replayed::not_proof;
   }
   DosFile voters;
-  if (open_voters(files, open, voters) != DosStatus::ok) {
+  if (open_voters(files, wait, voters) != DosStatus::ok) {
     line = failed_on(files.voter, "opened to finish " + vote_name(intent));
     return Replayed::failed;
   }

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "common/board_files.h"
-#include "common/booth_open.h"
+#include "common/open_wait.h"
 #include "platform/dos_file.h"
 
 enum class Replayed {
@@ -30,10 +30,9 @@ enum class Replayed {
 };
 
 /// Finishes the vote of the intent at files.vote_intent on the booth file
-/// `held` (open "r+b" and locked). `open` opens the voter file the way the
-/// program opens shared files. `line` receives what was done (or why the
-/// intent is no proof, or what failed), for the sysop.
-Replayed replay_vote_intent(const BoardFiles& files, DosFile& held, const BoothFileOpen& open,
+/// `held` (open "r+b" and locked), waiting for the voter file as `wait` says. `line` receives what
+/// was done (or why the intent is no proof, or what failed), for the sysop.
+Replayed replay_vote_intent(const BoardFiles& files, DosFile& held, const OpenWait& wait,
                             std::string& line);
 
 /// What the intent at files.vote_intent would come to, without changing

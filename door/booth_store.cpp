@@ -1,5 +1,6 @@
 #include "door/booth_store.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "common/booth_open.h"
@@ -34,10 +35,7 @@ std::string last_refusal;
 // The door's way into the booth file: the one every program takes, with the
 // door's waits.
 BoothStatus open_for(const std::string& file_name, BoothUse use, DosFile& file,
-                     const SharedOpenPolicy& policy, const BoardFiles& pair) {
-  const BoothFileOpen waiting = [&](const std::string& name, const char* mode, DosFile& f) {
-    return shared_open(name, mode, f, policy);
-  };
+                     const OpenWait& policy, const BoardFiles& pair) {
   // The names beside a booth file are looked up once for each booth file.
   static std::string named;
   static BoardFiles beside;
@@ -46,7 +44,7 @@ BoothStatus open_for(const std::string& file_name, BoothUse use, DosFile& file,
     named = file_name;
   }
   const BoardFiles& files = pair.booth.empty() ? beside : pair;
-  const BoothOpened opened = open_booth_file(files, use, waiting, file);
+  const BoothOpened opened = open_booth_file(files, use, policy, file);
   if (leftover_note) {
     for (const std::string& line : opened.settled) leftover_note(line);
   }
@@ -54,7 +52,9 @@ BoothStatus open_for(const std::string& file_name, BoothUse use, DosFile& file,
     last_refusal = opened.refusal;
     return BoothStatus::pair_unusable;
   }
-  return opened.status == DosStatus::ok ? BoothStatus::ok : BoothStatus::open_failed;
+  if (opened.status == DosStatus::ok) return BoothStatus::ok;
+  note_data_file_failure({files.booth, "open", opened.status, errno});
+  return BoothStatus::open_failed;
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ const std::string& last_leftover_refusal() {
 }
 
 BoothStatus open_booths_for_marks(const std::string& file_name, const char* mode, DosFile& file,
-                                  const SharedOpenPolicy& policy, const BoardFiles& pair) {
+                                  const OpenWait& policy, const BoardFiles& pair) {
   const bool read_only = std::string(mode) == "rb";
   return open_for(file_name, read_only ? BoothUse::read : BoothUse::change, file, policy, pair);
 }
@@ -76,7 +76,7 @@ BoothStatus open_booths_for_marks(const std::string& file_name, const char* mode
 namespace {
 
 BoothStatus open_booths(const std::string& file_name, const char* mode, DosFile& file,
-                        const SharedOpenPolicy& policy, const BoardFiles* pair) {
+                        const OpenWait& policy, const BoardFiles* pair) {
   return open_booths_for_marks(file_name, mode, file, policy,
                                pair != nullptr ? *pair : BoardFiles{});
 }
@@ -84,7 +84,7 @@ BoothStatus open_booths(const std::string& file_name, const char* mode, DosFile&
 }  // namespace
 
 BoothStatus read_booth_record(const std::string& file_name, int n, BoothRecord& record,
-                              const SharedOpenPolicy& policy) {
+                              const OpenWait& policy) {
   DosFile file;
   if (const BoothStatus opened = open_booths(file_name, "rb", file, policy, nullptr);
       opened != BoothStatus::ok) {
@@ -96,7 +96,7 @@ BoothStatus read_booth_record(const std::string& file_name, int n, BoothRecord& 
 }
 
 BoothStatus scan_booth_bytes(const std::string& file_name, std::vector<std::uint8_t>& bytes,
-                             const SharedOpenPolicy& policy, int max_records,
+                             const OpenWait& policy, int max_records,
                              const std::function<void(DosFile& held)>& while_held,
                              const BoardFiles* pair) {
   DosFile file;
@@ -118,7 +118,7 @@ BoothStatus scan_booth_bytes(const std::string& file_name, std::vector<std::uint
 }
 
 BoothStatus scan_booths(const std::string& file_name, std::vector<ScannedBooth>& records,
-                        const SharedOpenPolicy& policy, int max_records,
+                        const OpenWait& policy, int max_records,
                         const std::function<void(DosFile& held)>& while_held,
                         const BoardFiles* pair) {
   records.clear();
@@ -143,7 +143,7 @@ bool same_question(const BoothRecord& a, const BoothRecord& b) {
 
 BoothStatus update_booth_record(const std::string& file_name, int n, BoothRecord& record,
                                 const std::function<bool(BoothRecord&)>& change,
-                                const SharedOpenPolicy& policy,
+                                const OpenWait& policy,
                                 const std::function<void(DosFile& held)>& while_held,
                                 const BoardFiles* pair) {
   DosFile file;
@@ -173,7 +173,7 @@ BoothStatus update_booth_record(const std::string& file_name, int n, BoothRecord
 }
 
 BoothStatus append_booth_record(const std::string& file_name, const BoothRecord& record,
-                                int& position, const SharedOpenPolicy& policy) {
+                                int& position, const OpenWait& policy) {
   DosFile file;
   if (const BoothStatus opened = open_for(file_name, BoothUse::create, file, policy, BoardFiles{});
       opened != BoothStatus::ok) {

@@ -31,7 +31,7 @@ enum class BoothStatus {
 /// Reads record `n` ("rb", the shared lock). Fails with read_short for a position at or
 /// beyond the last whole record.
 BoothStatus read_booth_record(const std::string& file_name, int n, BoothRecord& record,
-                              const SharedOpenPolicy& policy);
+                              const OpenWait& policy);
 
 /// One record found by a scan: its position and its contents.
 struct ScannedBooth {
@@ -48,14 +48,14 @@ struct ScannedBooth {
 /// update_booth_record); with `pair`, the voter file is made usable first
 /// (see open_booths_for_marks), so `while_held` may read marks.
 BoothStatus scan_booths(const std::string& file_name, std::vector<ScannedBooth>& records,
-                        const SharedOpenPolicy& policy, int max_records = MaxBoothRecords,
+                        const OpenWait& policy, int max_records = MaxBoothRecords,
                         const std::function<void(DosFile& held)>& while_held = nullptr,
                         const BoardFiles* pair = nullptr);
 
 /// scan_booths without decoding: `bytes` receives the whole records read, as
 /// they are on disk (common/booth_bytes.h reads them).
 BoothStatus scan_booth_bytes(const std::string& file_name, std::vector<std::uint8_t>& bytes,
-                             const SharedOpenPolicy& policy, int max_records = MaxBoothRecords,
+                             const OpenWait& policy, int max_records = MaxBoothRecords,
                              const std::function<void(DosFile& held)>& while_held = nullptr,
                              const BoardFiles* pair = nullptr);
 
@@ -67,7 +67,7 @@ BoothStatus scan_booth_bytes(const std::string& file_name, std::vector<std::uint
 /// in last_leftover_refusal. `pair` without names: the files beside
 /// `file_name`.
 BoothStatus open_booths_for_marks(const std::string& file_name, const char* mode, DosFile& file,
-                                  const SharedOpenPolicy& policy, const BoardFiles& pair);
+                                  const OpenWait& policy, const BoardFiles& pair);
 
 /// Where the door tells the sysop what settling did (the log).
 void set_leftover_note(const std::function<void(const std::string&)>& note);
@@ -96,7 +96,7 @@ bool same_question(const BoothRecord& a, const BoothRecord& b);
 /// may read and write marks.
 BoothStatus update_booth_record(const std::string& file_name, int n, BoothRecord& record,
                                 const std::function<bool(BoothRecord&)>& change,
-                                const SharedOpenPolicy& policy,
+                                const OpenWait& policy,
                                 const std::function<void(DosFile& held)>& while_held = nullptr,
                                 const BoardFiles* pair = nullptr);
 
@@ -106,4 +106,4 @@ BoothStatus update_booth_record(const std::string& file_name, int n, BoothRecord
 /// at a whole multiple of the record size; a write that fails is cut off
 /// again. `position` receives the new record's position.
 BoothStatus append_booth_record(const std::string& file_name, const BoothRecord& record,
-                                int& position, const SharedOpenPolicy& policy);
+                                int& position, const OpenWait& policy);

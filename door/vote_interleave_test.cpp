@@ -173,7 +173,7 @@ BoothOpened open_the_pair(const ScratchDir& dir) {
   DosFile file;
   const BoothOpened opened =
       open_booth_file(board_files(dir.file("TALLYBOX.QST"), dir.file("TALLYBOX.USR")),
-                      BoothUse::read, open_waiting_default, file);
+                      BoothUse::read, tool_open_wait(), file);
   dos_close(file);
   return opened;
 }

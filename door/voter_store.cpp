@@ -96,7 +96,7 @@ std::int64_t locate_caller(DosFile& file, const VoterRecord& record, std::int16_
 
 VoterStatus register_voter_record(const std::string& file_name, const std::string& caller_name,
                                   VoterRecord& record, std::int16_t& voter_index,
-                                  const SharedOpenPolicy& policy) {
+                                  const OpenWait& policy) {
   DosFile file;
   if (shared_open(file_name, "a+b", file, policy) != DosStatus::ok) {
     return VoterStatus::open_failed;
@@ -135,7 +135,7 @@ VoterStatus register_voter_record(const std::string& file_name, const std::strin
 }
 
 VoterStatus load_voter_record(const std::string& file_name, VoterRecord& record,
-                              std::int16_t& voter_index, const SharedOpenPolicy& policy) {
+                              std::int16_t& voter_index, const OpenWait& policy) {
   DosFile file;
   if (const DosStatus opened = shared_open(file_name, "rb", file, policy);
       opened != DosStatus::ok) {
@@ -152,7 +152,7 @@ VoterStatus load_voter_record(const std::string& file_name, VoterRecord& record,
 }
 
 VoterStatus open_caller_record(const std::string& file_name, const VoterRecord& record,
-                               std::int16_t voter_index, const SharedOpenPolicy& policy,
+                               std::int16_t voter_index, const OpenWait& policy,
                                CallerInVoters& held, bool make_missing) {
   held = CallerInVoters{};
   held.name = file_name;
@@ -205,7 +205,7 @@ VoterStatus set_caller_mark(CallerInVoters& held, int n, VoterRecord& record,
 }
 
 VoterStatus save_voter_mark(const std::string& file_name, int n, VoterRecord& record,
-                            std::int16_t& voter_index, const SharedOpenPolicy& policy) {
+                            std::int16_t& voter_index, const OpenWait& policy) {
   if (n < 0 || n >= MaxBoothRecords) return VoterStatus::write_short;
   CallerInVoters held;
   const VoterStatus opened = open_caller_record(file_name, record, voter_index, policy, held);

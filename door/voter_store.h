@@ -27,7 +27,7 @@ enum class VoterStatus {
 /// new record lies at voter_index * 236, where save_voter_mark finds it.
 VoterStatus register_voter_record(const std::string& file_name, const std::string& caller_name,
                                   VoterRecord& record, std::int16_t& voter_index,
-                                  const SharedOpenPolicy& policy);
+                                  const OpenWait& policy);
 
 /// Sets mark `n` in the caller's record within one open ("r+b"): reads the
 /// record at `voter_index`; when that is not the caller's (by the name in
@@ -37,7 +37,7 @@ VoterStatus register_voter_record(const std::string& file_name, const std::strin
 /// room. On ok `record` and `voter_index` are the record as written and its
 /// position; otherwise they are unchanged.
 VoterStatus save_voter_mark(const std::string& file_name, int n, VoterRecord& record,
-                            std::int16_t& voter_index, const SharedOpenPolicy& policy);
+                            std::int16_t& voter_index, const OpenWait& policy);
 
 /// The voter file held open ("r+b") at the caller's record, between the look
 /// at a mark and the setting of it, so that a vote costs one open.
@@ -55,7 +55,7 @@ struct CallerInVoters {
 /// of a board without one) is made again, empty, first: the caller is then
 /// not in it and set_caller_mark registers them anew.
 VoterStatus open_caller_record(const std::string& file_name, const VoterRecord& record,
-                               std::int16_t voter_index, const SharedOpenPolicy& policy,
+                               std::int16_t voter_index, const OpenWait& policy,
                                CallerInVoters& held, bool make_missing = false);
 
 /// Sets mark `n` in the record found by open_caller_record (a caller no
@@ -68,4 +68,4 @@ VoterStatus set_caller_mark(CallerInVoters& held, int n, VoterRecord& record,
 /// save_voter_mark finds it) into `record` and `voter_index`; unchanged when
 /// it cannot be read. not_found when the caller or the whole file is gone.
 VoterStatus load_voter_record(const std::string& file_name, VoterRecord& record,
-                              std::int16_t& voter_index, const SharedOpenPolicy& policy);
+                              std::int16_t& voter_index, const OpenWait& policy);

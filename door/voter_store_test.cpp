@@ -10,7 +10,7 @@ class VoterStoreTest : public ::testing::Test {
  protected:
   ScratchDir dir;
   std::string name = dir.file("TALLYBOX.USR");
-  SharedOpenPolicy policy{0, nullptr, nullptr, nullptr};
+  OpenWait policy{0, nullptr, nullptr, nullptr, nullptr};
 };
 
 TEST_F(VoterStoreTest, FirstCallerCreatesTheFileWithOneRecord) {

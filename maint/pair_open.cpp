@@ -22,7 +22,7 @@ int hold_booths(Console& console, const MaintNames& names, const BoardFiles& fil
                 HeldPair& pair) {
   errno = 0;
   const BoothOpened opened =
-      open_booth_file(files, BoothUse::change, open_held_file, pair.booths.file);
+      open_booth_file(files, BoothUse::change, tool_open_wait(), pair.booths.file);
   for (const std::string& line : opened.settled) {
     console_printf(console, "\n\r \376 %s", line.c_str());
   }
