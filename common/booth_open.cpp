@@ -6,24 +6,6 @@
 
 #include "common/booth_record.h"
 #include "common/vote_intent.h"
-#include "common/vote_replay.h"
-
-bool read_whole_unlocked(const std::string& name, std::string& bytes) {
-  bytes.clear();
-  DosFile file;
-  const DosStatus status = dos_open(name, "rb", file, false);
-  if (status == DosStatus::not_found) return true;
-  if (status != DosStatus::ok) return false;
-  char block[8192];
-  for (;;) {
-    const std::size_t got = dos_read(file, block, sizeof block);
-    bytes.append(block, got);
-    if (got < sizeof block) break;
-  }
-  const bool read = !file.error;
-  dos_close(file);
-  return read;
-}
 
 namespace {
 
@@ -218,6 +200,27 @@ void settle_beside_missing(const BoardFiles& files, const OpenWait& wait, BoothO
 
 }  // namespace
 
+PairState pair_state(const BoardFiles& files, KeptFixedRecord* kept_record) {
+  const DosNameKind booth_temp = dos_path_kind(files.booth_temp);
+  const DosNameKind voter_temp = dos_path_kind(files.voter_temp);
+  const DosNameKind old_copy = dos_path_kind(files.old_copy);
+  if (booth_temp == DosNameKind::other || voter_temp == DosNameKind::other ||
+      old_copy == DosNameKind::other) {
+    return PairState::foreign;
+  }
+  if (booth_temp == DosNameKind::file) return PairState::uncommitted;
+  if (old_copy == DosNameKind::file) {
+    return voter_temp == DosNameKind::file ? PairState::uncommitted : PairState::old_pack;
+  }
+  if (voter_temp == DosNameKind::file) return PairState::committed;
+  // Last: a vote is finished on the pair as it stands once the rest is
+  // settled.
+  if (vote_record_state(files.vote_intent, kept_record) != VoteRecordState::none) {
+    return PairState::vote_pending;
+  }
+  return PairState::whole;
+}
+
 bool is_old_pack_copy(const std::string& copy, const std::string& booths) {
   if (copy.size() < BoothRecordSize) return false;
   std::string kept;
@@ -229,7 +232,7 @@ bool is_old_pack_copy(const std::string& copy, const std::string& booths) {
 }
 
 BoothOpened open_booth_file(const BoardFiles& files, BoothUse use, const OpenWait& wait,
-                            DosFile& file) {
+                            DosFile& file, KeptFixedRecord* kept_record) {
   BoothOpened opened;
   // A settling that replaced the booth file leaves the lock on the old one:
   // opened again, once more than any settling can need.
@@ -253,7 +256,7 @@ BoothOpened open_booth_file(const BoardFiles& files, BoothUse use, const OpenWai
     if (opened.status != DosStatus::ok) return opened;
     // Held: no replacement is under way, what is beside the pair is left.
     // One look at each name in the common case.
-    const PairState state = pair_state(files);
+    const PairState state = pair_state(files, kept_record);
     if (state == PairState::whole) return opened;
     if (!file.writable) {
       dos_close(file);

@@ -28,12 +28,30 @@
 #include "common/open_wait.h"
 #include "platform/dos_file.h"
 #include "platform/dos_status.h"
+#include "platform/fixed_record_file.h"
 
 enum class BoothUse {
   read,    // "rb", the shared lock
   change,  // "r+b", the exclusive lock
   create,  // "r+b", made empty first when missing
 };
+
+enum class PairState {
+  whole,
+  uncommitted,   // our unfinished replacement's .QNW (or an earlier release's
+                 // .TMP with its .UTM): the pair is whole, throw them away
+  committed,     // an unfinished replacement's .UTM alone: put it in place
+  old_pack,      // a .TMP alone: the DOS-era PACK's copy, or something unknown
+  foreign,       // a leftover name that is no ordinary file: left alone
+  vote_pending,  // only a .VTJ marked pending: a door stopped inside a vote
+                 // (or anything else at that name), finished or moved aside
+};
+
+/// What the leftovers beside the pair show, by their names alone (one look
+/// at each; the vote record through `kept_record`, a door's, while its name
+/// still names it). Meaningful only to a program that holds the booth file's lock
+/// (else a live replacement may be under way).
+PairState pair_state(const BoardFiles& files, KeptFixedRecord* kept_record = nullptr);
 
 struct BoothOpened {
   DosStatus status = DosStatus::ok;  // the open's, when it failed
@@ -46,8 +64,9 @@ struct BoothOpened {
 /// (common/open_wait.h), settling the leftovers first: the one way every
 /// program opens the pair. On ok `file` is open and locked; otherwise it is
 /// closed, and `status` (the open failed) or `refusal` says why.
+/// `kept_record`: the vote record a door keeps open from vote to vote.
 BoothOpened open_booth_file(const BoardFiles& files, BoothUse use, const OpenWait& wait,
-                            DosFile& file);
+                            DosFile& file, KeptFixedRecord* kept_record = nullptr);
 
 /// One leftover as CHECK reports it: its name and its case.
 struct LeftoverLine {
@@ -58,11 +77,6 @@ struct LeftoverLine {
 /// The leftovers beside the pair as they are, without changing anything: one
 /// line for each, naming its case (empty when there are none). For CHECK.
 std::vector<LeftoverLine> describe_leftovers(const BoardFiles& files);
-
-/// The whole file `name` into `bytes` (empty when it is missing), read past
-/// any lock: only for a program that holds the booth file's lock, so that no
-/// program of ours writes it meanwhile.
-bool read_whole_unlocked(const std::string& name, std::string& bytes);
 
 /// True when `copy` (a .TMP) is the DOS-era PACK's copy of the booth file
 /// whose bytes are now `booths`: whole records, of which the undeleted ones

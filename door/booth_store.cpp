@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "common/booth_open.h"
-
 namespace {
 
 constexpr std::int64_t record_offset(int n) {
@@ -35,16 +33,23 @@ std::string last_refusal;
 // The door's way into the booth file: the one every program takes, with the
 // door's waits.
 BoothStatus open_for(const std::string& file_name, BoothUse use, DosFile& file,
-                     const OpenWait& policy, const BoardFiles& pair) {
+                     const OpenWait& policy, DoorPair* pair) {
   // The names beside a booth file are looked up once for each booth file.
   static std::string named;
   static BoardFiles beside;
-  if (pair.booth.empty() && named != file_name) {
+  if (pair == nullptr && named != file_name) {
     beside = board_files(file_name, sibling_name(file_name, ".USR"));
     named = file_name;
   }
-  const BoardFiles& files = pair.booth.empty() ? beside : pair;
-  const BoothOpened opened = open_booth_file(files, use, policy, file);
+  const BoardFiles& files = pair == nullptr ? beside : pair->files;
+  return booth_open_status(
+      open_booth_file(files, use, policy, file, pair == nullptr ? nullptr : &pair->vote_record),
+      files.booth);
+}
+
+}  // namespace
+
+BoothStatus booth_open_status(const BoothOpened& opened, const std::string& booth_name) {
   if (leftover_note) {
     for (const std::string& line : opened.settled) leftover_note(line);
   }
@@ -53,11 +58,9 @@ BoothStatus open_for(const std::string& file_name, BoothUse use, DosFile& file,
     return BoothStatus::pair_unusable;
   }
   if (opened.status == DosStatus::ok) return BoothStatus::ok;
-  note_data_file_failure({files.booth, "open", opened.status, errno});
+  note_data_file_failure({booth_name, "open", opened.status, errno});
   return BoothStatus::open_failed;
 }
-
-}  // namespace
 
 void set_leftover_note(const std::function<void(const std::string&)>& note) {
   leftover_note = note;
@@ -68,17 +71,17 @@ const std::string& last_leftover_refusal() {
 }
 
 BoothStatus open_booths_for_marks(const std::string& file_name, const char* mode, DosFile& file,
-                                  const OpenWait& policy, const BoardFiles& pair) {
+                                  const OpenWait& policy, DoorPair& pair) {
   const bool read_only = std::string(mode) == "rb";
-  return open_for(file_name, read_only ? BoothUse::read : BoothUse::change, file, policy, pair);
+  return open_for(file_name, read_only ? BoothUse::read : BoothUse::change, file, policy, &pair);
 }
 
 namespace {
 
 BoothStatus open_booths(const std::string& file_name, const char* mode, DosFile& file,
-                        const OpenWait& policy, const BoardFiles* pair) {
-  return open_booths_for_marks(file_name, mode, file, policy,
-                               pair != nullptr ? *pair : BoardFiles{});
+                        const OpenWait& policy, DoorPair* pair) {
+  const bool read_only = std::string(mode) == "rb";
+  return open_for(file_name, read_only ? BoothUse::read : BoothUse::change, file, policy, pair);
 }
 
 }  // namespace
@@ -97,8 +100,7 @@ BoothStatus read_booth_record(const std::string& file_name, int n, BoothRecord& 
 
 BoothStatus scan_booth_bytes(const std::string& file_name, std::vector<std::uint8_t>& bytes,
                              const OpenWait& policy, int max_records,
-                             const std::function<void(DosFile& held)>& while_held,
-                             const BoardFiles* pair) {
+                             const std::function<void(DosFile& held)>& while_held, DoorPair* pair) {
   DosFile file;
   if (const BoothStatus opened = open_booths(file_name, "rb", file, policy, pair);
       opened != BoothStatus::ok) {
@@ -119,8 +121,7 @@ BoothStatus scan_booth_bytes(const std::string& file_name, std::vector<std::uint
 
 BoothStatus scan_booths(const std::string& file_name, std::vector<ScannedBooth>& records,
                         const OpenWait& policy, int max_records,
-                        const std::function<void(DosFile& held)>& while_held,
-                        const BoardFiles* pair) {
+                        const std::function<void(DosFile& held)>& while_held, DoorPair* pair) {
   records.clear();
   // Kept for the whole run: a block this size would come from the system
   // (and go back to it) at every scan.
@@ -145,7 +146,7 @@ BoothStatus update_booth_record(const std::string& file_name, int n, BoothRecord
                                 const std::function<bool(BoothRecord&)>& change,
                                 const OpenWait& policy,
                                 const std::function<void(DosFile& held)>& while_held,
-                                const BoardFiles* pair) {
+                                DoorPair* pair) {
   DosFile file;
   if (const BoothStatus opened = open_booths(file_name, "r+b", file, policy, pair);
       opened != BoothStatus::ok) {
@@ -175,7 +176,7 @@ BoothStatus update_booth_record(const std::string& file_name, int n, BoothRecord
 BoothStatus append_booth_record(const std::string& file_name, const BoothRecord& record,
                                 int& position, const OpenWait& policy) {
   DosFile file;
-  if (const BoothStatus opened = open_for(file_name, BoothUse::create, file, policy, BoardFiles{});
+  if (const BoothStatus opened = open_for(file_name, BoothUse::create, file, policy, nullptr);
       opened != BoothStatus::ok) {
     return opened;
   }
