@@ -1,6 +1,7 @@
-// One vote as the door counts it (door_vote.h): the booth record updated in
-// place and the caller's mark set in the voter file, each file in its own
-// shared open with its lock. Compared with the same change made as one SQLite transaction.
+// One vote as the door casts it (door_vote.h): the booth record updated in
+// place and the caller's mark set in the voter file inside the booth file's
+// exclusive hold, with the vote's intent written before and marked done after. Compared with the
+// same change made as one SQLite transaction.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +13,6 @@
 #include "bench/sqlite_vote.h"
 #include "common/booth_record.h"
 #include "door/booth_store.h"
-#include "door/voter_store.h"
 
 namespace {
 
@@ -46,10 +46,8 @@ void BM_DoorVote(benchmark::State& state) {
   VoteFixture& f = fixture();
   if (!f.ok) state.SkipWithError("cannot write the data files");
   const OpenWait policy;
-  // The caller is the last of the file, as register_voter left it.
-  VoterRecord voter;
-  set_field_text(voter.voter_name, fixture_caller_name(f.voter_count - 1));
-  auto voter_index = static_cast<std::int16_t>(f.voter_count - 1);
+  const BoardFiles files = board_files(f.booths, f.voters);
+  KeptFixedRecord kept;
   const std::int64_t before = total_of_all(f.booths);
   // The questions as the voting screen showed them.
   std::vector<ScannedBooth> seen;
@@ -61,12 +59,20 @@ void BM_DoorVote(benchmark::State& state) {
     // the run.
     const int n = static_cast<int>(votes % BenchBoothCount);
     const int k = static_cast<int>(votes / BenchBoothCount % MaxAnswers);
-    if (!door_vote(f.booths, f.voters, n, seen[n].record, k, voter, voter_index, policy)) {
+    // A caller votes once on each question: the next caller from the end
+    // of the file (as register_voter left them) after every round of them.
+    const int caller =
+        f.voter_count - 1 - static_cast<int>(votes / BenchBoothCount % f.voter_count);
+    VoterRecord voter;
+    set_field_text(voter.voter_name, fixture_caller_name(caller));
+    auto voter_index = static_cast<std::int16_t>(caller);
+    if (!door_vote(files, kept, n, seen[n].record, k, voter, voter_index, policy)) {
       state.SkipWithError("vote failed");
       break;
     }
     ++votes;
   }
+  fixed_record_let_go(kept);
   if (total_of_all(f.booths) != before + votes) state.SkipWithError("votes lost");
   state.SetItemsProcessed(votes);
 }

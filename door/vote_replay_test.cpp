@@ -144,7 +144,9 @@ TEST(VoteReplay, AVoteLeftHalfDoneIsFinishedOnceOrItsIntentMovedAside) {
       EXPECT_EQ(read_bytes(voter), voters) << c.what;
       struct stat moved {};
       EXPECT_EQ(::lstat(aside.c_str(), &moved), 0) << c.what;
-      if (c.intent == Intent::link) EXPECT_TRUE(S_ISLNK(moved.st_mode)) << c.what;
+      if (c.intent == Intent::link) {
+        EXPECT_TRUE(S_ISLNK(moved.st_mode)) << c.what;
+      }
     }
     // Once finished, the next opens change nothing.
     const std::string booths_now = read_bytes(booth);
