@@ -5,7 +5,7 @@
 // run; a program that tried once would fail on any busy board.
 //
 // Two tiers. dos_open itself (platform/dos_file.h) tries a refused lock
-// again for up to 150 us, giving the processor to the holder in between:
+// again for up to 30 us, giving the processor to the holder in between:
 // the lower tier, which catches a vote's hold. What is still held after it
 // is waited for here:
 //   the first 10 tries   short pauses, 50 us doubling to 800 us (5.5 ms in

@@ -70,7 +70,11 @@ std::int64_t monotonic_ns() {
 // held for long still gives a prompt refusal; and only while the refusals
 // have lasted a short time, so that the retries of a file held for long (by
 // PACK, by the sysop's editor) cost no more processor time than a sleep.
-constexpr std::int64_t LockSpinNs = 150000;
+// About one vote's hold: a longer spin kept 32 waiting doors yielding to
+// each other on a busy machine instead of sleeping (the upper tier,
+// common/open_wait.h), and gave 13-16 % fewer votes a second at 32 and 64
+// doors than 30 us did in interleaved runs; no spin at all, 10 % fewer.
+constexpr std::int64_t LockSpinNs = 30000;
 constexpr std::int64_t SpinningStreakNs = 20000000;
 // The refusals since the last lock taken: since when, and the latest. A
 // refusal long after the latest starts a new streak.

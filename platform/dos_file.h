@@ -5,9 +5,11 @@
 // does not. Every open made here with `lock` set takes an open-file-description
 // lock over the whole file (F_OFD_SETLK; exclusive for the modes that write,
 // shared for "rb" and "r") and keeps it until dos_close. An open that finds the
-// lock taken tries again for a moment (up to 150 us, as long as its refusals
-// have lasted less than 20 ms) and then fails with DosStatus::access_denied;
-// waiting longer is the caller's business. OFD locks belong to the open, not to the process, so two
+// lock taken tries again for a moment (up to 30 us, about one vote's hold, as
+// long as its refusals have lasted less than 20 ms) and then fails with
+// DosStatus::access_denied: the lower tier of every program's wait, whose
+// upper tier (sleeps, the door's service step, the limit) is
+// common/open_wait.h. OFD locks belong to the open, not to the process, so two
 // opens inside one process exclude each other too, as two nodes would.
 //
 // Modes, as the C library spells them:
