@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "bench/bench_size.h"
 #include "bench/door_vote.h"
 #include "bench/fixtures.h"
@@ -16,6 +18,23 @@
 
 namespace {
 
+// The fixture's callers without marks: each votes once on every question.
+bool write_unmarked_voters(const std::string& path, int count) {
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(count) * VoterRecordSize);
+  for (int i = 0; i < count; ++i) {
+    VoterRecord record;
+    set_field_text(record.voter_name, fixture_caller_name(i));
+    std::uint8_t out[VoterRecordSize];
+    encode_voter(record, out);
+    bytes.append(reinterpret_cast<const char*>(out), sizeof out);
+  }
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
+}
+
 struct VoteFixture {
   std::string dir = make_scratch_dir("vote");
   // The door works in its data directory, on names relative to it.
@@ -24,7 +43,7 @@ struct VoteFixture {
   std::string voters = "TALLYBOX.USR";
   int voter_count = bench_voter_count();
   bool ok = in_dir && write_booth_file(booths, BenchBoothCount, 0) &&
-            write_voter_file(voters, voter_count);
+            write_unmarked_voters(voters, voter_count);
   ~VoteFixture() { remove_scratch_dir(dir); }
 };
 
@@ -54,15 +73,18 @@ void BM_DoorVote(benchmark::State& state) {
   scan_booths(f.booths, seen, policy);
   if (seen.size() != BenchBoothCount) state.SkipWithError("cannot read the questions");
   std::int64_t votes = 0;
+  // Counted over every run the library makes of this function: a caller
+  // votes once on each question.
+  static std::int64_t cast = 0;
   for (auto _ : state) {
     // Round the questions, so that no 16-bit count overflows however long
     // the run.
-    const int n = static_cast<int>(votes % BenchBoothCount);
-    const int k = static_cast<int>(votes / BenchBoothCount % MaxAnswers);
-    // A caller votes once on each question: the next caller from the end
-    // of the file (as register_voter left them) after every round of them.
-    const int caller =
-        f.voter_count - 1 - static_cast<int>(votes / BenchBoothCount % f.voter_count);
+    const int n = static_cast<int>(cast % BenchBoothCount);
+    const int k = static_cast<int>(cast / BenchBoothCount % MaxAnswers);
+    // The next caller from the end of the file (as register_voter left
+    // them) after every round of the questions.
+    const int caller = f.voter_count - 1 - static_cast<int>(cast / BenchBoothCount % f.voter_count);
+    ++cast;
     VoterRecord voter;
     set_field_text(voter.voter_name, fixture_caller_name(caller));
     auto voter_index = static_cast<std::int16_t>(caller);
