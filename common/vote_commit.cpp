@@ -53,24 +53,38 @@ VoteFailure failure_of(const std::string& name, const char* operation, DosStatus
   return VoteFailure{name, operation, status, errno};
 }
 
-// The hold itself: the booth file open and locked, the voter file not yet.
-VoteCommitted vote_in_hold(const VoteBoard& board, DosFile& booths, int n, const VoteChoice& choice,
-                           BoothRecord& record, VoterRecord& caller, std::int16_t& caller_at) {
+// The voter file, opened before the hold (`voters`, unlocked, when it
+// could be) and locked in it; opened again, and made again when it is gone,
+// when the name no longer names what was opened (a PACK's commit, a RESET)
+// or it was held.
+DosStatus lock_voters(const BoardFiles& files, const OpenWait& wait, DosFile& voters) {
+  if (voters.fd >= 0) {
+    const DosStatus locked = dos_lock_opened(voters, files.voter);
+    if (locked == DosStatus::ok) return locked;
+    dos_close(voters);
+  }
+  return open_voters_for_vote(files.voter, wait, voters);
+}
+
+// The hold itself: the booth file open and locked, the voter file open but
+// not yet locked.
+VoteCommitted vote_in_hold(const VoteBoard& board, DosFile& booths, DosFile& voters, int n,
+                           const VoteChoice& choice, BoothRecord& record, VoterRecord& caller,
+                           std::int16_t& caller_at) {
   const BoardFiles& files = board.files;
   VoteCommitted committed;
   BoothRecord fresh;
   if (!read_booth_at(booths, n, fresh) || !same_question(fresh, record)) {
     // A PACK shortened the file below it, or moved another question here.
+    dos_close(voters);
     committed.outcome = VoteOutcome::question_moved;
     return committed;
   }
   record = fresh;
   vote_step(VoteStep::question_read);
-  // The voter file is opened once, inside the booth file's hold: its mark
+  // The voter file is locked once, inside the booth file's hold: its mark
   // is looked at before the count and set after it.
-  DosFile voters;
-  if (const DosStatus opened = open_voters_for_vote(files.voter, board.wait, voters);
-      opened != DosStatus::ok) {
+  if (const DosStatus opened = lock_voters(files, board.wait, voters); opened != DosStatus::ok) {
     committed.outcome = VoteOutcome::voters_not_opened;
     committed.failure = failure_of(files.voter, "open", opened);
     return committed;
@@ -158,11 +172,17 @@ VoteCommitted vote_in_hold(const VoteBoard& board, DosFile& booths, int n, const
 VoteCommitted commit_vote(const VoteBoard& board, int n, const VoteChoice& choice,
                           BoothRecord& record, VoterRecord& caller, std::int16_t& caller_at) {
   vote_step(VoteStep::nothing_held);
+  // Opened before the booth file's hold, so that the open's own system calls
+  // keep no other node waiting; locked only inside it (the voter file's lock
+  // is never taken without the booth file's).
+  DosFile voters;
+  dos_open(board.files.voter, "r+b", voters, false);
   DosFile booths;
   const BoothOpened opened =
       open_booth_file(board.files, BoothUse::change, board.wait, booths, board.kept_record);
   VoteCommitted committed;
   if (!opened.ok()) {
+    dos_close(voters);
     committed.settled = opened.settled;
     committed.refusal = opened.refusal;
     committed.outcome =
@@ -171,7 +191,8 @@ VoteCommitted commit_vote(const VoteBoard& board, int n, const VoteChoice& choic
     return committed;
   }
   if (board.holding != nullptr) *board.holding = &booths;
-  committed = vote_in_hold(board, booths, n, choice, record, caller, caller_at);
+  committed = vote_in_hold(board, booths, voters, n, choice, record, caller, caller_at);
+  dos_close(voters);  // closed already, but for a vote that stopped early
   committed.settled = opened.settled;
   if (board.holding != nullptr) *board.holding = nullptr;
   // The close reports a count the disk could not take.

@@ -224,9 +224,33 @@ DosStatus dos_open(const std::string& dos_name, const char* mode, DosFile& file,
     file.text = how.text;
     file.append = how.append;
     file.writable = how.writable;
+    file.device = open_info.device;
+    file.inode = open_info.inode;
     return DosStatus::ok;
   }
   return DosStatus::access_denied;
+}
+
+DosStatus dos_lock_opened(DosFile& file, const std::string& dos_name) {
+  if (file.fd < 0 || file.text) return DosStatus::io_error;
+  // What was opened, as the open looked at it: nothing more is asked of the
+  // file under the lock than the name's look.
+  FileFacts open_info;
+  open_info.device = file.device;
+  open_info.inode = file.inode;
+  const std::string path = literal_path(dos_name);
+  if (open_seam != nullptr) open_seam(path);
+  const LockResult result = take_lock(file.fd, file.writable);
+  if (result == LockResult::held) return DosStatus::access_denied;
+  if (result == LockResult::failed) {
+    dos_close(file);
+    return DosStatus::io_error;
+  }
+  if (examine_name(open_info, path) != OpenedFile::usable) {
+    dos_close(file);
+    return DosStatus::not_found;
+  }
+  return DosStatus::ok;
 }
 
 DosOpenSeam dos_set_open_seam(DosOpenSeam seam) {
