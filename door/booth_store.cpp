@@ -145,10 +145,9 @@ bool same_question(const BoothRecord& a, const BoothRecord& b) {
 BoothStatus update_booth_record(const std::string& file_name, int n, BoothRecord& record,
                                 const std::function<bool(BoothRecord&)>& change,
                                 const OpenWait& policy,
-                                const std::function<void(DosFile& held)>& while_held,
-                                DoorPair* pair) {
+                                const std::function<void(DosFile& held)>& while_held) {
   DosFile file;
-  if (const BoothStatus opened = open_booths(file_name, "r+b", file, policy, pair);
+  if (const BoothStatus opened = open_booths(file_name, "r+b", file, policy, nullptr);
       opened != BoothStatus::ok) {
     return opened;
   }

@@ -107,14 +107,12 @@ bool same_question(const BoothRecord& a, const BoothRecord& b);
 /// the result is cancelled. After a whole write, `while_held` runs with the
 /// file still open, so that a step that must follow the write (the caller's
 /// voter mark) is done before any other program can take the booth file.
-/// `record` holds the record as read (and, on ok, as written). With `pair`,
-/// the file is opened by open_booths_for_marks, so `change` and `while_held`
-/// may read and write marks.
+/// `record` holds the record as read (and, on ok, as written). A vote is no
+/// such change: it is one transaction of its own (common/vote_commit.h).
 BoothStatus update_booth_record(const std::string& file_name, int n, BoothRecord& record,
                                 const std::function<bool(BoothRecord&)>& change,
                                 const OpenWait& policy,
-                                const std::function<void(DosFile& held)>& while_held = nullptr,
-                                DoorPair* pair = nullptr);
+                                const std::function<void(DosFile& held)>& while_held = nullptr);
 
 /// Appends `record` (creating the file when missing) unless the file already
 /// holds MaxBoothRecords or more whole records. A partial record left at the
