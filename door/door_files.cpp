@@ -1,5 +1,9 @@
 #include "door/door_files.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "common/booth_open.h"
@@ -38,7 +42,20 @@ void note_failure() {
   if (path.front() != '/' && !door_state.data_dir.empty()) {
     path = door_state.data_dir + (door_state.data_dir.back() == '/' ? "" : "/") + path;
   }
-  kit_sysop_note(dos_failure_text(failure.operation, path, failure.status, failure.error));
+  std::string note = dos_failure_text(failure.operation, path, failure.status, failure.error);
+  // Files the door makes as it goes (the vote record above all) fail this
+  // way in a directory the BBS's user may not write, even when every data
+  // file in it is writable: the directory is what to fix.
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+  if ((failure.error == EACCES || failure.error == EROFS) && access(path.c_str(), F_OK) != 0 &&
+      access(dir.c_str(), W_OK) != 0) {
+    note = "cannot make \"" + path + "\": the data directory \"" + dir +
+           "\" does not let the door's user make files in it (" + std::strerror(failure.error) +
+           "); give that user write rights to the directory (writable files alone are not "
+           "enough)";
+  }
+  kit_sysop_note(note);
 }
 
 DoorPair& door_board() {

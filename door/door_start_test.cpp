@@ -108,7 +108,12 @@ TEST_F(DoorStartTest, ManagerRightsByExactSysopNameOrByEqualSecurityLevel) {
   level_0.security = 0;
   level_100.security = 100;
   level_101.security = 101;
+  // Names that come out empty once their control characters are left out.
+  DropCaller nameless;
+  nameless.name = "\x7f";
+  nameless.sysop = "\x7f";
   const Case cases[] = {
+      {"an empty name and an empty sysop name", nameless, {}, false},
       {"the sysop by name", sysop, {}, true},
       {"the sysop's name in other letter case", other_case, {}, false},
       {"any level without -C", level_100, {}, false},
@@ -119,6 +124,7 @@ TEST_F(DoorStartTest, ManagerRightsByExactSysopNameOrByEqualSecurityLevel) {
   for (const Case& c : cases) {
     write_drop_file(c.caller);
     const CallResult call = play("\rQ", c.args);
+    EXPECT_EQ(call.errorlevel, 0) << c.what;
     // The built-in menu offers D only to managers (without -DEL).
     EXPECT_EQ(call.sent.find("Deleted a Question") != std::string::npos, c.privileged) << c.what;
   }

@@ -13,12 +13,17 @@
 #include "door/results_display.h"
 #include "door/voting_screen.h"
 #include "kit/kit.h"
+#include "platform/cp437_glyphs.h"
 
 namespace {
 
 const char* const VoteTitle =
-    "                   `bright yellow` \333\262\261\260\333\262\261\260 `bright white`Vote On A "
-    "Question `bright yellow`\260\261\262\333\260\261\262\333\n\r";
+    "                   `bright yellow` " CP437_FULL_BLOCK CP437_DARK_SHADE CP437_MEDIUM_SHADE
+        CP437_LIGHT_SHADE CP437_FULL_BLOCK CP437_DARK_SHADE CP437_MEDIUM_SHADE CP437_LIGHT_SHADE
+    " `bright white`Vote On A "
+    "Question `bright yellow`" CP437_LIGHT_SHADE CP437_MEDIUM_SHADE CP437_DARK_SHADE
+        CP437_FULL_BLOCK CP437_LIGHT_SHADE CP437_MEDIUM_SHADE CP437_DARK_SHADE CP437_FULL_BLOCK
+    "\n\r";
 
 bool is_letter(const char* text, char upper) {
   return (text[0] == upper || text[0] == upper - 'A' + 'a') && text[1] == '\0';

@@ -1,8 +1,12 @@
 #include "net/net_base.h"
 
+#include <cerrno>
+#include <cstdio>
+
 #include "net/local_identity.h"
 #include "net/net_log.h"
 #include "platform/dos_path.h"
+#include "platform/dos_reason.h"
 
 NetExit worse_exit(NetExit a, NetExit b) {
   return a > b ? a : b;
@@ -20,7 +24,9 @@ NetExit hold_base(const NetConfig& config, const std::string& data_dir, const st
     return net_exit_held;
   }
   if (opened != DosStatus::ok) {
-    net_log(base + ": cannot open " + held.booth_path);
+    const int error = errno;
+    const std::string line = base + ": " + dos_failure_text("open", held.booth_path, opened, error);
+    net_log(line);
     return net_exit_io;
   }
   if (!read_held_booths(held.booth, held.records)) {

@@ -11,8 +11,12 @@
 // this system's own (its past come back from the network after a lost side
 // file) or while the side file is fresh; anything else is placed as a record
 // of its own, so a copied text is just another question.
+#include <dirent.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -362,6 +366,18 @@ NetExit import_base(const NetConfig& config, const std::string& data_dir, const 
 }  // namespace
 
 NetExit run_import(const NetConfig& config, const std::string& data_dir, std::time_t now) {
+  // A missing inbound would read as one without files: every poll would
+  // end "done" while the mailer's files pile up elsewhere.
+  if (DIR* inbound = ::opendir(config.inbound.c_str())) {
+    ::closedir(inbound);
+  } else {
+    const int error = errno;
+    const std::string line = "cannot read the Inbound directory \"" + config.inbound +
+                             "\": " + std::strerror(error) +
+                             "; check the Inbound line of TALLYNET.CFG";
+    net_log(line);
+    return net_exit_config;
+  }
   NetExit result = net_exit_done;
   std::vector<Inbound> files = read_inbound(config, result);
   for (Inbound& in : files) {
