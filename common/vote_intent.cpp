@@ -212,8 +212,7 @@ BoothNow booth_now(const VoteIntent& intent, const std::string& record) {
 
 std::string record_at(DosFile& held, int n) {
   std::string bytes(BoothRecordSize, '\0');
-  const std::size_t got =
-      dos_read_at(held, static_cast<std::int64_t>(n) * BoothRecordSize, bytes.data(), bytes.size());
+  const std::size_t got = dos_read_at(held, booth_offset(n), bytes.data(), bytes.size());
   bytes.resize(got);
   return bytes;
 }

@@ -358,7 +358,8 @@ std::size_t dos_read_at(DosFile& file, std::int64_t offset, void* buffer, std::s
   auto* out = static_cast<char*>(buffer);
   std::size_t done = 0;
   while (done < size) {
-    ssize_t got = pread(file.fd, out + done, size - done, static_cast<off_t>(offset + done));
+    ssize_t got = pread(file.fd, out + done, size - done,
+                        static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) file.error = true;
     if (got <= 0) break;
@@ -372,7 +373,8 @@ std::size_t dos_write_at(DosFile& file, std::int64_t offset, const void* buffer,
   const auto* data = static_cast<const char*>(buffer);
   std::size_t done = 0;
   while (done < size) {
-    ssize_t put = pwrite(file.fd, data + done, size - done, static_cast<off_t>(offset + done));
+    ssize_t put = pwrite(file.fd, data + done, size - done,
+                         static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       file.error = true;
