@@ -192,7 +192,7 @@ void door_before_exit() {
 
 void run_door(const std::vector<std::string>& args, int open_limit_seconds) {
   door_state = DoorState{};
-  door_state.open_policy = with_wait_notice(door_open_policy(open_limit_seconds));
+  door_state.open_policy = door_open_policy(open_limit_seconds);
   set_leftover_note([](const std::string& line) { kit_sysop_note(line); });
   door_state.start_dir = dos_current_directory();
 

@@ -16,7 +16,7 @@ constexpr int DoorExitNoDataDir = 12;
 /// call ends through kit_exit. `args` are the arguments without the program
 /// name. `open_limit_seconds` is how long a held data file is retried.
 [[noreturn]] void run_door(const std::vector<std::string>& args,
-                           int open_limit_seconds = SharedOpenLimitSeconds);
+                           int open_limit_seconds = OpenWaitStandardSeconds);
 
 /// The status-line personality for a kind of drop file.
 const char* personality_for(DropFileKind kind);

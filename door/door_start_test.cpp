@@ -133,12 +133,12 @@ TEST_F(DoorStartTest, ManagerRightsByExactSysopNameOrByEqualSecurityLevel) {
 TEST_F(DoorStartTest, DataDirectoryFromTheEnvironmentOrTheStartDirectory) {
   ScratchDir other;
   ::setenv("tally", dir.path().c_str(), 1);
-  play_args("\rQ", {"-LOCAL"}, "Ann\r", SharedOpenLimitSeconds, other.path());
+  play_args("\rQ", {"-LOCAL"}, "Ann\r", OpenWaitStandardSeconds, other.path());
   EXPECT_TRUE(file_exists(voter_file()));
   ::unsetenv("tally");
 
   const CallResult call =
-      play_args("\rQ", {"-LOCAL"}, "Ann\r", SharedOpenLimitSeconds, other.path());
+      play_args("\rQ", {"-LOCAL"}, "Ann\r", OpenWaitStandardSeconds, other.path());
   EXPECT_TRUE(file_exists(other.file("TALLYBOX.USR")));
   EXPECT_NE(call.console.find("\n\r \376 No Environment directory Nor command line directory "
                               "found,\n\r   use default directory " +

@@ -46,7 +46,7 @@ const BoothRecord second = make_booth("Beta?", {"Yes", "No"}, {0, 0});
 
 BoothOpened open_pair(const BoardFiles& files) {
   DosFile file;
-  BoothOpened opened = open_booth_file(files, BoothUse::read, open_waiting_default, file);
+  BoothOpened opened = open_booth_file(files, BoothUse::read, tool_open_wait(), file);
   dos_close(file);
   return opened;
 }

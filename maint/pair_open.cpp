@@ -25,7 +25,7 @@ int hold_booths(ToolConsole& console, const BoardFiles& names, const BoardFiles&
                 HeldPair& pair) {
   errno = 0;
   const BoothOpened opened =
-      open_booth_file(files, BoothUse::change, open_held_file, pair.booths.file);
+      open_booth_file(files, BoothUse::change, tool_open_wait(), pair.booths.file);
   for (const std::string& line : opened.settled) {
     console_printf(console, "\n\r " CP437_SQUARE " %s", line.c_str());
   }

@@ -99,8 +99,7 @@ int run_tallyupgrade(ToolConsole& console, const std::vector<std::string>& args)
   const BoardFiles files = board_files(names.target, sibling_name(names.target, ".USR"));
   if (dos_path_kind(files.old_copy) != DosNameKind::missing) {
     DosFile settled;
-    const BoothOpened looked =
-        open_booth_file(files, BoothUse::read, open_waiting_default, settled);
+    const BoothOpened looked = open_booth_file(files, BoothUse::read, tool_open_wait(), settled);
     dos_close(settled);
     for (const std::string& line : looked.settled) {
       console_printf(console, "\n\r " CP437_SQUARE " %s", line.c_str());
