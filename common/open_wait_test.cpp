@@ -19,7 +19,7 @@ struct SteppedClock {
   std::vector<long> pauses;  // microseconds
 };
 
-OpenWait stepped_policy(SteppedClock& clock, std::function<void()> on_wait = nullptr) {
+OpenWait stepped_policy(SteppedClock& clock, const std::function<void()>& on_wait = nullptr) {
   OpenWait policy;
   policy.now = [&clock] { return clock.now; };
   policy.between = [&clock, on_wait] {

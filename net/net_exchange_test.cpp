@@ -155,7 +155,9 @@ TEST(NetExchange, EntriesOnTheVictimsIdsChangeNothingOfTheVictims) {
   EXPECT_EQ(net.shown_yes(Bystander, "Next one"), 1);
   std::set<QuestionId> ids;
   for (const auto& [id, local] : net.side(Victim).places) {
-    if (in_booth(local.place)) EXPECT_TRUE(ids.insert(id).second);
+    if (in_booth(local.place)) {
+      EXPECT_TRUE(ids.insert(id).second);
+    }
   }
   EXPECT_EQ(ids.size(), 2u);
 }

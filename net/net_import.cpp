@@ -286,6 +286,9 @@ struct BoothPlacer {
     r.total_votes = static_cast<std::int16_t>(std::clamp<std::int64_t>(total, 0, 32767));
   }
 
+  // One question's cases (closed, another's, its own, placed, waiting) in the
+  // order they are settled, each a few lines, read top to bottom.
+  // NOLINTNEXTLINE(readability-function-cognitive-complexity)
   bool visit(const QuestionId& id, const NetQuestion& question) {
     // An entry of another system on an id that no origin gave (yet) is no
     // question here: it takes no place and makes this system sign nothing.
@@ -349,7 +352,10 @@ struct BoothPlacer {
           own != question.entries.end() && !flag_set(r.deleted)) {
         const BoothRecord was = r;
         bring_up(r, own->second);
-        if (std::memcmp(&was, &r, sizeof r) != 0 && !write(m, r)) return false;
+        // bring_up changes the counters only.
+        const bool changed = was.total_votes != r.total_votes ||
+                             !std::equal(std::begin(was.votes), std::end(was.votes), r.votes);
+        if (changed && !write(m, r)) return false;
       }
       net_log(base + ": record " + std::to_string(m + 1) + " is " + question_id_text(id) + " " +
               text.question + " (by this system's own signed entry)");
@@ -411,6 +417,9 @@ bool apply_to_booth(HeldBase& held, const FtnAddress& self, const std::string& b
   return dos_flush(held.booth);
 }
 
+// The import's steps in the order they run, each ending the base's import
+// with its own exit code where it fails.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 NetExit import_base(const NetConfig& config, const std::string& data_dir, const std::string& base,
                     std::vector<Inbound>& files, std::time_t now, bool& past_back) {
   HeldBase held;

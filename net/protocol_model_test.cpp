@@ -211,6 +211,8 @@ std::string dump(const World& w) {
   return o.str();
 }
 
+// The laws of a quiet network checked one after another, as they are listed.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::string check_quiet(const World& w, bool adversary) {
   const int honest = adversary ? 2 : 3;  // systems 0..honest-1 are honest
   // (a) and (b): every honest system shows every open question with the true
@@ -383,6 +385,8 @@ struct Scenario {
   std::function<void(World&)> setup;
 };
 
+// Every move of the explored histories in one list, each under its budget.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::vector<Move> moves_of(const World& w, const Scenario& sc) {
   std::vector<Move> out;
   auto allowed = [&](const std::string& kind) {

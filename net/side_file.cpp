@@ -161,6 +161,9 @@ std::vector<std::uint8_t> encode_side(const SideState& s) {
   return out.bytes();
 }
 
+// The layout read field by field, each checked where it is read: the
+// branches are the file's own checks, not nesting of the logic.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 SideStatus decode_side(const std::uint8_t* data, std::size_t size, SideState& s) {
   s = {};
   if (size < sizeof Magic + 2 + 4 || std::memcmp(data, Magic, sizeof Magic) != 0) {

@@ -166,7 +166,9 @@ TEST(DosOpenLock, AFileOpenedWithoutItsLockIsLockedLaterOnlyWhileItsNameNamesIt)
     DosFile file;
     ASSERT_EQ(dos_open(dir / "TALLYBOX.USR", "r+b", file, false), DosStatus::ok) << c.what;
     DosFile holder;
-    if (c.held) ASSERT_EQ(dos_open(dir / "TALLYBOX.USR", "r+b", holder), DosStatus::ok);
+    if (c.held) {
+      ASSERT_EQ(dos_open(dir / "TALLYBOX.USR", "r+b", holder), DosStatus::ok);
+    }
     if (c.replaced) {
       dir.write("TALLYBOX.NEW", "new");
       std::filesystem::rename(dir / "TALLYBOX.NEW", dir / "TALLYBOX.USR");

@@ -133,12 +133,15 @@ inline void hold(System& s) {
   for (const Record& r : s.booth) {
     if (r.deleted) continue;
     std::vector<std::uint32_t> counts;
+    counts.reserve(Answers);
     for (int k = 0; k < Answers; ++k) counts.push_back(static_cast<std::uint32_t>(r.votes[k]));
     records.emplace_back(r.key, counts);
   }
   take_baseline(s.side, records);
 }
 
+// The model's booth step in one piece, beside the rules it models.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 inline void apply_to_booth(System& s, int self,
                            const std::map<QuestionId, std::optional<PollEntry>>& own_before) {
   const FtnAddress me = address(self);
