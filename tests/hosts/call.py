@@ -13,10 +13,13 @@ SCRIPT has one step a line:
   # ...             a comment
 Every screen after each step and the raw bytes received go to RECORD.*.
 Exit status 1 at the first step that fails, or when a BEL reached the
-caller. TERM is ansi; CP437 bytes are shown as such."""
+caller. The terminal is CP437 with TERM ansi; CALLER_CHARSET=utf-8 makes it
+a UTF-8 terminal (TERM xterm) that shows and types UTF-8, as a Linux
+console or xterm does."""
 import fcntl
 import os
 import pty
+import re
 import select
 import signal
 import struct
@@ -27,6 +30,16 @@ import time
 import pyte
 
 ROWS, COLS = 25, 80
+UTF8 = os.environ.get('CALLER_CHARSET', 'cp437').lower().replace('_', '-') in ('utf-8', 'utf8')
+
+
+def unescape(text):
+    """A script's keys with \\r, \\b, \\t, \\n, \\xNN and \\\\ made the characters
+    they name; every other letter stays as it is typed."""
+    names = {'r': '\r', 'n': '\n', 't': '\t', 'b': '\b', '\\': '\\'}
+    return re.sub(r'\\(x[0-9a-fA-F]{2}|.)',
+                  lambda m: chr(int(m.group(1)[1:], 16)) if m.group(1)[0] == 'x'
+                  and len(m.group(1)) == 3 else names.get(m.group(1), m.group(0)), text)
 
 
 class Screen(pyte.Screen):
@@ -57,7 +70,7 @@ class Caller:
     def __init__(self, port):
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
-            os.environ['TERM'] = 'ansi'
+            os.environ['TERM'] = 'xterm' if UTF8 else 'ansi'
             # A terminal's answers to the BBS's queries must not be echoed
             # or held for a whole line before telnet takes the terminal.
             mode = termios.tcgetattr(0)
@@ -88,7 +101,7 @@ class Caller:
                 break
             self.raw += data
             # The terminal of an ANSI-BBS caller shows CP437.
-            self.stream.feed(data.decode('cp437').encode('utf-8'))
+            self.stream.feed(data if UTF8 else data.decode('cp437').encode('utf-8'))
 
     def text(self):
         return '\n'.join(line.rstrip() for line in self.screen.display)
@@ -104,8 +117,9 @@ class Caller:
         return text in self.text()
 
     def send(self, keys):
-        # One write: an escape sequence must arrive whole.
-        os.write(self.fd, keys.encode('latin-1'))
+        # One write: an escape sequence must arrive whole. A CP437 terminal
+        # types a script's letters as their CP437 bytes.
+        os.write(self.fd, keys.encode('utf-8' if UTF8 else 'cp437'))
         self.pump(0.1)
 
     def hang_up(self):
@@ -139,12 +153,12 @@ def main():
             if word == 'expect':
                 ok = caller.expect(arg)
             elif word == 'send':
-                caller.send(arg.encode('latin-1').decode('unicode_escape'))
+                caller.send(unescape(arg))
             elif word == 'sleep':
                 caller.pump(float(arg))
             elif word == 'while':
                 text, _, keys = arg.partition('|')
-                keys = keys.encode('latin-1').decode('unicode_escape')
+                keys = unescape(keys)
                 for _ in range(12):
                     caller.pump(3)
                     if text not in caller.text():
@@ -153,7 +167,7 @@ def main():
                 ok = text not in caller.text()
             elif word == 'until':
                 text, _, keys = arg.partition('|')
-                keys = keys.encode('latin-1').decode('unicode_escape')
+                keys = unescape(keys)
                 for _ in range(12):
                     if caller.expect(text, 3):
                         break
