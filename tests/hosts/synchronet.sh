@@ -40,6 +40,10 @@ BBS=$SCRATCH/sbbs
 SYSOP_REAL="Sid Keeper" SYSOP_LOGIN=Sidsys SYSOP_PASS=sidpass SYSTEM_PASS=SYSPASS
 # SBBS_IO=socket tries the recipe's Socket mode (settings 0x4001).
 SBBS_IO=${SBBS_IO:-standard}
+# It converts the door's output for a UTF-8 terminal and passes the keys
+# typed there as they come: the run's UTF-8 caller (UTF8_CALLER=no leaves it
+# out).
+UTF8_CALLER=${UTF8_CALLER:-yes}
 
 host_setup() {
   # Loopback only, telnet only, no other servers.
