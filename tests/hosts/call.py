@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """call.py PORT SCRIPT RECORD: one telnet call through a BBS, as a caller
 with Debian's telnet client on an 80x25 terminal sees it (python3-pyte).
+PORT may instead be a command line (a BBS's own configuration program),
+which is then run on that terminal as the sysop runs it.
 
 SCRIPT has one step a line:
   expect TEXT       wait (up to 30 s) until TEXT is on the screen
@@ -8,6 +10,9 @@ SCRIPT has one step a line:
   sleep SECONDS
   while TEXT|KEYS   while TEXT is on the screen, type KEYS (at most 12 times)
   until TEXT|KEYS   until TEXT is on the screen, type KEYS every 3 s (12 times)
+  choose TEXT       in a menu of a BBS's configuration program, move the
+                    highlight down to the option that starts with TEXT and
+                    open it (Enter)
   hangup            the caller drops the line (telnet is killed)
   closed            wait until the BBS closes the connection
   # ...             a comment
@@ -20,6 +25,7 @@ import fcntl
 import os
 import pty
 import re
+import shlex
 import select
 import signal
 import struct
@@ -68,6 +74,7 @@ class Screen(pyte.Screen):
 
 class Caller:
     def __init__(self, port):
+        argv = ['telnet', '127.0.0.1', port] if port.isdigit() else shlex.split(port)
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.environ['TERM'] = 'xterm' if UTF8 else 'ansi'
@@ -77,7 +84,7 @@ class Caller:
             mode[3] &= ~(termios.ECHO | termios.ICANON)
             mode[6][termios.VMIN], mode[6][termios.VTIME] = 1, 0
             termios.tcsetattr(0, termios.TCSANOW, mode)
-            os.execvp('telnet', ['telnet', '127.0.0.1', str(port)])
+            os.execvp(argv[0], argv)
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack('HHHH', ROWS, COLS, 0, 0))
         self.screen = Screen(COLS, ROWS)
         # A terminal answers cursor-position and device-status queries.
@@ -122,6 +129,35 @@ class Caller:
         os.write(self.fd, keys.encode('utf-8' if UTF8 else 'cp437'))
         self.pump(0.1)
 
+    def chosen(self, text):
+        """Whether the highlighted option of a menu starts with `text`: an
+        option's row starts after the menu's mark, drawn on the menu's
+        background, and the highlight bar alone gives the option's letters
+        another one."""
+        rows, shown = self.screen.buffer, self.screen.display
+
+        # The background: a blank's foreground is whatever the program left.
+        def look(y, x):
+            cell = rows[y][x]
+            return cell.bg, cell.reverse
+
+        for y in range(ROWS):
+            x = shown[y].find(text)
+            if x < 1 or shown[y][x - 1] != '\u2502':
+                continue
+            if look(y, x + len(text) // 2) != look(y, x - 1):
+                return True
+        return False
+
+    def choose(self, text):
+        for _ in range(80):
+            self.pump(0.3)
+            if self.chosen(text):
+                self.send('\r')
+                return True
+            self.send('\x1b[B')
+        return False
+
     def hang_up(self):
         if self.pid:
             os.kill(self.pid, signal.SIGKILL)
@@ -139,7 +175,7 @@ class Caller:
 def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
-    port, script, record = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+    port, script, record = sys.argv[1], sys.argv[2], sys.argv[3]
     caller = Caller(port)
     screens = open(record + '.screens', 'w', encoding='utf-8')
     failure = None
@@ -173,6 +209,8 @@ def main():
                         break
                     caller.send(keys)
                 ok = text in caller.text()
+            elif word == 'choose':
+                ok = caller.choose(arg)
             elif word == 'hangup':
                 caller.hang_up()
             elif word == 'closed':
