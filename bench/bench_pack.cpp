@@ -33,7 +33,7 @@
 #include "maint/backup_file.h"
 #include "maint/maint_command.h"
 #include "maint/pack.h"
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 namespace {
 
@@ -95,9 +95,9 @@ void BM_Pack(benchmark::State& state) {
   PackFixture& f = fixture();
   // tallymaint works in its data directory, on names relative to it.
   if (::chdir(f.dir.c_str()) != 0) state.SkipWithError("no data directory");
-  Console console;
+  ToolConsole console;
   console.fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  const MaintNames names = maint_names("");
+  const BoardFiles names = board_names("");
   for (auto _ : state) {
     state.PauseTiming();
     if (!f.write()) state.SkipWithError("cannot write the data files");

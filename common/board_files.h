@@ -17,8 +17,8 @@
 //   .UTM only          committed: the booth file is new, the voter file still
 //                      old; .UTM must take its place before any mark is read
 // A BASE.TMP is not ours: the DOS-era PACK renamed the booth file to it while
-// it wrote the new one, so it may be the only whole copy of the booths (our
-// release before this one wrote .TMP with a .UTM: that pair is ours).
+// it wrote the new one, so it may be the only whole copy of the booths (release
+// 2.00 wrote .TMP with a .UTM: that pair is ours).
 // A BASE.VTJ is kept: marked pending, it is a vote a door stopped between
 // its count and its mark (common/vote_intent.h).
 // common/booth_open.h settles every case.
@@ -55,7 +55,7 @@ std::string sibling_name(const std::string& name, const char* ext);
 
 enum class PairState {
   whole,
-  uncommitted,   // our unfinished replacement's .QNW (or an earlier release's
+  uncommitted,   // our unfinished replacement's .QNW (or release 2.00's
                  // .TMP with its .UTM): the pair is whole, throw them away
   committed,     // an unfinished replacement's .UTM alone: put it in place
   old_pack,      // a .TMP alone: the DOS-era PACK's copy, or something unknown

@@ -4,7 +4,7 @@
 // lock (which no replacement can hold meanwhile); what cannot be proved to
 // be ours is never deleted.
 //
-//   ours, not committed   .QNW (and .UTM), or an earlier release's .TMP with
+//   ours, not committed   .QNW (and .UTM), or release 2.00's .TMP with
 //                         its .UTM: the pair is whole; they are removed
 //   ours, committed       .UTM alone: renamed over the voter file
 //   the DOS-era PACK's    .TMP alone, holding whole records, beside a booth

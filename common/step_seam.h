@@ -35,13 +35,13 @@ void step_done(StepsOf of);
 void step_reached(StepsOf of, int step);
 
 // The names by which each program and its tests call the seam.
-using PackStepSeam = StepSeam;
+using MaintStepSeam = StepSeam;
 using NetStepSeam = StepSeam;
 using VoteStepSeam = StepSeam;
-inline PackStepSeam pack_set_step_seam(PackStepSeam seam) {
+inline MaintStepSeam maint_set_step_seam(MaintStepSeam seam) {
   return set_step_seam(StepsOf::maint, seam);
 }
-inline void pack_step_done() {
+inline void maint_step_done() {
   step_done(StepsOf::maint);
 }
 inline NetStepSeam net_set_step_seam(NetStepSeam seam) {

@@ -27,7 +27,7 @@ void copy_field(char (&field)[N], const std::string& text) {
 }
 
 std::string ask_local_name() {
-  // Local mode starts here: the kit's local console is the sysop's terminal
+  // Local mode starts here: the kit's sysop console is the sysop's terminal
   // from now on, and the screen is cleared for the prompt.
   door_control.force_local = true;
   kit_console_write("\033[2J\033[H");

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "door/testing/door_call.h"
-#include "door/testing/door_on_pty.h"
+#include "platform/testing/pty_program.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "door/testing/door_call.h"
-#include "door/testing/door_on_pty.h"
+#include "platform/testing/pty_program.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "common/booth_record.h"
-#include "editor/booth_store.h"
+#include "editor/booth_records.h"
 #include "platform/screen/console.h"
 
 /// The body window, in screen coordinates.
@@ -32,9 +32,9 @@ struct Editor {
 
   Console& console;
   std::string database_path;
-  std::unique_ptr<BoothStore> booth_file;  // open from start-up to editor_exit
-  int record_count = 0;                    // whole records in the file
-  BoothRecord current_record;              // the one record buffer
+  std::unique_ptr<BoothRecords> booth_file;  // open from start-up to editor_exit
+  int record_count = 0;                      // whole records in the file
+  BoothRecord current_record;                // the one record buffer
   bool new_record_mode = false;
   int record_index = 0;  // the record the browse screen shows
 

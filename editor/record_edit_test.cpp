@@ -217,9 +217,9 @@ TEST(RecordEdit, AFullFileTakesNoNewRecord) {
 }
 
 // A booth file whose writes fail, as on a full or failing disk.
-class RefusingWrites : public BoothStore {
+class RefusingWrites : public BoothRecords {
  public:
-  explicit RefusingWrites(std::unique_ptr<BoothStore> file) : file_(std::move(file)) {}
+  explicit RefusingWrites(std::unique_ptr<BoothRecords> file) : file_(std::move(file)) {}
   bool read_record(std::int64_t index, BoothRecord& record) override {
     return file_->read_record(index, record);
   }
@@ -229,7 +229,7 @@ class RefusingWrites : public BoothStore {
   }
 
  private:
-  std::unique_ptr<BoothStore> file_;
+  std::unique_ptr<BoothRecords> file_;
 };
 
 TEST(RecordEdit, AFailedWriteIsReportedAndTheBrowseScreenShowsTheFile) {

@@ -55,7 +55,7 @@ bool open_database(Editor& editor) {
   TextScreen& screen = editor.screen();
   screen_clear_window(screen);
   const char* operation = "open";
-  BoothStoreWait wait;
+  BoothRecordsWait wait;
   wait.notice = [&screen] {
     write_in(screen, pc_white, "\n\r Waiting: another program is using the database ...");
   };
@@ -64,14 +64,14 @@ bool open_database(Editor& editor) {
     write_in(screen, pc_white, "\n\r " + line);
     refused = line;
   };
-  DosStatus status = open_booth_store(editor.database_path, editor.booth_file, wait);
+  DosStatus status = open_booth_records(editor.database_path, editor.booth_file, wait);
   int error = errno;
   if (status == DosStatus::not_found) {
     write_in(screen, pc_light_red, "\n\r WARNING: ");
     write_in(screen, pc_white, " Database \"" + editor.database_path + "\" not found.\n\r");
     screen_write(screen, "\n\r Creating new database ...");
     operation = "create";
-    status = create_booth_store(editor.database_path, editor.booth_file, wait);
+    status = create_booth_records(editor.database_path, editor.booth_file, wait);
     error = errno;
   }
   if (status != DosStatus::ok) {

@@ -3,6 +3,8 @@
 // program it runs and hangs up when the program leaves "hangup.now" there;
 // its socket doors talk over a loopback relay whose closing would only cut
 // the BBS off from its own caller.
+#include "kit/bbs_hang_up.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -60,7 +60,7 @@ TEST(ChainTxt, LocalCallsAndShortWriters) {
   ASSERT_TRUE(read_chain_txt(with_line(chain_fixture(), 20, "KB"), info));
   EXPECT_EQ(info.baud, 0);
   ASSERT_TRUE(read_chain_txt(with_line(chain_fixture(), 15, "0"), info));
-  EXPECT_EQ(info.baud, 0) << "remote 0 is the local console";
+  EXPECT_EQ(info.baud, 0) << "remote 0 is a call at the local keyboard";
   ASSERT_TRUE(read_chain_txt(first_lines(chain_fixture(), 30), info)) << "Synchronet writes 30";
   ASSERT_TRUE(read_chain_txt(with_line(chain_fixture(), 3, ""), info));
   EXPECT_EQ(info.caller_name, "JOEC");

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "kit/sysop_note.h"
 #include "kit/testing/kit_call.h"
 #include "kit/testing/stdio_swap.h"
 

@@ -7,10 +7,15 @@
 // time (DOOR.SYS line 42, EXITINFO.BBS) would only change if the caller's
 // time in the BBS changed, and the kit changes it only through the sysop's
 // minute keys, which exist on the local terminal, where no drop file is read.
+#include "kit/exit.h"
+
 #include <cstdio>
 #include <cstdlib>
 
+#include "kit/bbs_hang_up.h"
 #include "kit/kit_state.h"
+#include "kit/log.h"
+#include "kit/output.h"
 #include "platform/dos_dir.h"
 
 namespace {

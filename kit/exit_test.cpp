@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/kit_state.h"
+#include "kit/service.h"
 #include "kit/testing/kit_call.h"
 
 namespace {

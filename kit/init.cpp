@@ -10,11 +10,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kit/bbs_hang_up.h"
 #include "kit/config_file.h"
 #include "kit/drop_file_search.h"
+#include "kit/exit.h"
 #include "kit/kit_state.h"
 #include "kit/line_situation.h"
+#include "kit/log.h"
+#include "kit/output.h"
+#include "kit/service.h"
 #include "kit/status_line.h"
+#include "kit/sysop_console.h"
+#include "kit/sysop_keys.h"
 #include "platform/dos_dir.h"
 #include "platform/dos_env.h"
 #include "platform/dos_file.h"

@@ -1,10 +1,16 @@
 // Keys from the caller: reading the line, decoding, the wait that keeps the
 // service step running, and the door's key operations.
+#include "kit/input.h"
+
 #include <cctype>
 #include <cstring>
 #include <vector>
 
+#include "kit/exit.h"
 #include "kit/kit_state.h"
+#include "kit/output.h"
+#include "kit/service.h"
+#include "kit/sysop_keys.h"
 
 namespace {
 

@@ -41,9 +41,6 @@ enum class DropFileKind {
   custom,                // the layout described by the configuration file
 };
 
-/// A short name for a kind ("DOOR.SYS (WildCat)"), for notes and test output.
-const char* drop_file_kind_name(DropFileKind kind);
-
 /// Which end of the caller's line the kit talks on. Automatic decides from
 /// what standard I/O and the socket DOOR32.SYS names are (decide_line in
 /// line_situation.h); the other two decide outright.
@@ -121,7 +118,7 @@ extern DoorControl door_control;
 /// the drop file (unless force_local or "LocalMode"), opens the caller's line
 /// and starts the call's timers. On a missing or malformed drop file it writes
 ///   "Critical Error [OpenDoors]: Unable to read door information (drop) file.\n"
-/// to the local console, then which file or directories and why (the system's
+/// to the sysop console, then which file or directories and why (the system's
 /// reason), also into the log when log_file_name is set, and ends the program
 /// with KitExitNoDropFile or KitExitBadDropFile (through the exit handler,
 /// without before_exit_hook).
@@ -133,7 +130,9 @@ void kit_init();
 /// name (the current look stays).
 int kit_set_personality(const char* name);
 
-/// Writes to the local console: the sysop's terminal in local mode, standard
+/// Writes to the sysop console, the kit's side of the door that only the
+/// sysop sees (not the tools' console, tools/tool_console.h, nor the editor's,
+/// platform/screen/console.h): the sysop's terminal in local mode, standard
 /// error otherwise (the caller never sees it: when standard error is the
 /// caller's terminal or socket, as under BBSes that run a door on one
 /// pseudo-terminal, nothing is written). Usable before kit_init; CP437 is
@@ -141,11 +140,11 @@ int kit_set_personality(const char* name);
 void kit_console_write(const char* text);
 
 /// Tells the sysop what went wrong and what to do: "<program>: <text>" on the
-/// local console (as kit_console_write) and `text` in the log when a log name
+/// sysop console (as kit_console_write) and `text` in the log when a log name
 /// is known. Keeps errno. Usable before kit_init.
 void kit_sysop_note(const std::string& text);
 
-/// Reads one line typed on the local console (the local-mode name prompt),
+/// Reads one line typed on the sysop console (the local-mode name prompt),
 /// echoed, without its line end, cut to `size` - 1 bytes. Usable before
 /// kit_init. Returns false at end of input.
 bool kit_console_read_line(char* buffer, std::size_t size);
@@ -256,17 +255,17 @@ std::time_t kit_time_now();
 
 /// An in-memory caller's line. Select it with kit_use_memory_line before
 /// kit_init; it replaces whichever line the kit would open (standard I/O,
-/// socket or local terminal), and also stands for the local console.
+/// socket or local terminal), and also stands for the sysop console.
 struct MemoryLine {
   std::string keys;                 // the caller's bytes, read in order
   std::size_t next_key = 0;         // how far the kit has read `keys`
   bool carrier_lost_at_end = true;  // all keys read: the caller hangs up
                                     // (false: the caller just stays silent)
-  std::string console_keys;         // typed on the local console (name prompt)
+  std::string console_keys;         // typed on the sysop console (name prompt)
   std::size_t next_console_key = 0;
 
   std::string sent;      // every byte sent to the caller
-  std::string console;   // everything written to the local console
+  std::string console;   // everything written to the sysop console
   bool hung_up = false;  // kit_exit dropped the line
 
   // Scripted clock: when set, the kit's clock is `clock`, and every wait that

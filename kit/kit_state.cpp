@@ -2,6 +2,8 @@
 // that lets tests run several calls in one process.
 #include "kit/kit_state.h"
 
+#include "kit/log.h"
+#include "kit/service.h"
 #include "platform/dos_env.h"
 
 DoorControl door_control;

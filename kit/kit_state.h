@@ -2,7 +2,6 @@
 // interface). One kit per process, as DOS doors had.
 #pragma once
 
-#include <csignal>
 #include <cstdint>
 #include <ctime>
 #include <deque>
@@ -83,52 +82,3 @@ inline KitState& kit_state() {
 
 /// The memory line chosen for the next kit_init, or nullptr.
 MemoryLine* kit_selected_memory_line();
-
-/// Set by SIGHUP and SIGTERM.
-extern volatile std::sig_atomic_t kit_hangup_signal;
-
-// Output (output.cpp).
-void kit_send_text(std::string_view cp437);  // encoded for the caller
-void kit_send_raw(std::string_view bytes);   // sent as is (sequences)
-void kit_flush();                            // may end the call
-void kit_forget_attribute();                 // terminal colour now unknown
-void kit_forget_screen();                    // the caller's screen changed unseen
-
-// Input (input.cpp): the next key, running the service step while waiting.
-// Without `wait` returns false when no key is pending.
-bool kit_next_key(Key& key, bool wait);
-
-// Service (service.cpp).
-long kit_seconds_left();
-void kit_service_step();
-void kit_draw_status_line(bool force);
-void kit_handle_sysop_key(const Key& key);  // local keyboard keys
-void kit_sysop_chat();
-void kit_sysop_shell();
-bool kit_paging_allowed_now();
-
-// Exit (exit.cpp).
-[[noreturn]] void kit_end_call(int errorlevel, bool hang_up, const std::string& exit_line);
-[[noreturn]] void kit_carrier_lost();
-[[noreturn]] void kit_end_program(int errorlevel);
-
-// The BBS's own way to end a call (bbs_hang_up.cpp): true under a BBS that
-// relays the call and ends it on request (Synchronet); kit_ask_bbs_to_hang_up
-// makes that request.
-bool kit_bbs_keeps_the_call();
-void kit_ask_bbs_to_hang_up();
-
-// Log (log.cpp).
-void kit_log_close();
-
-// Start-up pieces (init.cpp).
-bool kit_locale_is_utf8();
-
-// True when standard error is the caller's terminal or socket (sysop_note.cpp).
-bool kit_stderr_reaches_caller();
-
-// Where standard error leads, for what the sysop may be sent there: a
-// terminal of the sysop's gets everything, a file or a pipe (a log, perhaps
-// copied to the caller) the text of notes only, the caller's line nothing.
-enum class ConsoleReach { sysop_terminal, file, pipe, nothing };
-ConsoleReach kit_stderr_reach();

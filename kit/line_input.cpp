@@ -1,5 +1,7 @@
 // kit_input_string: one line typed by the caller, with echo and backspace.
+#include "kit/input.h"
 #include "kit/kit_state.h"
+#include "kit/output.h"
 
 void kit_input_string(char* buffer, int max_length, std::uint8_t min_code, std::uint8_t max_code) {
   if (max_length < 0) max_length = 0;

@@ -2,6 +2,8 @@
 // line per event, retried at every line while it cannot be opened. Nothing
 // a caller or a drop file supplies other than the door's own texts is
 // written here (no passwords, no drop-file contents).
+#include "kit/log.h"
+
 #include <cerrno>
 
 #include "kit/kit_state.h"

@@ -2,6 +2,8 @@
 // it), colour changes, clearing and repeats. Everything goes into one buffer
 // that is written when the kit waits for the caller, when it grows large, and
 // at the exit, so a screen costs a few system calls, not one per byte.
+#include "kit/output.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstddef>
@@ -11,8 +13,10 @@
 
 #include "kit/colour_description.h"
 #include "kit/colour_encoding.h"
+#include "kit/exit.h"
 #include "kit/kit_state.h"
 #include "kit/short_format.h"
+#include "kit/sysop_keys.h"
 #include "kit/text_scan.h"
 #include "platform/cp437.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kit/kit_state.h"
+#include "kit/output.h"
 #include "kit/text_scan.h"
 #include "platform/cp437.h"
 

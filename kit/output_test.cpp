@@ -1,4 +1,6 @@
 // Output through a whole call on the in-memory line: the exact bytes.
+#include "kit/output.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,10 +1,15 @@
 // Paging the sysop: the reason, the paging rules (page_mode and today's
 // paging hours), the page itself and the answer to the caller.
+#include "kit/paging.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "kit/kit_state.h"
+#include "kit/output.h"
+#include "kit/sysop_keys.h"
+#include "kit/sysop_note.h"
 #include "platform/dos_env.h"
 #include "platform/spawned_program.h"
 

@@ -5,6 +5,7 @@
 
 #include "kit/drop_file_search.h"
 #include "kit/kit_state.h"
+#include "kit/output.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 

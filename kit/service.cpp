@@ -1,8 +1,13 @@
 // The service step that runs whenever the door waits: the carrier, the
 // caller's time limit and the inactivity limit, and the local status line.
+#include "kit/service.h"
+
 #include <cstdio>
 
+#include "kit/exit.h"
 #include "kit/kit_state.h"
+#include "kit/output.h"
+#include "kit/sysop_keys.h"
 
 volatile std::sig_atomic_t kit_hangup_signal = 0;
 

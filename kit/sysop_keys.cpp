@@ -1,6 +1,8 @@
 // The sysop's side of a local call: the status line on the terminal's last
 // row, and the sysop keys (hang-up, return to the BBS, chat, shell, time,
 // paging).
+#include "kit/sysop_keys.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,7 +10,10 @@
 #include <string>
 
 #include "kit/colour_encoding.h"
+#include "kit/exit.h"
 #include "kit/kit_state.h"
+#include "kit/output.h"
+#include "kit/service.h"
 #include "kit/status_line.h"
 
 namespace {

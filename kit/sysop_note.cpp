@@ -1,15 +1,18 @@
-// Notes for the sysop: what went wrong and what to do, on the local console
+// Notes for the sysop: what went wrong and what to do, on the sysop console
 // and in the log. The caller never sees them; when the BBS has put standard
 // error on the caller's own terminal or socket, the console part is left out
 // and the log still has the note. A standard error that is a pipe or a file
 // is a log (some BBSes also copy it to the caller): it gets the notes' text,
 // never a bell.
+#include "kit/sysop_note.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "kit/kit_state.h"
+#include "kit/log.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-int refused(Console& console, const char* what, const std::string& name, int error) {
+int refused(ToolConsole& console, const char* what, const std::string& name, int error) {
   console_printf(console, "\n\r \376 Unable to %s \"%s\", Program Terminated", what, name.c_str());
   if (error != 0) console_printf(console, "\n\r \376 Reason: %s", std::strerror(error));
   console_write(console,
@@ -22,8 +22,8 @@ int refused(Console& console, const char* what, const std::string& name, int err
 }
 
 // The name as the sysop gave the booth file, for messages.
-std::string shown_name(const MaintNames& names, int number) {
-  return backup_name(names.booth_file, number);
+std::string shown_name(const BoardFiles& names, int number) {
+  return backup_name(names.booth, number);
 }
 
 // Every number from 1 to `keep` that is taken, up to the first free one: the
@@ -54,17 +54,17 @@ bool ours(const std::string& path) {
 bool take_apart(const std::string& name) {
   if (!dos_is_directory(name)) {
     const bool removed = dos_remove(name) != DosStatus::io_error;
-    pack_step_done();
+    maint_step_done();
     return removed;
   }
   // The manifest first: from then on the name reads as no backup.
   for (const std::string& inner : {backup_manifest_name(name), backup_side_name(name),
                                    backup_voters_name(name), backup_booths_name(name)}) {
     if (dos_remove(inner) == DosStatus::io_error) return false;
-    pack_step_done();
+    maint_step_done();
   }
   const bool removed = dos_remove_directory(name) == DosStatus::ok;
-  pack_step_done();
+  maint_step_done();
   return removed;
 }
 
@@ -76,14 +76,14 @@ bool set_aside_oldest(const std::string& booth, int keep, std::string& reusable)
   const std::string doomed = backup_name(booth, -1);
   if (exists(doomed) || dos_replace(backup_name(booth, keep), doomed) != DosStatus::ok)
     return false;
-  pack_step_done();
+  maint_step_done();
   if (!dos_is_directory(doomed) || !dos_single_link(backup_voters_name(doomed))) {
     return take_apart(doomed);
   }
   for (const std::string& inner :
        {backup_manifest_name(doomed), backup_side_name(doomed), backup_booths_name(doomed)}) {
     if (dos_remove(inner) == DosStatus::io_error) return false;
-    pack_step_done();
+    maint_step_done();
   }
   reusable = backup_voters_name(doomed);
   return true;
@@ -93,7 +93,7 @@ bool set_aside_oldest(const std::string& booth, int keep, std::string& reusable)
 bool drop_backup(const std::string& booth, const std::string& name) {
   const std::string doomed = backup_name(booth, -1);
   if (exists(doomed) || dos_replace(name, doomed) != DosStatus::ok) return false;
-  pack_step_done();
+  maint_step_done();
   return take_apart(doomed);
 }
 
@@ -130,25 +130,25 @@ bool place_as_newest(const std::string& booth, const std::string& made, int keep
     if (dos_replace(backup_name(booth, n - 1), backup_name(booth, n)) != DosStatus::ok) {
       return failed("rename", n - 1);
     }
-    pack_step_done();
+    maint_step_done();
   }
   errno = 0;
   if (dos_replace(made, backup_name(booth, 1)) != DosStatus::ok) return failed("rename", 0);
-  pack_step_done();
+  maint_step_done();
   // A setting lowered since the last run: the backups past it go.
   for (int n = keep + 1; n <= MaxBackups; ++n) {
     if (exists(backup_name(booth, n))) drop_backup(booth, backup_name(booth, n));
   }
   errno = 0;
   if (dos_sync_directory(made) != DosStatus::ok) return failed("write to", 1);
-  pack_step_done();
+  maint_step_done();
   return true;
 }
 
 }  // namespace
 
-int settle_backups(Console& console, const MaintNames& names, const BoardFiles& files) {
-  const int keep = backup_setting(names.booth_file).keep;
+int settle_backups(ToolConsole& console, const BoardFiles& names, const BoardFiles& files) {
+  const int keep = backup_setting(names.booth).keep;
   const std::string doomed = backup_name(files.booth, -1);
   if (ours(doomed) && !take_apart(doomed)) {
     return refused(console, "remove", shown_name(names, -1), errno);
@@ -212,7 +212,7 @@ bool keep_member(const std::string& live, DosFile& held, const std::string& kept
   copied = false;
   if (may_link && dos_hard_link(live, kept) == DosStatus::ok) {
     if (dos_names_open_file(kept, held)) {
-      pack_step_done();
+      maint_step_done();
       return true;
     }
     dos_remove(kept);
@@ -221,7 +221,7 @@ bool keep_member(const std::string& live, DosFile& held, const std::string& kept
   if (dos_create_new(kept, copy.file) != DosStatus::ok) return false;
   std::int64_t length = 0;
   copied = sum_file(held, copied_crc, length, &copy.file) && dos_flush(copy.file);
-  pack_step_done();
+  maint_step_done();
   return copied;
 }
 
@@ -238,7 +238,7 @@ PendingBackup::~PendingBackup() {
 DosStatus create_voter_temp(PendingBackup& pending, const std::string& voter_temp, DosFile& file) {
   if (!pending.reusable.empty() && dos_rename(pending.reusable, voter_temp) == DosStatus::ok) {
     pending.reusable.clear();
-    pack_step_done();
+    maint_step_done();
     if (dos_open(voter_temp, "r+b", file) == DosStatus::ok && dos_give_new_file_mode(file)) {
       take_apart(backup_name(pending.files->booth, -1));
       return DosStatus::ok;
@@ -249,9 +249,10 @@ DosStatus create_voter_temp(PendingBackup& pending, const std::string& voter_tem
   return dos_create_new(voter_temp, file);
 }
 
-int start_backup(Console& console, const MaintNames& names, const BoardFiles& files, HeldPair& pair,
-                 bool voters_replaced, PendingBackup& pending, bool voter_sum_follows) {
-  const BackupSetting setting = backup_setting(names.booth_file);
+int start_backup(ToolConsole& console, const BoardFiles& names, const BoardFiles& files,
+                 HeldPair& pair, bool voters_replaced, PendingBackup& pending,
+                 bool voter_sum_follows) {
+  const BackupSetting setting = backup_setting(names.booth);
   if (!setting.ignored.empty()) {
     console_printf(console, "\n\r \376 Ignored %s: not a number from 0 to %d, keep %d backups",
                    setting.ignored.c_str(), MaxBackups, setting.keep);
@@ -273,7 +274,7 @@ int start_backup(Console& console, const MaintNames& names, const BoardFiles& fi
   std::int64_t length = 0;
   errno = 0;
   if (booth_length < 0 || voter_length < 0 || !sum_file(pair.booths.file, live.booth_crc, length)) {
-    return refused(console, "read for the backup", names.booth_file, errno);
+    return refused(console, "read for the backup", names.booth, errno);
   }
   // The network's side file goes with the pair. Only tallynet writes it,
   // under the booth file's lock, which this run holds: it stays as read.
@@ -299,12 +300,12 @@ int start_backup(Console& console, const MaintNames& names, const BoardFiles& fi
   };
   if (newest_may_hold(files, live)) {
     if (!pending.voter_sum_known && !sum_voters()) {
-      return refused(console, "read for the backup", names.voter_file, errno);
+      return refused(console, "read for the backup", names.voter, errno);
     }
     if (newest_holds(files, live, pair)) return maint_exit_completed;
   }
   if (!pending.voter_sum_known && !voter_sum_follows && !sum_voters()) {
-    return refused(console, "read for the backup", names.voter_file, errno);
+    return refused(console, "read for the backup", names.voter, errno);
   }
 
   // A backup that is made says nothing: PACK's and RESET's lines stay as
@@ -317,7 +318,7 @@ int start_backup(Console& console, const MaintNames& names, const BoardFiles& fi
   pending.files = &files;
   pending.keep = setting.keep;
   pending.made = true;
-  pack_step_done();
+  maint_step_done();
   // Only a run that writes its voter file over the oldest backup's lets it
   // go before the commit; the others (a RESTORE may be reading it) after.
   const std::string oldest = backup_name(files.booth, setting.keep);
@@ -356,7 +357,7 @@ int start_backup(Console& console, const MaintNames& names, const BoardFiles& fi
   return maint_exit_completed;
 }
 
-int seal_backup(Console& console, const MaintNames& names, PendingBackup& pending,
+int seal_backup(ToolConsole& console, const BoardFiles& names, PendingBackup& pending,
                 const std::uint32_t* voter_crc) {
   if (!pending.made) return maint_exit_completed;
   if (!pending.voter_sum_known) {
@@ -375,17 +376,17 @@ int seal_backup(Console& console, const MaintNames& names, PendingBackup& pendin
       !dos_flush(manifest.file)) {
     return refused(console, "write to", shown_name(names, 0), errno);
   }
-  pack_step_done();
+  maint_step_done();
   // The directory's names are on the disk before the commit; the commit's
   // own flush of the data directory carries BASE.BTM's.
   if (dos_sync_directory(backup_manifest_name(temp)) != DosStatus::ok) {
     return refused(console, "write to", shown_name(names, 0), errno);
   }
-  pack_step_done();
+  maint_step_done();
   return maint_exit_completed;
 }
 
-int place_backup(Console& console, const MaintNames& names, PendingBackup& pending) {
+int place_backup(ToolConsole& console, const BoardFiles& names, PendingBackup& pending) {
   if (!pending.made || pending.placed) return maint_exit_completed;
   const std::string temp = backup_name(pending.files->booth, 0);
   // Never a backup that a program could still write to.

@@ -34,7 +34,7 @@
 #include "maint/backup_file.h"
 #include "maint/maint_command.h"
 #include "maint/pair_open.h"
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 /// A backup made and waiting for the commit.
 struct PendingBackup {
@@ -59,7 +59,7 @@ struct PendingBackup {
 /// backups are kept), and taken apart otherwise. Only while holding the
 /// booth file with the pair's leftovers settled, before a backup is opened
 /// or made. Returns maint_exit_completed, or the exit code after the message.
-int settle_backups(Console& console, const MaintNames& names, const BoardFiles& files);
+int settle_backups(ToolConsole& console, const BoardFiles& names, const BoardFiles& files);
 
 /// Starts the backup of the held pair (taking the voter file's lock when it
 /// is not held yet), unless none is to be kept or BASE.B01 already holds
@@ -71,8 +71,9 @@ int settle_backups(Console& console, const MaintNames& names, const BoardFiles& 
 /// goes now, for its voter file to be written over. Only after settle_backups, and
 /// before anything is changed. Returns maint_exit_completed, or the exit code
 /// after the message: then nothing was changed and the caller stops.
-int start_backup(Console& console, const MaintNames& names, const BoardFiles& files, HeldPair& pair,
-                 bool voters_replaced, PendingBackup& pending, bool voter_sum_follows = false);
+int start_backup(ToolConsole& console, const BoardFiles& names, const BoardFiles& files,
+                 HeldPair& pair, bool voters_replaced, PendingBackup& pending,
+                 bool voter_sum_follows = false);
 
 /// Creates the run's new voter file `voter_temp` as dos_create_new does,
 /// taking over where it can the voter file of the oldest backup, which this
@@ -86,11 +87,11 @@ DosStatus create_voter_temp(PendingBackup& pending, const std::string& voter_tem
 /// files). `voter_crc`: the CRC-32C of the whole voter file as it was, when
 /// start_backup was told it follows. Returns maint_exit_completed, or the
 /// exit code after the message (nothing was changed).
-int seal_backup(Console& console, const MaintNames& names, PendingBackup& pending,
+int seal_backup(ToolConsole& console, const BoardFiles& names, PendingBackup& pending,
                 const std::uint32_t* voter_crc = nullptr);
 
 /// Once the pair is replaced (booth file and voter file): the older backups
 /// move up and the pending one becomes BASE.B01. Returns
 /// maint_exit_completed (also when there was none to place), or the exit
 /// code after the message.
-int place_backup(Console& console, const MaintNames& names, PendingBackup& pending);
+int place_backup(ToolConsole& console, const BoardFiles& names, PendingBackup& pending);

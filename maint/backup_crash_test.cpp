@@ -53,12 +53,12 @@ void stop_dead(int step) {
 
 // Runs `job` in a child process that is killed right after step `step`.
 // False when the job ended before it got there.
-bool killed_after(int step, const std::function<void(Console&)>& job) {
+bool killed_after(int step, const std::function<void(ToolConsole&)>& job) {
   const pid_t child = fork();
   if (child == 0) {
     stop_at_step = step;
-    pack_set_step_seam(stop_dead);
-    Console console = console_capture();
+    maint_set_step_seam(stop_dead);
+    ToolConsole console = console_capture();
     job(console);
     _exit(0);
   }
@@ -69,8 +69,8 @@ bool killed_after(int step, const std::function<void(Console&)>& job) {
 
 struct Board {
   TestTempDir dir;
-  MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.QNW", dir / "VOTE.UTM"};
-  std::string backup(int n) const { return backup_name(names.booth_file, n); }
+  BoardFiles names = board_names(dir / "VOTE.QST");
+  std::string backup(int n) const { return backup_name(names.booth, n); }
   std::optional<std::string> read(const char* name) const {
     if (!dos_file_exists(dir / name)) return std::nullopt;
     return dir.read(name);
@@ -80,11 +80,11 @@ struct Board {
     if (pair.has_voters) dir.write("VOTE.USR", pair.voters);
   }
   // The pair as the next program to hold the booth file sees it: a
-  // committed run's .UTM takes the voter file's place once no .TMP is beside
+  // committed run's .UTM takes the voter file's place once no .QNW is beside
   // it, and an empty voter file stands for none.
   KeptPair effective() const {
     std::optional<std::string> voters = read("VOTE.USR");
-    if (!dos_file_exists(names.temp_file) && dos_file_exists(names.voter_temp_file)) {
+    if (!dos_file_exists(names.booth_temp) && dos_file_exists(names.voter_temp)) {
       voters = read("VOTE.UTM");
     }
     if (voters && voters->empty()) voters.reset();
@@ -92,7 +92,7 @@ struct Board {
   }
 };
 
-void pack(Console& console, const Board& board) {
+void pack(ToolConsole& console, const Board& board) {
   pack_database(console, board.names);
 }
 
@@ -109,7 +109,7 @@ TEST(BackupCrash, APackKilledAfterAnyStepLeavesEveryBackupWholeAndTheNewestKept)
     board.write(before);
     board.dir.write("VOTE.NET", side);
     for (int n = 1; n <= 3; ++n) ASSERT_TRUE(plant_backup(board.backup(n), older[n - 1]));
-    if (!killed_after(step, [&](Console& c) { pack(c, board); })) break;
+    if (!killed_after(step, [&](ToolConsole& c) { pack(c, board); })) break;
     steps = step;
     const std::string when = "killed after step " + std::to_string(step);
     bool newest_kept = false;
@@ -130,7 +130,7 @@ TEST(BackupCrash, APackKilledAfterAnyStepLeavesEveryBackupWholeAndTheNewestKept)
 
     // The next PACK finishes: the pair before the killed run is the newest
     // backup, the two before it follow, and nothing is left half made.
-    Console console = console_capture();
+    ToolConsole console = console_capture();
     EXPECT_EQ(pack_database(console, board.names), maint_exit_completed) << when;
     EXPECT_TRUE(kept_pair(board.backup(1)) == before) << when;
     EXPECT_EQ(kept_side(board.backup(1)), side) << when;
@@ -176,7 +176,7 @@ TEST(BackupCrash, ARestoreKilledAfterAnyStepLeavesOnePairAndLosesNeither) {
       board.dir.write("VOTE.NET", present_side);
       ASSERT_TRUE(plant_backup(board.backup(1), kept));
       ASSERT_TRUE(plant_side(board.backup(1), kept_side_bytes));
-      const auto restore = [&](Console& console) { restore_database(console, board.names, 1); };
+      const auto restore = [&](ToolConsole& console) { restore_database(console, board.names, 1); };
       if (!killed_after(step, restore)) break;
       steps = step;
       const std::string when = std::string(c.name) + ", killed after step " + std::to_string(step);
@@ -196,17 +196,19 @@ TEST(BackupCrash, ARestoreKilledAfterAnyStepLeavesOnePairAndLosesNeither) {
       // holds the pair wanted is restored, and the pair it replaces is kept.
       const int wanted = number_holding(board, kept);
       ASSERT_NE(wanted, 0) << when << ": the backup restored from is under a number";
-      const auto again = [&](Console& console) { restore_database(console, board.names, wanted); };
+      const auto again = [&](ToolConsole& console) {
+        restore_database(console, board.names, wanted);
+      };
       killed_after(1, again);
-      Console console = console_capture();
+      ToolConsole console = console_capture();
       EXPECT_EQ(restore_database(console, board.names, wanted), maint_exit_completed)
           << when << console.captured;
       EXPECT_EQ(board.read("VOTE.QST"), kept.booths) << when;
       EXPECT_EQ(board.read("VOTE.USR"),
                 c.backup_has_voters ? std::optional(old_voters) : std::nullopt)
           << when;
-      EXPECT_FALSE(dos_file_exists(board.names.temp_file)) << when;
-      EXPECT_FALSE(dos_file_exists(board.names.voter_temp_file)) << when;
+      EXPECT_FALSE(dos_file_exists(board.names.booth_temp)) << when;
+      EXPECT_FALSE(dos_file_exists(board.names.voter_temp)) << when;
       EXPECT_FALSE(backup_exists(board.backup(0))) << when;
       EXPECT_FALSE(backup_exists(board.backup(-1))) << when;
       EXPECT_NE(number_holding(board, kept), 0) << when << ": the backup stays";

@@ -1,4 +1,4 @@
-// The checksums of backups. A one-file backup (an earlier release's) ends
+// The checksums of backups. A one-file backup (release 2.00's) ends
 // with the CRC-32 of zlib; a backup that keeps the pair's own files records
 // CRC-32C sums of them in its manifest, which the processor computes itself
 // where it can: a PACK checks 7 MB of voter file, and its backup may cost

@@ -24,7 +24,7 @@
 // One rename of the directory makes the whole backup appear, so no backup
 // name ever shows one file of a pair without the other.
 //
-// One file (what an earlier release made):
+// One file (what release 2.00 made):
 //   0   char[8]  "TALLYBAK"
 //   8   uint16   format, 1
 //   10  uint16   flags: bit 0 set when there was a voter file

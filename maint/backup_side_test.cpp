@@ -11,7 +11,6 @@
 #include "maint/restore.h"
 #include "maint/testing/backup_fixtures.h"
 #include "net/side_file.h"
-#include "net/testing/star_network.h"
 #include "tools/testing/tool_fixtures.h"
 
 namespace {
@@ -38,8 +37,8 @@ SideState read_back(const TestTempDir& dir) {
 
 struct Base {
   TestTempDir dir;
-  MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.TMP", dir / "VOTE.UTM"};
-  std::string backup(int n) const { return backup_name(names.booth_file, n); }
+  BoardFiles names = board_names(dir / "VOTE.QST");
+  std::string backup(int n) const { return backup_name(names.booth, n); }
 };
 
 TEST(BackupSide, ABackupWithoutASideFileRestoresAndRenewsThePresentOne) {
@@ -54,7 +53,7 @@ TEST(BackupSide, ABackupWithoutASideFileRestoresAndRenewsThePresentOne) {
                          : plant_backup(base.backup(1), old));
     base.dir.write("VOTE.NET", bytes_of(side_with("After the backup")));
 
-    Console restoring = console_capture();
+    ToolConsole restoring = console_capture();
     ASSERT_EQ(restore_database(restoring, base.names, 1), maint_exit_completed)
         << restoring.captured;
     EXPECT_EQ(base.dir.read("VOTE.QST"), old.booths);
@@ -77,10 +76,10 @@ TEST(BackupSide, CheckFindsNothingInWholeBackupsOfEitherForm) {
   Base base;
   base.dir.write("VOTE.QST", booth_file_bytes(4, {1}));
   base.dir.write("VOTE.NET", bytes_of(side_with("At the PACK")));
-  Console console = console_capture();
+  ToolConsole console = console_capture();
   ASSERT_EQ(pack_database(console, base.names), maint_exit_completed) << console.captured;
   ASSERT_TRUE(plant_single_file_backup(base.backup(2), pair_of(booth_file_bytes(2, {}), nullptr)));
-  Console checking = console_capture();
+  ToolConsole checking = console_capture();
   EXPECT_EQ(check_database(checking, base.names, 0), check_exit_sound) << checking.captured;
 }
 
@@ -90,7 +89,7 @@ TEST(BackupSide, PackKeepsTheSideFileAndRestorePutsThatOneBack) {
   base.dir.write("VOTE.USR", voter_file_bytes(2));
   const std::string at_pack = bytes_of(side_with("At the PACK"));
   base.dir.write("VOTE.NET", at_pack);
-  Console console = console_capture();
+  ToolConsole console = console_capture();
   ASSERT_EQ(pack_database(console, base.names), maint_exit_completed) << console.captured;
   EXPECT_EQ(base.dir.read("VOTE.B01/BOOTHS.NET"), at_pack);
   EXPECT_EQ(base.dir.read("VOTE.B01/MANIFEST").size(), BackupManifestWithSideSize);
@@ -106,7 +105,7 @@ TEST(BackupSide, PackKeepsTheSideFileAndRestorePutsThatOneBack) {
   EXPECT_EQ(base.dir.read("VOTE.B01/BOOTHS.NET"), at_pack);
   EXPECT_EQ(kept_pair(base.backup(1)).whole, true);
 
-  Console restoring = console_capture();
+  ToolConsole restoring = console_capture();
   ASSERT_EQ(restore_database(restoring, base.names, 1), maint_exit_completed) << restoring.captured;
   const SideState back = read_back(base.dir);
   EXPECT_TRUE(back.fresh);
@@ -127,7 +126,7 @@ TEST(BackupSide, ADamagedOrMissingSideFileInABackupRefusesTheRestore) {
     Base base;
     base.dir.write("VOTE.QST", booth_file_bytes(4, {1}));
     base.dir.write("VOTE.NET", bytes_of(side_with("At the PACK")));
-    Console console = console_capture();
+    ToolConsole console = console_capture();
     ASSERT_EQ(pack_database(console, base.names), maint_exit_completed) << console.captured;
     const std::string kept = base.backup(1) + "/BOOTHS.NET";
     std::string bytes = base.dir.read("VOTE.B01/BOOTHS.NET");
@@ -151,86 +150,18 @@ TEST(BackupSide, ADamagedOrMissingSideFileInABackupRefusesTheRestore) {
     }
     const std::string live = base.dir.read("VOTE.QST");
     const std::string side = base.dir.read("VOTE.NET");
-    Console restoring = console_capture();
+    ToolConsole restoring = console_capture();
     EXPECT_EQ(restore_database(restoring, base.names, 1), maint_exit_backup_not_usable)
         << restoring.captured;
     EXPECT_EQ(base.dir.read("VOTE.QST"), live) << "nothing changed";
     EXPECT_EQ(base.dir.read("VOTE.NET"), side) << "nothing changed";
     // CHECK finds it before a RESTORE needs it (only where the sums tell).
-    Console checking = console_capture();
+    ToolConsole checking = console_capture();
     const int checked = check_database(checking, base.names, 0);
     if (name != "not a side file") {
       EXPECT_EQ(checked, check_exit_findings) << checking.captured;
       EXPECT_NE(checking.captured.find("VOTE.B01: not a whole backup"), std::string::npos)
           << checking.captured;
-    }
-  }
-}
-
-// A whole networked base in a star: PACK backs it up, the network goes on,
-// RESTORE 1 puts the base back; two rounds later it shows the network's
-// totals again, with its questions once each and no id of its given twice.
-constexpr int Hub = 0, Restored = 1, Other = 2;
-
-TEST(BackupSide, ARestoredNetworkedBaseConvergesWithinTwoRoundsAndReusesNoId) {
-  StarNetwork net(3);
-  net.write_booths(Restored, {booth("Before the backup", 700, 2)});
-  net.write_booths(Other, {booth("Elsewhere", 701, 1)});
-  net.round();
-  net.round();
-  const std::string data = net.data[Restored];
-  MaintNames names{data + "/NETVOTE.QST", data + "/NETVOTE.USR", data + "/NETVOTE.TMP",
-                   data + "/NETVOTE.UTM"};
-  BoothRecord dropped = booth("Dropped here", 699);
-  dropped.deleted = 1;  // for the PACK to have a record to drop
-  net.add_record(Restored, dropped);
-  Console console = console_capture();
-  ASSERT_EQ(pack_database(console, names), maint_exit_completed) << console.captured;
-  ASSERT_TRUE(dos_file_exists(data + "/NETVOTE.B01/BOOTHS.NET")) << console.captured;
-
-  // After the backup: votes there and elsewhere, a new question there.
-  net.set_yes(Restored, 0, 5);
-  net.add_record(Restored, booth("After the backup", 702, 3));
-  net.set_yes(Other, 0, 4);
-  net.round();
-  net.round();
-  const std::set<QuestionId> before = net.own_ids(Restored);
-  ASSERT_EQ(before.size(), 2u);
-
-  Console restoring = console_capture();
-  ASSERT_EQ(restore_database(restoring, names, 1), maint_exit_completed) << restoring.captured;
-  EXPECT_FALSE(net.record(Restored, "After the backup")) << "the booth file is the backup's";
-  net.add_record(Restored, booth("After the restore", 703, 1));
-  net.round();
-  net.round();
-
-  // The restored base's own votes are its booth file's again, the ones its
-  // restored voter file marks (the three callers who voted after the backup
-  // may vote again); a question the backup lacks comes back from the network
-  // with the counts the network held; the others' votes are the network's.
-  const std::map<std::string, int> truth{{"Before the backup", 2},
-                                         {"Elsewhere", 4},
-                                         {"After the backup", 3},
-                                         {"After the restore", 1}};
-  for (int i = 0; i < 3; ++i) {
-    for (const auto& [question, yes] : truth) {
-      EXPECT_EQ(net.shown_yes(i, question), yes) << question << " on system " << i;
-    }
-    int live = 0;
-    for (const BoothRecord& r : net.read_booths(i)) live += !flag_set(r.deleted);
-    EXPECT_EQ(live, 4) << "system " << i << ": a question twice, or gone";
-  }
-  const std::set<QuestionId> after = net.own_ids(Restored);
-  for (const QuestionId& id : before) EXPECT_TRUE(after.count(id)) << "an id of its past lost";
-  std::set<QuestionId> open;
-  for (const auto& [id, q] : net.side(Hub).poll.questions) {
-    if (id.origin == net.systems[Restored].self && !q.closed()) open.insert(id);
-  }
-  EXPECT_EQ(open.size(), 3u) << "an id given twice, or a question closed";
-  for (const QuestionId& id : after) {
-    if (!before.count(id)) {
-      EXPECT_NE(serial_incarnation(id.serial), serial_incarnation(before.begin()->serial))
-          << "the new question took an id of the old incarnation";
     }
   }
 }

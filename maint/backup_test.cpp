@@ -23,38 +23,38 @@ namespace {
 
 struct Board {
   TestTempDir dir;
-  MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.QNW", dir / "VOTE.UTM"};
+  BoardFiles names = board_names(dir / "VOTE.QST");
   void write(const std::string& booths, const std::string* voters) const {
     dir.write("VOTE.QST", booths);
     if (voters != nullptr) {
       dir.write("VOTE.USR", *voters);
     } else {
-      ::unlink(names.voter_file.c_str());
+      ::unlink(names.voter.c_str());
     }
   }
   std::optional<std::string> read(const char* name) const {
     if (!dos_file_exists(dir / name)) return std::nullopt;
     return dir.read(name);
   }
-  KeptPair backup(int n) const { return kept_pair(backup_name(names.booth_file, n)); }
-  bool has_backup(int n) const { return backup_exists(backup_name(names.booth_file, n)); }
+  KeptPair backup(int n) const { return kept_pair(backup_name(names.booth, n)); }
+  bool has_backup(int n) const { return backup_exists(backup_name(names.booth, n)); }
   KeptPair live() const {
     const std::optional<std::string> voters = read("VOTE.USR");
     return pair_of(read("VOTE.QST").value_or(""), voters ? &*voters : nullptr);
   }
 };
 
-using MaintRun = int (*)(Console&, const MaintNames&);
+using MaintRun = int (*)(ToolConsole&, const BoardFiles&);
 
 int run(MaintRun command, const Board& board) {
-  Console console = console_capture();
+  ToolConsole console = console_capture();
   const int code = command(console, board.names);
   EXPECT_EQ(code, maint_exit_completed) << console.captured;
   return code;
 }
 
 int restore(const Board& board, int n, std::string* output = nullptr) {
-  Console console = console_capture();
+  ToolConsole console = console_capture();
   const int code = restore_database(console, board.names, n);
   if (output != nullptr) *output = console.captured;
   return code;
@@ -94,8 +94,8 @@ TEST(Backup, PackOrResetThenRestoreGivesBackBothFilesByteForByte) {
     EXPECT_EQ(board.read("VOTE.QST"), booths) << c.name;
     EXPECT_EQ(board.read("VOTE.USR"), c.with_voters ? std::optional(voters) : std::nullopt)
         << c.name;
-    EXPECT_FALSE(dos_file_exists(board.names.temp_file)) << c.name;
-    EXPECT_FALSE(dos_file_exists(board.names.voter_temp_file)) << c.name;
+    EXPECT_FALSE(dos_file_exists(board.names.booth_temp)) << c.name;
+    EXPECT_FALSE(dos_file_exists(board.names.voter_temp)) << c.name;
     // The backup stays: a second RESTORE gives the same again.
     EXPECT_TRUE(board.backup(1).whole) << c.name;
     const std::string total = std::string("Total 6 Voting Booth(s) and ") +
@@ -120,7 +120,7 @@ TEST(Backup, TheNewestComeFirstAndOnlyTheSettingsNumberIsKept) {
   // Three by default: boards 5, 4 and 3, newest first.
   for (int k = 1; k <= 3; ++k) EXPECT_EQ(board.backup(k), pair_of(board_booths(6 - k), &voters));
   EXPECT_FALSE(board.has_backup(4));
-  EXPECT_FALSE(backup_exists(backup_name(board.names.booth_file, 0)));
+  EXPECT_FALSE(backup_exists(backup_name(board.names.booth, 0)));
   // RESTORE keeps the pair it replaces first; the oldest, the one restored,
   // falls off the end.
   const KeptPair reset_five = board.live();
@@ -154,7 +154,7 @@ TEST(Backup, AValueThatIsNoNumberKeepsTheDefaultAndSaysSo) {
     Board board;
     board.write(board_booths(1), nullptr);
     BackupsSetTo odd(value);
-    Console console = console_capture();
+    ToolConsole console = console_capture();
     EXPECT_EQ(reset_database(console, board.names), maint_exit_completed) << value;
     EXPECT_NE(console.captured.find("Ignored TALLY_BACKUPS \"" + std::string(value) + "\""),
               std::string::npos)
@@ -183,13 +183,13 @@ TEST(Backup, ANumberAStoppedRunLeftFreeIsFilledAndNoBackupFallsOff) {
   // Stopped between moving B01 up and renaming the new one into place, the
   // oldest half taken apart and the new one half made; or an earlier
   // release's run stopped with its one-file backup half written.
-  for (const char* left : {"directories", "an earlier release's file"}) {
+  for (const char* left : {"directories", "release 2.00's file"}) {
     Board stopped;
     for (int n = 1; n <= 3; ++n) {
       stopped.write(board_booths(n), nullptr);
       run(reset_database, stopped);
     }
-    const std::string s = stopped.names.booth_file;
+    const std::string s = stopped.names.booth;
     ASSERT_EQ(::rename(backup_name(s, 3).c_str(), backup_name(s, -1).c_str()), 0);
     ::unlink(backup_manifest_name(backup_name(s, -1)).c_str());
     ASSERT_EQ(::rename(backup_name(s, 2).c_str(), backup_name(s, 3).c_str()), 0);
@@ -222,7 +222,7 @@ TEST(Backup, NoOlderBackupIsPushedOutForNothing) {
   // nothing is pushed out for a second copy of it.
   Board again;
   again.write(booth_file_bytes(3, {1}), &voters);
-  ASSERT_TRUE(plant_backup(backup_name(again.names.booth_file, 1), again.live()));
+  ASSERT_TRUE(plant_backup(backup_name(again.names.booth, 1), again.live()));
   run(pack_database, again);
   EXPECT_EQ(again.backup(1), pair_of(booth_file_bytes(3, {1}), &voters));
   EXPECT_FALSE(again.has_backup(2));
@@ -239,7 +239,7 @@ TEST(Backup, ABackupThatCannotBeMadeStopsTheRunBeforeAnythingChanges) {
   elsewhere.write("target", "untouched");
   ASSERT_EQ(::symlink((elsewhere / "target").c_str(), (board.dir / "VOTE.BTM").c_str()), 0);
   for (MaintRun command : {pack_database, reset_database}) {
-    Console console = console_capture();
+    ToolConsole console = console_capture();
     EXPECT_EQ(command(console, board.names), maint_exit_file_operation_failed);
     EXPECT_NE(console.captured.find("Unable to create \"" + board.dir / "VOTE.BTM\""),
               std::string::npos)
@@ -248,7 +248,7 @@ TEST(Backup, ABackupThatCannotBeMadeStopsTheRunBeforeAnythingChanges) {
     EXPECT_EQ(board.read("VOTE.QST"), booths);
     EXPECT_EQ(board.read("VOTE.USR"), voters);
     EXPECT_EQ(elsewhere.read("target"), "untouched");
-    EXPECT_FALSE(dos_file_exists(board.names.temp_file));
+    EXPECT_FALSE(dos_file_exists(board.names.booth_temp));
   }
 }
 
@@ -314,7 +314,7 @@ TEST(Restore, ABackupThatIsMissingOrNotWholeChangesNothing) {
     EXPECT_NE(output.find(c.says), std::string::npos) << c.name << output;
     EXPECT_EQ(board.read("VOTE.QST"), booth_file_bytes(2, {})) << c.name;
     EXPECT_EQ(board.read("VOTE.USR"), voters) << c.name;
-    EXPECT_FALSE(dos_file_exists(board.names.temp_file)) << c.name;
+    EXPECT_FALSE(dos_file_exists(board.names.booth_temp)) << c.name;
     EXPECT_FALSE(board.has_backup(1)) << c.name << ": no backup of a pair left unchanged";
     EXPECT_FALSE(board.has_backup(0)) << c.name;
   }
@@ -388,10 +388,10 @@ TEST(Backup, TheBackupIsTheReplacedFilesThemselvesNotACopy) {
     board.write(c.booths, &voters);
     struct stat booths_before {
     }, voters_before{};
-    ASSERT_EQ(::stat(board.names.booth_file.c_str(), &booths_before), 0);
-    ASSERT_EQ(::stat(board.names.voter_file.c_str(), &voters_before), 0);
+    ASSERT_EQ(::stat(board.names.booth.c_str(), &booths_before), 0);
+    ASSERT_EQ(::stat(board.names.voter.c_str(), &voters_before), 0);
     run(c.command, board);
-    const std::string b01 = backup_name(board.names.booth_file, 1);
+    const std::string b01 = backup_name(board.names.booth, 1);
     struct stat booths_kept {
     }, voters_kept{};
     ASSERT_EQ(::stat(backup_booths_name(b01).c_str(), &booths_kept), 0) << c.name;
@@ -413,9 +413,9 @@ TEST(Backup, APackThatPushesTheOldestOutWritesItsVoterFileOverThatBackups) {
     for (int n = 1; n <= 3; ++n) {
       const std::string some = voter_file_bytes(10 - n);  // longer than the new one
       older.push_back(pair_of(board_booths(n), &some));
-      ASSERT_TRUE(plant_backup(backup_name(board.names.booth_file, n), older.back()));
+      ASSERT_TRUE(plant_backup(backup_name(board.names.booth, n), older.back()));
     }
-    const std::string oldest_voters = backup_voters_name(backup_name(board.names.booth_file, 3));
+    const std::string oldest_voters = backup_voters_name(backup_name(board.names.booth, 3));
     if (second_name) ASSERT_EQ(::link(oldest_voters.c_str(), (board.dir / "ELSEWHERE").c_str()), 0);
     struct stat oldest {};
     ASSERT_EQ(::stat(oldest_voters.c_str(), &oldest), 0);
@@ -430,7 +430,7 @@ TEST(Backup, APackThatPushesTheOldestOutWritesItsVoterFileOverThatBackups) {
     EXPECT_FALSE(board.has_backup(4));
     EXPECT_FALSE(board.has_backup(-1));
     struct stat now {};
-    ASSERT_EQ(::stat(board.names.voter_file.c_str(), &now), 0);
+    ASSERT_EQ(::stat(board.names.voter.c_str(), &now), 0);
     EXPECT_EQ(now.st_ino == oldest.st_ino, !second_name) << second_name;
     EXPECT_EQ(now.st_mode & 0777, 0640u);
     Board expected;
@@ -456,7 +456,7 @@ TEST(Backup, AVoterFileThatCannotBeLinkedIsCopied) {
   const std::string booths = booth_file_bytes(4, {1});
   board.dir.write("VOTE.QST", booths);
   ASSERT_TRUE(write_whole(elsewhere + "/VOTE.USR", voters));
-  ASSERT_EQ(::symlink((elsewhere + "/VOTE.USR").c_str(), board.names.voter_file.c_str()), 0);
+  ASSERT_EQ(::symlink((elsewhere + "/VOTE.USR").c_str(), board.names.voter.c_str()), 0);
   run(pack_database, board);
   EXPECT_EQ(board.backup(1), pair_of(booths, &voters));
   EXPECT_EQ(board.read("VOTE.USR")->size(), voters.size());
@@ -468,14 +468,14 @@ TEST(Backup, AVoterFileThatCannotBeLinkedIsCopied) {
 // lock after it (a door waiting for the lock) is given the new booth file,
 // never the old one that is now the backup.
 struct PackBetweenOpenAndLock {
-  static inline const MaintNames* names = nullptr;
+  static inline const BoardFiles* names = nullptr;
   static inline bool packed = false;
   static inline const char* ext = ".QST";
   static void on_open(const std::string& path) {
     if (packed || path.size() < 4 || path.compare(path.size() - 4, 4, ext) != 0) return;
     packed = true;
     dos_set_open_seam(nullptr);
-    Console console = console_capture();
+    ToolConsole console = console_capture();
     EXPECT_EQ(pack_database(console, *names), maint_exit_completed) << console.captured;
   }
 };
@@ -496,8 +496,7 @@ TEST(Backup, AnOpenThatLocksAfterTheCommitNeverWritesIntoTheBackup) {
     PackBetweenOpenAndLock::ext = c.ext;
     dos_set_open_seam(PackBetweenOpenAndLock::on_open);
     DosFile file;
-    const std::string& name =
-        std::string(c.ext) == ".QST" ? board.names.booth_file : board.names.voter_file;
+    const std::string& name = std::string(c.ext) == ".QST" ? board.names.booth : board.names.voter;
     ASSERT_EQ(dos_open(name, c.mode, file), DosStatus::ok) << what;
     dos_set_open_seam(nullptr);
     ASSERT_TRUE(PackBetweenOpenAndLock::packed) << what;
@@ -517,7 +516,7 @@ TEST(Restore, SettlesAnInterruptedRunFirstAndWaitsForAHeldBoothFile) {
   board.dir.write("VOTE.UTM", "and its voters");
   ::setenv("TALLY_OPEN_WAIT", "1", 1);
   DosFile editor;
-  ASSERT_EQ(dos_open(board.names.booth_file, "r+b", editor), DosStatus::ok);
+  ASSERT_EQ(dos_open(board.names.booth, "r+b", editor), DosStatus::ok);
   EXPECT_EQ(restore(board, 1), maint_exit_booth_not_openable);
   dos_close(editor);
   ::unsetenv("TALLY_OPEN_WAIT");

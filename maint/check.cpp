@@ -23,7 +23,7 @@ struct ReadFile {
   ~ReadFile() { dos_close(file); }
 };
 
-int unreadable(Console& console, const std::string& name, DosStatus status) {
+int unreadable(ToolConsole& console, const std::string& name, DosStatus status) {
   console_printf(console, "\n\r \376 Error Opening \"%s\" (%s), Program Terminated", name.c_str(),
                  dos_status_name(status));
   return check_exit_unreadable;
@@ -57,34 +57,34 @@ void check_backups(const std::string& booth, CheckFindings& findings) {
 
 }  // namespace
 
-int check_database(Console& console, const MaintNames& names, int wait_seconds) {
+int check_database(ToolConsole& console, const BoardFiles& names, int wait_seconds) {
   console_printf(console, "\n\r \376 Check Tallybox Voting Booth Database file \"%s\"",
-                 names.booth_file.c_str());
+                 names.booth.c_str());
   ReadFile booth;
-  DosStatus status = open_shared_read(names.booth_file, booth.file, wait_seconds);
+  DosStatus status = open_shared_read(names.booth, booth.file, wait_seconds);
   if (status == DosStatus::not_found) {
     // The DOS-era PACK renamed the booth file away while it worked.
     CheckFindings left;
-    check_leftovers(board_files(names.booth_file, names.voter_file), left);
+    check_leftovers(board_files(names.booth, names.voter), left);
     for (const CheckFinding& finding : left) {
       console_printf(console, "\n\r \376 %s: %s", finding.file.c_str(), finding.what.c_str());
     }
   }
-  if (status != DosStatus::ok) return unreadable(console, names.booth_file, status);
+  if (status != DosStatus::ok) return unreadable(console, names.booth, status);
   std::string booth_bytes;
   if (!read_whole_file(booth.file, booth_bytes)) {
-    return unreadable(console, names.booth_file, DosStatus::io_error);
+    return unreadable(console, names.booth, DosStatus::io_error);
   }
 
-  const BoardFiles files = board_files(names.booth_file, names.voter_file);
+  const BoardFiles files = board_files(names.booth, names.voter);
   CheckFindings findings;
   check_leftovers(files, findings);
-  check_booth_bytes(names.booth_file, booth_bytes, findings);
-  check_backups(names.booth_file, findings);
+  check_booth_bytes(names.booth, booth_bytes, findings);
+  check_backups(names.booth, findings);
 
   // After a PACK's commit the renumbered file is the voter file to be.
   const bool committed_pack = pair_state(files) == PairState::committed;
-  const std::string& voter_name = committed_pack ? names.voter_temp_file : names.voter_file;
+  const std::string& voter_name = committed_pack ? names.voter_temp : names.voter;
   ReadFile voters;
   status = open_shared_read(voter_name, voters.file, wait_seconds);
   std::string voter_bytes;
@@ -99,8 +99,8 @@ int check_database(Console& console, const MaintNames& names, int wait_seconds) 
       booth_record_count(static_cast<std::int64_t>(booth_bytes.size()));
   check_voter_bytes(voter_name, voter_bytes, booth_records, findings);
   // A networked board's counters hold other systems' votes too.
-  if (dos_name_kind(sibling_name(names.booth_file, ".NET")) == DosNameKind::missing) {
-    check_counts_against_marks(names.booth_file, booth_bytes, voter_bytes, findings);
+  if (dos_name_kind(sibling_name(names.booth, ".NET")) == DosNameKind::missing) {
+    check_counts_against_marks(names.booth, booth_bytes, voter_bytes, findings);
   }
 
   for (const CheckFinding& finding : findings) {

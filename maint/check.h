@@ -5,8 +5,8 @@
 #pragma once
 
 #include "maint/maint_command.h"
-#include "tools/console.h"
 #include "tools/shared_read.h"
+#include "tools/tool_console.h"
 
 enum CheckExit {
   check_exit_sound = 0,
@@ -17,5 +17,5 @@ enum CheckExit {
 /// Checks the database `names` in the current directory, writes each
 /// finding with its file and record number, and returns a CheckExit.
 /// Waits up to `wait_seconds` for a file that a writer holds.
-int check_database(Console& console, const MaintNames& names,
+int check_database(ToolConsole& console, const BoardFiles& names,
                    int wait_seconds = SharedReadWaitSeconds);

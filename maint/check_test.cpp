@@ -72,8 +72,8 @@ struct RunResult {
 RunResult check_in(const TestTempDir& dir, int wait_seconds = 0) {
   const std::string before = dos_current_directory();
   EXPECT_EQ(dos_change_directory(dir.path), DosStatus::ok);
-  Console console = console_capture();
-  const int exit_code = check_database(console, maint_names(""), wait_seconds);
+  ToolConsole console = console_capture();
+  const int exit_code = check_database(console, board_names(""), wait_seconds);
   dos_change_directory(before);
   return {exit_code, console.captured};
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-void write_usage(Console& console, const std::string& program) {
+void write_usage(ToolConsole& console, const std::string& program) {
   console_colour(console, pc_light_red);
   console_write(console, "\n\r \376 Invalid Command Line Processor");
   console_colour(console, pc_yellow);
@@ -37,7 +37,7 @@ void write_usage(Console& console, const std::string& program) {
 // The data directory from TALLY, else tally; without either the current one.
 // A value that names no directory stops the run: working in the current
 // directory instead would pack or reset whatever board happens to lie there.
-bool enter_data_directory(Console& console) {
+bool enter_data_directory(ToolConsole& console) {
   const char* variable = "TALLY";
   std::optional<std::string> value = dos_getenv(variable);
   if (!value) {
@@ -64,7 +64,7 @@ bool enter_data_directory(Console& console) {
   return false;
 }
 
-int run_restore(Console& console, const std::vector<std::string>& args) {
+int run_restore(ToolConsole& console, const std::vector<std::string>& args) {
   const RestoreArguments restore = restore_arguments(args);
   if (restore.number == 0) {
     console_printf(console,
@@ -72,12 +72,12 @@ int run_restore(Console& console, const std::vector<std::string>& args) {
                    args[2].c_str());
     return maint_exit_invalid_command;
   }
-  return restore_database(console, maint_names(restore.file_name), restore.number);
+  return restore_database(console, board_names(restore.file_name), restore.number);
 }
 
 }  // namespace
 
-int run_tallymaint(Console& console, const std::vector<std::string>& args) {
+int run_tallymaint(ToolConsole& console, const std::vector<std::string>& args) {
   detect_multitasker();
   console_clear(console);
   write_maint_banner(console);
@@ -92,7 +92,7 @@ int run_tallymaint(Console& console, const std::vector<std::string>& args) {
     console_restore(console);
     return maint_exit_no_data_directory;
   }
-  MaintNames names = maint_names(args.size() > 2 ? args[2] : std::string());
+  BoardFiles names = board_names(args.size() > 2 ? args[2] : std::string());
   MaintCommand command = args.size() > 1 ? parse_maint_command(args[1]) : MaintCommand::invalid;
 
   int exit_code = maint_exit_invalid_command;

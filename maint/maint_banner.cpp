@@ -13,7 +13,7 @@ constexpr const char* banner_indent = "                   ";  // 19 blanks
 
 }  // namespace
 
-void write_maint_banner(Console& console) {
+void write_maint_banner(ToolConsole& console) {
   for (int row = 0; row < 3; ++row) {
     console_colour(console, banner_colours[row]);
     console_write(console, banner_indent);

@@ -37,11 +37,11 @@ TEST(MaintCommandLine, FileNameGivesTheBaseOfAllThreeFiles) {
       {"/srv/bbs.d/polls/VOTE2.QST", "/srv/bbs.d/polls/VOTE2"},
   };
   for (const auto& [argument, base] : cases) {
-    MaintNames names = maint_names(argument);
-    EXPECT_EQ(names.booth_file, std::string(base) + ".QST") << argument;
-    EXPECT_EQ(names.voter_file, std::string(base) + ".USR") << argument;
-    EXPECT_EQ(names.temp_file, std::string(base) + ".QNW") << argument;
-    EXPECT_EQ(names.voter_temp_file, std::string(base) + ".UTM") << argument;
+    BoardFiles names = board_names(argument);
+    EXPECT_EQ(names.booth, std::string(base) + ".QST") << argument;
+    EXPECT_EQ(names.voter, std::string(base) + ".USR") << argument;
+    EXPECT_EQ(names.booth_temp, std::string(base) + ".QNW") << argument;
+    EXPECT_EQ(names.voter_temp, std::string(base) + ".UTM") << argument;
   }
 }
 
@@ -84,7 +84,7 @@ std::string run_in(const std::string& start, const std::string& data_dir,
   } else {
     setenv("TALLY", data_dir.c_str(), 1);
   }
-  Console console = console_capture();
+  ToolConsole console = console_capture();
   exit_code = run_tallymaint(console, args);
   std::string after = dos_current_directory();
   unsetenv("TALLY");

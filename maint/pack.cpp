@@ -23,10 +23,10 @@ const char* const VoterHeading = "\n\r \376 Pack Tallybox User Database file \"%
 
 }  // namespace
 
-int pack_database(Console& console, const MaintNames& names) {
+int pack_database(ToolConsole& console, const BoardFiles& names) {
   console_printf(console, "\n\r \376 Pack Tallybox Voting Booth Database file \"%s\"",
-                 names.booth_file.c_str());
-  const BoardFiles files = board_files(kept_name(names.booth_file), kept_name(names.voter_file));
+                 names.booth.c_str());
+  const BoardFiles files = board_files(kept_name(names.booth), kept_name(names.voter));
   HeldPair pair;
   int refused = hold_booths(console, names, files, pair);
   if (refused == maint_exit_completed) refused = settle_backups(console, names, files);
@@ -49,16 +49,16 @@ int pack_database(Console& console, const MaintNames& names) {
     if (refused != maint_exit_completed) return refused;
   }
   NewPair made(files);
-  console_printf(console, "\n\r \376 Open \"%s\" for read", names.booth_file.c_str());
+  console_printf(console, "\n\r \376 Open \"%s\" for read", names.booth.c_str());
   if (dos_create_new(files.booth_temp, made.booths.file) != DosStatus::ok) {
-    return replacement_failed(console, "create", names.temp_file);
+    return replacement_failed(console, "create", names.booth_temp);
   }
-  pack_step_done();
+  maint_step_done();
   console_write(console, "\n\r");
   if (!copy_kept_booths(pair.booths.file, made.booths.file) || !dos_flush(made.booths.file)) {
-    return replacement_failed(console, "write to", names.temp_file);
+    return replacement_failed(console, "write to", names.booth_temp);
   }
-  pack_step_done();
+  maint_step_done();
   console_printf(console, "\n\r \376 Total %d of %d Voting Booth(s) Deleted",
                  static_cast<int>(scan.dropped.size()), static_cast<int>(scan.records));
 
@@ -68,21 +68,21 @@ int pack_database(Console& console, const MaintNames& names) {
   std::int64_t voter_records = 0;
   std::uint32_t voter_crc = 0;
   if (!scan.dropped.empty()) {
-    console_printf(console, VoterHeading, names.voter_file.c_str());
+    console_printf(console, VoterHeading, names.voter.c_str());
     if (!renumber) {
       console_printf(console, "\n\r \376 No \"%s\": no caller has voted, no mark to move",
-                     names.voter_file.c_str());
+                     names.voter.c_str());
     }
   }
   if (renumber) {
-    console_printf(console, "\n\r \376 Open \"%s\" for read", names.voter_file.c_str());
+    console_printf(console, "\n\r \376 Open \"%s\" for read", names.voter.c_str());
     voter_records = voter_record_count(dos_file_length(pair.voters.file));
     console_printf(console, "\n\r \376 Total %d User Record(s) Detected",
                    static_cast<int>(voter_records));
     if (create_voter_temp(backup, files.voter_temp, made.voters.file) != DosStatus::ok) {
-      return replacement_failed(console, "create", names.voter_temp_file);
+      return replacement_failed(console, "create", names.voter_temp);
     }
-    pack_step_done();
+    maint_step_done();
     VoterPass pass = write_renumbered_voters(console, pair.voters.file, made.voters.file,
                                              scan.dropped, voter_records, voter_crc);
     // A voter file written over an old backup's keeps no byte of it.
@@ -92,10 +92,10 @@ int pack_database(Console& console, const MaintNames& names) {
     }
     if (pass != VoterPass::ok) {
       return pass == VoterPass::read_failed
-                 ? replacement_failed(console, "read from", names.voter_file)
-                 : replacement_failed(console, "write to", names.voter_temp_file);
+                 ? replacement_failed(console, "read from", names.voter)
+                 : replacement_failed(console, "write to", names.voter_temp);
     }
-    pack_step_done();
+    maint_step_done();
   }
   // Both new files, the backup and their names are on the disk before
   // either counts.
@@ -107,11 +107,11 @@ int pack_database(Console& console, const MaintNames& names) {
     // A failed rename leaves the .UTM: the next program to hold the booth
     // file puts it in place.
     if (dos_replace(files.voter_temp, files.voter) != DosStatus::ok) {
-      return replacement_failed(console, "rename", names.voter_temp_file);
+      return replacement_failed(console, "rename", names.voter_temp);
     }
     // Not synced: should a crash undo this rename, the .UTM is back alone
     // beside the new booth file, and the next program puts it in place.
-    pack_step_done();
+    maint_step_done();
     console_printf(console, "\n\r \376 Total %d User Record processed",
                    static_cast<int>(voter_records));
   }

@@ -6,8 +6,8 @@
 // PACK therefore replaces the pair as every replacement of it is made
 // (common/board_files.h, docs/file-protocol.md): it holds the booth file's
 // lock, then the voter file's, from the start to the end; it writes the
-// packed booths as .TMP and the renumbered voters as .UTM, each a new file of
-// its own, locked and flushed; then renames .TMP over the booth file (the
+// packed booths as .QNW and the renumbered voters as .UTM, each a new file of
+// its own, locked and flushed; then renames .QNW over the booth file (the
 // commit) and .UTM over the voter file. No other program ever sees a booth
 // file that PACK has not finished, and the old pair stays untouched until the
 // commit. A run that stopped is settled by whichever program next holds the
@@ -16,7 +16,7 @@
 #pragma once
 
 #include "maint/maint_command.h"
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 /// Runs PACK on the files named in `names` and returns a MaintExit code.
-int pack_database(Console& console, const MaintNames& names);
+int pack_database(ToolConsole& console, const BoardFiles& names);

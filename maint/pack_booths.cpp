@@ -41,6 +41,6 @@ bool copy_kept_booths(DosFile& source, DosFile& target) {
     kept += BoothRecordSize;
   }
   if (dos_write(target, bytes.data(), kept) != kept) return false;
-  pack_step_done();
+  maint_step_done();
   return true;
 }

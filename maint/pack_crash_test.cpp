@@ -65,7 +65,7 @@ struct InMemory {
 struct CrashFiles {
   InMemory in_memory;
   TestTempDir dir;
-  MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.QNW", dir / "VOTE.UTM"};
+  BoardFiles names = board_names(dir / "VOTE.QST");
   const int voter_count;
   const std::string old_booths = booth_file_bytes(booth_count, deleted);
   const std::string old_voters = voter_file_bytes(voter_count) + voter_tail;
@@ -89,12 +89,12 @@ void stop_dead(int step) {
 
 // Runs PACK in a child process that is killed right after step `step`.
 // False when that PACK ended before it got there.
-bool pack_killed_after(const MaintNames& names, int step) {
+bool pack_killed_after(const BoardFiles& names, int step) {
   pid_t child = fork();
   if (child == 0) {
     stop_at_step = step;
-    pack_set_step_seam(stop_dead);
-    Console console = console_capture();
+    maint_set_step_seam(stop_dead);
+    ToolConsole console = console_capture();
     pack_database(console, names);
     _exit(0);
   }
@@ -106,13 +106,13 @@ bool pack_killed_after(const MaintNames& names, int step) {
 // What a kill may leave, as the next program to hold the booth file sees the
 // pair: the old booths with the old marks, or the packed booths with the
 // moved marks (in place, or in the .UTM that takes the voter file's place
-// once no .TMP is beside it). The booth file's name never shows anything
+// once no .QNW is beside it). The booth file's name never shows anything
 // else.
 void expect_one_pair(const CrashFiles& files, const std::string& when) {
-  const bool copy = dos_file_exists(files.names.temp_file);
+  const bool copy = dos_file_exists(files.names.booth_temp);
   std::string booths = files.read("VOTE.QST");
   std::string voters = files.read("VOTE.USR");
-  if (!copy && dos_file_exists(files.names.voter_temp_file)) voters = files.read("VOTE.UTM");
+  if (!copy && dos_file_exists(files.names.voter_temp)) voters = files.read("VOTE.UTM");
   bool old_pair = booths == files.old_booths && voters == files.old_voters;
   bool new_pair = booths == files.new_booths && voters == files.new_voters;
   EXPECT_TRUE(old_pair || new_pair)
@@ -121,12 +121,12 @@ void expect_one_pair(const CrashFiles& files, const std::string& when) {
 }
 
 void expect_packed(const CrashFiles& files, const std::string& when) {
-  Console console = console_capture();
+  ToolConsole console = console_capture();
   EXPECT_EQ(pack_database(console, files.names), maint_exit_completed) << when << console.captured;
   EXPECT_TRUE(files.read("VOTE.QST") == files.new_booths) << when;
   EXPECT_TRUE(files.read("VOTE.USR") == files.new_voters) << when;
-  EXPECT_FALSE(dos_file_exists(files.names.temp_file)) << when;
-  EXPECT_FALSE(dos_file_exists(files.names.voter_temp_file)) << when;
+  EXPECT_FALSE(dos_file_exists(files.names.booth_temp)) << when;
+  EXPECT_FALSE(dos_file_exists(files.names.voter_temp)) << when;
 }
 
 TEST(PackCrash, KilledAfterAnyStepTheNextPackFinishesTheJob) {
@@ -147,9 +147,9 @@ TEST(PackCrash, KilledAfterAnyStepTheNextPackFinishesTheJob) {
 
 // Which way the next PACK goes from what a kill left.
 std::string recovery_kind(const CrashFiles& files) {
-  std::string kind = dos_file_exists(files.names.temp_file) ? "copy" : "no copy";
+  std::string kind = dos_file_exists(files.names.booth_temp) ? "copy" : "no copy";
   kind += files.read("VOTE.QST") == files.new_booths ? ", packed booths" : "";
-  kind += dos_file_exists(files.names.voter_temp_file) ? ", .UTM" : "";
+  kind += dos_file_exists(files.names.voter_temp) ? ", .UTM" : "";
   return kind + (files.read("VOTE.USR") == files.new_voters ? ", moved marks" : "");
 }
 
@@ -184,9 +184,9 @@ TEST(PackCrash, TheRunThatRecoversCanBeKilledToo) {
 TEST(PackCrash, AnotherProgramHoldingTheBoothFileIsWaitedForThenReported) {
   CrashFiles files(3);
   DosFile editor;  // tallyedit holds its booth file for its whole run
-  ASSERT_EQ(dos_open(files.names.booth_file, "r+b", editor), DosStatus::ok);
+  ASSERT_EQ(dos_open(files.names.booth, "r+b", editor), DosStatus::ok);
   ::setenv("TALLY_OPEN_WAIT", "1", 1);
-  Console console = console_capture();
+  ToolConsole console = console_capture();
   EXPECT_EQ(pack_database(console, files.names), maint_exit_booth_not_openable);
   ::unsetenv("TALLY_OPEN_WAIT");
   dos_close(editor);
@@ -194,7 +194,7 @@ TEST(PackCrash, AnotherProgramHoldingTheBoothFileIsWaitedForThenReported) {
       << console.captured;
   EXPECT_TRUE(files.read("VOTE.QST") == files.old_booths);
   EXPECT_TRUE(files.read("VOTE.USR") == files.old_voters);
-  EXPECT_FALSE(dos_file_exists(files.names.temp_file));
+  EXPECT_FALSE(dos_file_exists(files.names.booth_temp));
   expect_packed(files, "after the editor let go");
 }
 

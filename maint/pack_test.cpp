@@ -19,7 +19,7 @@ struct ShortWait {
 struct PackFiles {
   ShortWait short_wait;
   TestTempDir dir;
-  MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.QNW", dir / "VOTE.UTM"};
+  BoardFiles names = board_names(dir / "VOTE.QST");
 };
 
 // What every voter record must hold after PACK: the same name, the marks of
@@ -66,7 +66,7 @@ TEST(Pack, DropsDeletedBoothsAndMovesEveryCallersMarks) {
     PackFiles files;
     files.dir.write("VOTE.QST", booth_file_bytes(c.booths, c.deleted));
     files.dir.write("VOTE.USR", voter_file_bytes(3));
-    Console console = console_capture();
+    ToolConsole console = console_capture();
     EXPECT_EQ(pack_database(console, files.names), maint_exit_completed) << c.name;
 
     EXPECT_EQ(files.dir.read("VOTE.QST"), expected_booths(c.booths, c.deleted)) << c.name;
@@ -76,7 +76,7 @@ TEST(Pack, DropsDeletedBoothsAndMovesEveryCallersMarks) {
       EXPECT_EQ(voters.substr(i * VoterRecordSize, VoterRecordSize), expected_voter(i, c.deleted))
           << c.name << ", caller " << i;
     }
-    EXPECT_FALSE(dos_file_exists(files.names.temp_file)) << c.name;
+    EXPECT_FALSE(dos_file_exists(files.names.booth_temp)) << c.name;
     std::string total = "Total " + std::to_string(c.deleted.size()) + " of " +
                         std::to_string(c.booths) + " Voting Booth(s) Deleted";
     EXPECT_NE(console.captured.find(total), std::string::npos) << c.name;
@@ -91,9 +91,9 @@ TEST(Pack, SixBoothsTwoDeletedWritesTheLinesInOrder) {
   PackFiles files;
   files.dir.write("VOTE.QST", booth_file_bytes(6, {2, 4}));
   files.dir.write("VOTE.USR", voter_file_bytes(1));
-  Console console = console_capture();
+  ToolConsole console = console_capture();
   pack_database(console, files.names);
-  const std::string q = files.names.booth_file, u = files.names.voter_file;
+  const std::string q = files.names.booth, u = files.names.voter;
   EXPECT_EQ(console.captured, "\n\r \u25a0 Pack Tallybox Voting Booth Database file \"" + q + "\"" +
                                   "\n\r \u25a0 Open \"" + q + "\" for read\n\r" +
                                   "\n\r \u25a0 Total 2 of 6 Voting Booth(s) Deleted" +
@@ -113,7 +113,7 @@ TEST(Pack, OnATerminalOneProgressLineIsRewrittenAtMostTenTimesASecond) {
   fake = {};
   ProgressLine line;
   line.now = [] { return fake += std::chrono::milliseconds(40); };
-  Console console = console_capture(true);
+  ToolConsole console = console_capture(true);
   progress_start(line, console, "User Record(s)", 5000);
   for (int done = 1024; done < 5000; done += 1024) progress_update(line, done);
   progress_end(line);
@@ -123,7 +123,7 @@ TEST(Pack, OnATerminalOneProgressLineIsRewrittenAtMostTenTimesASecond) {
             "\r \u25a0 5000 of 5000 User Record(s), 100%\x1b[K");
 
   // Through PACK: the line between the records detected and processed.
-  Console terminal = console_capture(true);
+  ToolConsole terminal = console_capture(true);
   EXPECT_EQ(pack_database(terminal, files.names), maint_exit_completed);
   const std::size_t detected = terminal.captured.find("Total 5000 User Record(s) Detected");
   const std::size_t whole = terminal.captured.find("\r \u25a0 5000 of 5000 User Record(s), 100%");
@@ -141,7 +141,7 @@ TEST(Pack, NothingDeletedRewritesTheSameBoothsAndLeavesTheVoterFile) {
   files.dir.write("VOTE.QST", booths + booth_bytes(6, true).substr(0, 100));
   std::string voters = voter_file_bytes(2) + "partial";
   files.dir.write("VOTE.USR", voters);
-  Console console = console_capture();
+  ToolConsole console = console_capture();
   EXPECT_EQ(pack_database(console, files.names), maint_exit_completed);
   EXPECT_EQ(files.dir.read("VOTE.QST"), booths);
   EXPECT_EQ(files.dir.read("VOTE.USR"), voters);
@@ -151,22 +151,22 @@ TEST(Pack, NothingDeletedRewritesTheSameBoothsAndLeavesTheVoterFile) {
 
 TEST(Pack, BoothFileMissingOrHeldChangesNothing) {
   PackFiles files;
-  Console missing = console_capture();
+  ToolConsole missing = console_capture();
   EXPECT_EQ(pack_database(missing, files.names), maint_exit_booth_not_openable);
   EXPECT_NE(
-      missing.captured.find("Error Opening \"" + files.names.booth_file + "\", Program Terminated"),
+      missing.captured.find("Error Opening \"" + files.names.booth + "\", Program Terminated"),
       std::string::npos);
-  EXPECT_FALSE(dos_file_exists(files.names.booth_file));
+  EXPECT_FALSE(dos_file_exists(files.names.booth));
 
   std::string booths = booth_file_bytes(6, {2});
   files.dir.write("VOTE.QST", booths);
   DosFile door_node;  // a door node in the middle of an update
-  ASSERT_EQ(dos_open(files.names.booth_file, "r+b", door_node), DosStatus::ok);
-  Console held = console_capture();
+  ASSERT_EQ(dos_open(files.names.booth, "r+b", door_node), DosStatus::ok);
+  ToolConsole held = console_capture();
   EXPECT_EQ(pack_database(held, files.names), maint_exit_booth_not_openable);
   dos_close(door_node);
   EXPECT_EQ(files.dir.read("VOTE.QST"), booths);
-  EXPECT_FALSE(dos_file_exists(files.names.temp_file));
+  EXPECT_FALSE(dos_file_exists(files.names.booth_temp));
 }
 
 TEST(Pack, HeldVoterFileStopsBeforeTheBoothsMove) {
@@ -178,14 +178,14 @@ TEST(Pack, HeldVoterFileStopsBeforeTheBoothsMove) {
   files.dir.write("VOTE.QST", booths);
   files.dir.write("VOTE.USR", voters);
   DosFile door_node;
-  ASSERT_EQ(dos_open(files.names.voter_file, "r+b", door_node), DosStatus::ok);
-  Console console = console_capture();
+  ASSERT_EQ(dos_open(files.names.voter, "r+b", door_node), DosStatus::ok);
+  ToolConsole console = console_capture();
   EXPECT_EQ(pack_database(console, files.names), maint_exit_voter_not_openable);
   dos_close(door_node);
   EXPECT_EQ(files.dir.read("VOTE.QST"), booths);
   EXPECT_EQ(files.dir.read("VOTE.USR"), voters);
-  EXPECT_FALSE(dos_file_exists(files.names.temp_file));
-  EXPECT_NE(console.captured.find("Error Opening \"" + files.names.voter_file + "\""),
+  EXPECT_FALSE(dos_file_exists(files.names.booth_temp));
+  EXPECT_NE(console.captured.find("Error Opening \"" + files.names.voter + "\""),
             std::string::npos);
 }
 
@@ -194,11 +194,11 @@ TEST(Pack, MissingVoterFilePacksTheBoothsAndSaysSo) {
   // there is nothing to move and nothing failed.
   PackFiles files;
   files.dir.write("VOTE.QST", booth_file_bytes(6, {2, 4}));
-  Console console = console_capture();
+  ToolConsole console = console_capture();
   EXPECT_EQ(pack_database(console, files.names), maint_exit_completed);
   EXPECT_EQ(files.dir.read("VOTE.QST"), expected_booths(6, {2, 4}));
-  EXPECT_FALSE(dos_file_exists(files.names.voter_file));
-  EXPECT_FALSE(dos_file_exists(files.names.temp_file));
+  EXPECT_FALSE(dos_file_exists(files.names.voter));
+  EXPECT_FALSE(dos_file_exists(files.names.booth_temp));
   EXPECT_NE(console.captured.find("no mark to move"), std::string::npos) << console.captured;
   EXPECT_EQ(console.captured.find("Error"), std::string::npos) << console.captured;
 }
@@ -237,12 +237,12 @@ TEST(Pack, FinishesOrThrowsAwayWhatAnInterruptedRunLeft) {
     if (c.renumbered_bytes > 0)
       files.dir.write("VOTE.UTM", renumbered.substr(0, c.renumbered_bytes));
     files.dir.write("VOTE.USR", voter_file_bytes(2));
-    Console console = console_capture();
+    ToolConsole console = console_capture();
     EXPECT_EQ(pack_database(console, files.names), maint_exit_completed) << c.name;
     EXPECT_EQ(files.dir.read("VOTE.QST"), packed) << c.name;
     EXPECT_EQ(files.dir.read("VOTE.USR"), renumbered) << c.name;
-    EXPECT_FALSE(dos_file_exists(files.names.temp_file)) << c.name;
-    EXPECT_FALSE(dos_file_exists(files.names.voter_temp_file)) << c.name;
+    EXPECT_FALSE(dos_file_exists(files.names.booth_temp)) << c.name;
+    EXPECT_FALSE(dos_file_exists(files.names.voter_temp)) << c.name;
     EXPECT_NE(console.captured.find("left by an interrupted"), std::string::npos) << c.name;
   }
 }
@@ -266,7 +266,7 @@ TEST(Pack, ALeftoverThatIsNoOrdinaryFileIsLeftAloneAndNothingIsWrittenThroughIt)
     const std::string at = files.dir / planted.name;
     ASSERT_EQ(planted.directory ? ::mkdir(at.c_str(), 0700) : ::symlink(target.c_str(), at.c_str()),
               0);
-    Console console = console_capture();
+    ToolConsole console = console_capture();
     EXPECT_EQ(pack_database(console, files.names), maint_exit_temp_file_left) << planted.name;
     EXPECT_NE(console.captured.find("is not an ordinary file"), std::string::npos)
         << console.captured;
@@ -284,16 +284,16 @@ TEST(Pack, ALinkedBoothFileIsPackedInPlaceOfItsTargetAndStaysALink) {
   TestTempDir shared;
   shared.write("BOARD.QST", booth_file_bytes(6, {2, 4}));
   shared.write("BOARD.USR", voter_file_bytes(2));
-  ASSERT_EQ(::symlink((shared / "BOARD.QST").c_str(), files.names.booth_file.c_str()), 0);
-  ASSERT_EQ(::symlink((shared / "BOARD.USR").c_str(), files.names.voter_file.c_str()), 0);
-  Console console = console_capture();
+  ASSERT_EQ(::symlink((shared / "BOARD.QST").c_str(), files.names.booth.c_str()), 0);
+  ASSERT_EQ(::symlink((shared / "BOARD.USR").c_str(), files.names.voter.c_str()), 0);
+  ToolConsole console = console_capture();
   EXPECT_EQ(pack_database(console, files.names), maint_exit_completed) << console.captured;
   EXPECT_EQ(shared.read("BOARD.QST"), expected_booths(6, {2, 4}));
   EXPECT_EQ(shared.read("BOARD.USR"), expected_voter(0, {2, 4}) + expected_voter(1, {2, 4}));
   struct stat info;
-  ASSERT_EQ(::lstat(files.names.booth_file.c_str(), &info), 0);
+  ASSERT_EQ(::lstat(files.names.booth.c_str(), &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode));
-  ASSERT_EQ(::lstat(files.names.voter_file.c_str(), &info), 0);
+  ASSERT_EQ(::lstat(files.names.voter.c_str(), &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode));
 }
 
@@ -302,10 +302,10 @@ TEST(Pack, NewFilesAreNeverWorldWritableWhateverTheUmask) {
   files.dir.write("VOTE.QST", booth_file_bytes(6, {2}));
   files.dir.write("VOTE.USR", voter_file_bytes(2));
   const mode_t saved = ::umask(0);
-  Console console = console_capture();
+  ToolConsole console = console_capture();
   EXPECT_EQ(pack_database(console, files.names), maint_exit_completed);
   ::umask(saved);
-  for (const std::string& name : {files.names.booth_file, files.names.voter_file}) {
+  for (const std::string& name : {files.names.booth, files.names.voter}) {
     struct stat info;
     ASSERT_EQ(::stat(name.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0660u) << name;

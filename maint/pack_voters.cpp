@@ -27,7 +27,7 @@ VoterPass copy_bytes(DosFile& source, DosFile& target, std::int64_t count,
     if (dos_read(source, buffer.data(), want) != want) return VoterPass::read_failed;
     crc = backup_crc32c(crc, buffer.data(), want);
     if (dos_write(target, buffer.data(), want) != want) return VoterPass::write_failed;
-    pack_step_done();
+    maint_step_done();
     count -= static_cast<std::int64_t>(want);
   }
   return VoterPass::ok;
@@ -74,7 +74,7 @@ void move_marks(const std::vector<std::uint8_t>& kept, const std::uint8_t* old_m
   std::memcpy(new_marks, moved, MaxBoothRecords);
 }
 
-VoterPass write_renumbered_voters(Console& console, DosFile& voters, DosFile& target,
+VoterPass write_renumbered_voters(ToolConsole& console, DosFile& voters, DosFile& target,
                                   const std::vector<std::int64_t>& dropped, std::int64_t records,
                                   std::uint32_t& crc) {
   crc = 0;
@@ -97,7 +97,7 @@ VoterPass write_renumbered_voters(Console& console, DosFile& voters, DosFile& ta
     if (dos_write(target, block.data(), bytes) != bytes) return VoterPass::write_failed;
     // The disk writes while the next block is made, not all at the end.
     dos_start_write_back(target);
-    pack_step_done();
+    maint_step_done();
     done += static_cast<std::int64_t>(count);
     progress_update(progress, done);
   }

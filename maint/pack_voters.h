@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/dos_file.h"
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 /// Where the marks of every caller come from once the booths at `dropped`
 /// (positions of the old booth file, ascending) are gone: entry j is the old
@@ -27,6 +27,6 @@ enum class VoterPass { ok, read_failed, write_failed };
 /// it got (progress_line.h). `crc` receives the CRC-32C of the voter file as
 /// it was, every byte read, for the backup's manifest. Anything short of the whole file is a
 /// failure: the result is to take the voter file's place.
-VoterPass write_renumbered_voters(Console& console, DosFile& voters, DosFile& target,
+VoterPass write_renumbered_voters(ToolConsole& console, DosFile& voters, DosFile& target,
                                   const std::vector<std::int64_t>& dropped, std::int64_t records,
                                   std::uint32_t& crc);

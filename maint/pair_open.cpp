@@ -9,7 +9,7 @@
 
 namespace {
 
-int error_opening(Console& console, const std::string& name, DosStatus status, int error,
+int error_opening(ToolConsole& console, const std::string& name, DosStatus status, int error,
                   int exit_code) {
   console_printf(console, "\n\r \376 Error Opening \"%s\", Program Terminated", name.c_str());
   console_printf(console, "\n\r \376 Reason: %s", open_failure_reason(status, error).c_str());
@@ -18,7 +18,7 @@ int error_opening(Console& console, const std::string& name, DosStatus status, i
 
 }  // namespace
 
-int hold_booths(Console& console, const MaintNames& names, const BoardFiles& files,
+int hold_booths(ToolConsole& console, const BoardFiles& names, const BoardFiles& files,
                 HeldPair& pair) {
   errno = 0;
   const BoothOpened opened =
@@ -31,20 +31,19 @@ int hold_booths(Console& console, const MaintNames& names, const BoardFiles& fil
     return maint_exit_temp_file_left;
   }
   if (opened.status != DosStatus::ok) {
-    return error_opening(console, names.booth_file, opened.status, errno,
-                         maint_exit_booth_not_openable);
+    return error_opening(console, names.booth, opened.status, errno, maint_exit_booth_not_openable);
   }
-  pack_step_done();
+  maint_step_done();
   return maint_exit_completed;
 }
 
-int hold_voters(Console& console, const MaintNames& names, const BoardFiles& files, HeldPair& pair,
-                const char* heading) {
+int hold_voters(ToolConsole& console, const BoardFiles& names, const BoardFiles& files,
+                HeldPair& pair, const char* heading) {
   errno = 0;
   const DosStatus status = open_held_file(files.voter, "r+b", pair.voters.file);
   if (status == DosStatus::ok || status == DosStatus::not_found) return maint_exit_completed;
-  if (heading != nullptr) console_printf(console, heading, names.voter_file.c_str());
-  return error_opening(console, names.voter_file, status, errno, maint_exit_voter_not_openable);
+  if (heading != nullptr) console_printf(console, heading, names.voter.c_str());
+  return error_opening(console, names.voter, status, errno, maint_exit_voter_not_openable);
 }
 
 NewPair::~NewPair() {
@@ -59,25 +58,25 @@ NewPair::~NewPair() {
   }
 }
 
-int commit_new_booths(Console& console, const MaintNames& names, const BoardFiles& files,
+int commit_new_booths(ToolConsole& console, const BoardFiles& names, const BoardFiles& files,
                       NewPair& made) {
   const bool named = dos_sync_directory(files.booth_temp) == DosStatus::ok;
-  pack_step_done();
-  if (!named) return replacement_failed(console, "write to", names.temp_file);
+  maint_step_done();
+  if (!named) return replacement_failed(console, "write to", names.booth_temp);
   if (dos_replace(files.booth_temp, files.booth) != DosStatus::ok) {
-    return replacement_failed(console, "rename", names.temp_file);
+    return replacement_failed(console, "rename", names.booth_temp);
   }
   made.committed = true;
-  pack_step_done();
+  maint_step_done();
   const bool durable = dos_sync_directory(files.booth) == DosStatus::ok;
-  pack_step_done();
+  maint_step_done();
   // Stopped here, the .UTM waits beside the new booth file for the next
   // program to put it in place.
-  if (!durable) return replacement_failed(console, "write to", names.booth_file);
+  if (!durable) return replacement_failed(console, "write to", names.booth);
   return maint_exit_completed;
 }
 
-int replacement_failed(Console& console, const char* what, const std::string& name) {
+int replacement_failed(ToolConsole& console, const char* what, const std::string& name) {
   const int error = errno;
   console_printf(console, "\n\r \376 Unable to %s \"%s\", Program Terminated", what, name.c_str());
   if (error != 0) console_printf(console, "\n\r \376 Reason: %s", std::strerror(error));

@@ -6,7 +6,7 @@
 #include "common/board_files.h"
 #include "maint/maint_command.h"
 #include "platform/dos_file.h"
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 // Closes its file however the run ends.
 struct OpenFile {
@@ -34,15 +34,15 @@ struct NewPair {
 
 /// "Unable to `what` `name`, Program Terminated", with errno's reason when
 /// there is one. Returns maint_exit_file_operation_failed.
-int replacement_failed(Console& console, const char* what, const std::string& name);
+int replacement_failed(ToolConsole& console, const char* what, const std::string& name);
 
 /// The commit of a replacement whose new files are written and flushed: their
-/// names made durable, .TMP renamed over the booth file (from then on `made`
+/// names made durable, .QNW renamed over the booth file (from then on `made`
 /// is committed), and that made durable before the voter file is touched, so
-/// that a crash can never bring the .TMP back beside a replaced voter file.
+/// that a crash can never bring the .QNW back beside a replaced voter file.
 /// One step seam after each of the three. Returns maint_exit_completed, or
 /// the exit code after the message.
-int commit_new_booths(Console& console, const MaintNames& names, const BoardFiles& files,
+int commit_new_booths(ToolConsole& console, const BoardFiles& names, const BoardFiles& files,
                       NewPair& made);
 
 struct HeldPair {
@@ -53,11 +53,12 @@ struct HeldPair {
 /// Opens the booth file "r+b" (waiting while it is held), then settles the
 /// leftovers of an interrupted replacement, saying what it did. Returns
 /// maint_exit_completed, or the exit code after the message.
-int hold_booths(Console& console, const MaintNames& names, const BoardFiles& files, HeldPair& pair);
+int hold_booths(ToolConsole& console, const BoardFiles& names, const BoardFiles& files,
+                HeldPair& pair);
 
 /// Opens the voter file "r+b" (waiting while it is held). A missing voter
 /// file is no failure: pair.voters stays closed. Returns maint_exit_completed
 /// or maint_exit_voter_not_openable after `heading` (when given) and the
 /// message.
-int hold_voters(Console& console, const MaintNames& names, const BoardFiles& files, HeldPair& pair,
-                const char* heading = nullptr);
+int hold_voters(ToolConsole& console, const BoardFiles& names, const BoardFiles& files,
+                HeldPair& pair, const char* heading = nullptr);

@@ -32,10 +32,10 @@ bool write_reset_copy(DosFile& booths, DosFile& target, int& count) {
 
 }  // namespace
 
-int reset_database(Console& console, const MaintNames& names) {
+int reset_database(ToolConsole& console, const BoardFiles& names) {
   console_printf(console, "\n\r \376 RESET Tallybox Voting Booth Database file \"%s\"",
-                 names.booth_file.c_str());
-  const BoardFiles files = board_files(kept_name(names.booth_file), kept_name(names.voter_file));
+                 names.booth.c_str());
+  const BoardFiles files = board_files(kept_name(names.booth), kept_name(names.voter));
   HeldPair pair;
   PendingBackup backup;
   int refused = hold_booths(console, names, files, pair);
@@ -45,25 +45,25 @@ int reset_database(Console& console, const MaintNames& names) {
     refused = start_backup(console, names, files, pair, true, backup);
   }
   if (refused != maint_exit_completed) return refused;
-  console_printf(console, "\n\r \376 Open \"%s\" for read", names.booth_file.c_str());
+  console_printf(console, "\n\r \376 Open \"%s\" for read", names.booth.c_str());
   console_write(console, "\n\r");
 
   NewPair made(files);  // until the commit, only the new files go when the run stops
   if (dos_create_new(files.booth_temp, made.booths.file) != DosStatus::ok) {
-    return replacement_failed(console, "create", names.temp_file);
+    return replacement_failed(console, "create", names.booth_temp);
   }
-  pack_step_done();
+  maint_step_done();
   int count = 0;
   if (!write_reset_copy(pair.booths.file, made.booths.file, count)) {
-    return replacement_failed(console, "write to", names.temp_file);
+    return replacement_failed(console, "write to", names.booth_temp);
   }
-  pack_step_done();
+  maint_step_done();
   console_printf(console, "\n\r \376 Total %d Voting Booth(s) Reset", count);
   if (pair.voters.is_open()) {
     if (dos_create_new(files.voter_temp, made.voters.file) != DosStatus::ok) {
-      return replacement_failed(console, "create", names.voter_temp_file);
+      return replacement_failed(console, "create", names.voter_temp);
     }
-    pack_step_done();
+    maint_step_done();
   }
   refused = seal_backup(console, names, backup);
   if (refused != maint_exit_completed) return refused;
@@ -73,16 +73,16 @@ int reset_database(Console& console, const MaintNames& names) {
   bool removed = false;
   if (pair.voters.is_open()) {
     removed = dos_replace(files.voter_temp, files.voter) == DosStatus::ok;
-    pack_step_done();
+    maint_step_done();
     removed = removed && dos_remove(files.voter) == DosStatus::ok;
     dos_sync_directory(files.voter);
-    pack_step_done();
+    maint_step_done();
   }
   if (removed) {
-    console_printf(console, "\n\r \376 Removed USER file \"%s\"", names.voter_file.c_str());
+    console_printf(console, "\n\r \376 Removed USER file \"%s\"", names.voter.c_str());
     return place_backup(console, names, backup);
   }
-  console_printf(console, "\n\r \376 Unable to Remove USER file \"%s\"", names.voter_file.c_str());
+  console_printf(console, "\n\r \376 Unable to Remove USER file \"%s\"", names.voter.c_str());
   // Without a voter file no caller has a recorded vote: the reset is complete.
   const int placed = place_backup(console, names, backup);
   return pair.voters.is_open() ? maint_exit_voter_not_removable : placed;

@@ -10,7 +10,7 @@ namespace {
 
 struct ResetFiles {
   TestTempDir dir;
-  MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.QNW", dir / "VOTE.UTM"};
+  BoardFiles names = board_names(dir / "VOTE.QST");
 };
 
 // The booth file as RESET must leave it: every byte as it was but the
@@ -29,13 +29,13 @@ TEST(Reset, ClearsEveryCounterKeepsEverythingElseAndRemovesTheVoterFile) {
   std::string booths = booth_file_bytes(4, {1}) + booth_bytes(4, false).substr(0, 560);
   files.dir.write("VOTE.QST", booths);
   files.dir.write("VOTE.USR", voter_file_bytes(2));
-  Console console = console_capture();
+  ToolConsole console = console_capture();
   EXPECT_EQ(reset_database(console, files.names), maint_exit_completed);
   std::string after = files.dir.read("VOTE.QST");
   EXPECT_EQ(after, without_counters(booths));
   EXPECT_EQ(after.substr(4 * BoothRecordSize), booths.substr(4 * BoothRecordSize));
-  EXPECT_FALSE(dos_file_exists(files.names.voter_file));
-  const std::string q = files.names.booth_file, u = files.names.voter_file;
+  EXPECT_FALSE(dos_file_exists(files.names.voter));
+  const std::string q = files.names.booth, u = files.names.voter;
   EXPECT_EQ(console.captured, "\n\r \u25a0 RESET Tallybox Voting Booth Database file \"" + q +
                                   "\"" + "\n\r \u25a0 Open \"" + q + "\" for read\n\r" +
                                   "\n\r \u25a0 Total 4 Voting Booth(s) Reset" +
@@ -46,12 +46,12 @@ TEST(Reset, WithoutAVoterFileTheCountersAreResetAndTheRunCompletes) {
   ResetFiles files;
   std::string booths = booth_file_bytes(3, {});
   files.dir.write("VOTE.QST", booths);
-  Console console = console_capture();
+  ToolConsole console = console_capture();
   EXPECT_EQ(reset_database(console, files.names), maint_exit_completed);
   EXPECT_EQ(files.dir.read("VOTE.QST"), without_counters(booths));
-  EXPECT_NE(console.captured.find("\n\r \u25a0 Unable to Remove USER file \"" +
-                                  files.names.voter_file + "\""),
-            std::string::npos);
+  EXPECT_NE(
+      console.captured.find("\n\r \u25a0 Unable to Remove USER file \"" + files.names.voter + "\""),
+      std::string::npos);
 }
 
 TEST(Reset, AVoterFileHeldTooLongChangesNothing) {
@@ -60,9 +60,9 @@ TEST(Reset, AVoterFileHeldTooLongChangesNothing) {
   files.dir.write("VOTE.QST", booths);
   files.dir.write("VOTE.USR", voter_file_bytes(2));
   DosFile door_node;
-  ASSERT_EQ(dos_open(files.names.voter_file, "r+b", door_node), DosStatus::ok);
+  ASSERT_EQ(dos_open(files.names.voter, "r+b", door_node), DosStatus::ok);
   ::setenv("TALLY_OPEN_WAIT", "1", 1);
-  Console console = console_capture();
+  ToolConsole console = console_capture();
   EXPECT_EQ(reset_database(console, files.names), maint_exit_voter_not_openable);
   ::unsetenv("TALLY_OPEN_WAIT");
   dos_close(door_node);
@@ -75,13 +75,13 @@ TEST(Reset, AVoterFileHeldTooLongChangesNothing) {
 TEST(Reset, ChangesNothingWhenTheBoothFileCannotBeUsed) {
   ResetFiles files;
   files.dir.write("VOTE.USR", voter_file_bytes(2));
-  Console missing = console_capture();
+  ToolConsole missing = console_capture();
   EXPECT_EQ(reset_database(missing, files.names), maint_exit_booth_not_openable);
   EXPECT_NE(
-      missing.captured.find("Error Opening \"" + files.names.booth_file + "\", Program Terminated"),
+      missing.captured.find("Error Opening \"" + files.names.booth + "\", Program Terminated"),
       std::string::npos);
   EXPECT_NE(missing.captured.find("there is no such file"), std::string::npos);
-  EXPECT_TRUE(dos_file_exists(files.names.voter_file));
+  EXPECT_TRUE(dos_file_exists(files.names.voter));
 }
 
 TEST(Reset, SettlesAnInterruptedRunFirst) {
@@ -90,18 +90,18 @@ TEST(Reset, SettlesAnInterruptedRunFirst) {
   // or the marks of the old pair would come back.
   for (const char* left : {"VOTE.QNW", "VOTE.UTM"}) {
     TestTempDir dir;
-    MaintNames names{dir / "VOTE.QST", dir / "VOTE.USR", dir / "VOTE.QNW", dir / "VOTE.UTM"};
+    BoardFiles names = board_names(dir / "VOTE.QST");
     const std::string booths = booth_file_bytes(2, {});
     dir.write("VOTE.QST", booths);
     dir.write("VOTE.USR", voter_file_bytes(2));
     dir.write(left, "left");
-    Console console = console_capture();
+    ToolConsole console = console_capture();
     EXPECT_EQ(reset_database(console, names), maint_exit_completed) << left << console.captured;
     EXPECT_NE(console.captured.find("left by an interrupted run"), std::string::npos) << left;
     EXPECT_EQ(dir.read("VOTE.QST"), without_counters(booths)) << left;
-    EXPECT_FALSE(dos_file_exists(names.voter_file)) << left;
-    EXPECT_FALSE(dos_file_exists(names.temp_file)) << left;
-    EXPECT_FALSE(dos_file_exists(names.voter_temp_file)) << left;
+    EXPECT_FALSE(dos_file_exists(names.voter)) << left;
+    EXPECT_FALSE(dos_file_exists(names.booth_temp)) << left;
+    EXPECT_FALSE(dos_file_exists(names.voter_temp)) << left;
   }
 }
 

@@ -19,7 +19,7 @@
 namespace {
 
 // The backup, open and checked whole, or the exit code after the message.
-int open_checked(Console& console, const std::string& name, const std::string& shown,
+int open_checked(ToolConsole& console, const std::string& name, const std::string& shown,
                  OpenBackup& backup) {
   errno = 0;
   bool missing = false;
@@ -58,7 +58,7 @@ SideStatus read_backup_side(OpenBackup& backup, SideState& side) {
   return decode_side(bytes.data(), bytes.size(), side);
 }
 
-int renew_side_file(Console& console, const BoardFiles& files, OpenBackup& backup) {
+int renew_side_file(ToolConsole& console, const BoardFiles& files, OpenBackup& backup) {
   const std::string present = side_file_beside(files.booth);
   const bool from_backup = backup.header.has_side;
   if (!from_backup && present.empty()) return maint_exit_completed;
@@ -88,7 +88,7 @@ int renew_side_file(Console& console, const BoardFiles& files, OpenBackup& backu
     console_printf(console, "\n\r \376 %s, Program Terminated", error.c_str());
     return maint_exit_file_operation_failed;
   }
-  pack_step_done();
+  maint_step_done();
   console_printf(console, "\n\r \376 %s the network side file \"%s\" and began it afresh",
                  from_backup ? "Restored" : "Kept", target.c_str());
   return maint_exit_completed;
@@ -96,12 +96,12 @@ int renew_side_file(Console& console, const BoardFiles& files, OpenBackup& backu
 
 }  // namespace
 
-int restore_database(Console& console, const MaintNames& names, int number) {
-  const std::string shown = backup_name(names.booth_file, number);
+int restore_database(ToolConsole& console, const BoardFiles& names, int number) {
+  const std::string shown = backup_name(names.booth, number);
   console_printf(console,
                  "\n\r \376 RESTORE Tallybox Voting Booth Database file \"%s\" from \"%s\"",
-                 names.booth_file.c_str(), shown.c_str());
-  const BoardFiles files = board_files(kept_name(names.booth_file), kept_name(names.voter_file));
+                 names.booth.c_str(), shown.c_str());
+  const BoardFiles files = board_files(kept_name(names.booth), kept_name(names.voter));
   HeldPair pair;
   int refused = hold_booths(console, names, files, pair);
   if (refused == maint_exit_completed) refused = hold_voters(console, names, files, pair);
@@ -127,26 +127,26 @@ int restore_database(Console& console, const MaintNames& names, int number) {
 
   NewPair made(files);
   if (dos_create_new(files.booth_temp, made.booths.file) != DosStatus::ok) {
-    return replacement_failed(console, "create", names.temp_file);
+    return replacement_failed(console, "create", names.booth_temp);
   }
-  pack_step_done();
+  maint_step_done();
   if (!copy_backup_booths(backup, made.booths.file) || !dos_flush(made.booths.file)) {
-    return replacement_failed(console, "write to", names.temp_file);
+    return replacement_failed(console, "write to", names.booth_temp);
   }
-  pack_step_done();
+  maint_step_done();
   // Without a voter file in the backup, an empty one takes the present
   // file's place before it goes, so that no caller's marks outlive the
   // counters they belong to.
   const bool replace_voters = header.has_voters || pair.voters.is_open();
   if (replace_voters) {
     if (dos_create_new(files.voter_temp, made.voters.file) != DosStatus::ok) {
-      return replacement_failed(console, "create", names.voter_temp_file);
+      return replacement_failed(console, "create", names.voter_temp);
     }
-    pack_step_done();
+    maint_step_done();
     if (!copy_backup_voters(backup, made.voters.file) || !dos_flush(made.voters.file)) {
-      return replacement_failed(console, "write to", names.voter_temp_file);
+      return replacement_failed(console, "write to", names.voter_temp);
     }
-    pack_step_done();
+    maint_step_done();
   }
   refused = renew_side_file(console, files, backup);
   if (refused != maint_exit_completed) return refused;
@@ -159,28 +159,27 @@ int restore_database(Console& console, const MaintNames& names, int number) {
     // A failed rename leaves the .UTM: the next program to hold the booth
     // file puts it in place.
     if (dos_replace(files.voter_temp, files.voter) != DosStatus::ok) {
-      return replacement_failed(console, "rename", names.voter_temp_file);
+      return replacement_failed(console, "rename", names.voter_temp);
     }
-    pack_step_done();
+    maint_step_done();
     if (!header.has_voters) {
       if (dos_remove(files.voter) != DosStatus::ok) {
-        console_printf(console, "\n\r \376 Unable to Remove USER file \"%s\"",
-                       names.voter_file.c_str());
+        console_printf(console, "\n\r \376 Unable to Remove USER file \"%s\"", names.voter.c_str());
         return maint_exit_voter_not_removable;
       }
-      console_printf(console, "\n\r \376 Removed USER file \"%s\"", names.voter_file.c_str());
+      console_printf(console, "\n\r \376 Removed USER file \"%s\"", names.voter.c_str());
     }
     dos_sync_directory(files.voter);
-    pack_step_done();
+    maint_step_done();
   }
-  console_printf(console, "\n\r \376 Restored \"%s\" and \"%s\" from \"%s\"",
-                 names.booth_file.c_str(), names.voter_file.c_str(), shown.c_str());
+  console_printf(console, "\n\r \376 Restored \"%s\" and \"%s\" from \"%s\"", names.booth.c_str(),
+                 names.voter.c_str(), shown.c_str());
   if (!kept.made) return maint_exit_completed;
   refused = place_backup(console, names, kept);
   if (refused != maint_exit_completed) return refused;
   console_printf(console,
                  "\n\r \376 Kept the pair it replaced as \"%s\" (RESTORE 1 puts it back);"
                  " the older backups moved up one number",
-                 backup_name(names.booth_file, 1).c_str());
+                 backup_name(names.booth, 1).c_str());
   return maint_exit_completed;
 }

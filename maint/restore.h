@@ -11,8 +11,8 @@
 #pragma once
 
 #include "maint/maint_command.h"
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 /// Runs RESTORE of backup `number` on the files named in `names` and returns
 /// a MaintExit code.
-int restore_database(Console& console, const MaintNames& names, int number);
+int restore_database(ToolConsole& console, const BoardFiles& names, int number);

@@ -1,15 +1,15 @@
-// tallymaint PACK|RESET|CHECK [filename], RESTORE [n] [filename]: exit codes in maint_names.h.
+// tallymaint PACK|RESET|CHECK [filename], RESTORE [n] [filename]: exit codes in maint_command.h.
 #include <string>
 #include <vector>
 
 #include "common/program_help.h"
 #include "maint/maint.h"
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 int main(int argc, char** argv) {
   if (auto code =
           answer_help_or_version("tallymaint", std::vector<std::string>(argv + 1, argv + argc)))
     return *code;
-  Console console = console_on_stdout();
+  ToolConsole console = console_on_stdout();
   return run_tallymaint(console, std::vector<std::string>(argv, argv + argc));
 }

@@ -39,9 +39,6 @@ struct DosFile {
   bool writable = false;
   bool eof = false;    // a read came back short
   bool error = false;  // a read or write failed (as against end of file)
-  // Unused: text-mode reads look at the byte after a CR without taking it,
-  // so no CR is ever held back between reads.
-  bool pending_cr = false;
 };
 
 /// Opens `dos_name` (resolved by dos_resolve_path) in `mode`. With `lock`, the

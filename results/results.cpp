@@ -69,7 +69,7 @@ std::string output_bytes(ResultsFormat format, const std::vector<QuestionTally>&
 
 }  // namespace
 
-int run_tallyresults(Console& console, const std::vector<std::string>& args) {
+int run_tallyresults(ToolConsole& console, const std::vector<std::string>& args) {
   ResultsCommand command;
   std::string error;
   if (!parse_results_command(args, command, error)) {

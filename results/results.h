@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 /// Exit codes of tallyresults.
 enum ResultsExit {
@@ -19,4 +19,4 @@ enum ResultsExit {
 /// the booth file under the reader's share lock, never writes it, never
 /// opens the voter file; each output file is replaced in one step.
 /// SOURCE_DATE_EPOCH, when set, stands for the time of the run.
-int run_tallyresults(Console& console, const std::vector<std::string>& args);
+int run_tallyresults(ToolConsole& console, const std::vector<std::string>& args);

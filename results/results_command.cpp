@@ -45,7 +45,7 @@ void take_file_name(const std::string& argument, ResultsCommand& command) {
     command.data_directory = argument.substr(0, slash + 1);
     name = argument.substr(slash + 1);
   }
-  const std::string booth = maint_names(name).booth_file;
+  const std::string booth = board_names(name).booth;
   command.base = booth.substr(0, booth.size() - 4);
 }
 

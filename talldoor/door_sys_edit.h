@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 /// Exit codes of talldoor.
 enum DoorSysExit {
@@ -41,4 +41,4 @@ DoorSysEdit edit_door_sys(std::string_view old_text, std::string_view addition);
 
 /// Runs the whole program on `args` (args[0] is the program's path) and
 /// returns a DoorSysExit code.
-int run_talldoor(Console& console, const std::vector<std::string>& args);
+int run_talldoor(ToolConsole& console, const std::vector<std::string>& args);

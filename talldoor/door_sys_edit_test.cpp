@@ -75,7 +75,7 @@ struct DoorDir {
   int run(const std::vector<std::string>& args, std::string& out) {
     std::string before = dos_current_directory();
     EXPECT_EQ(dos_change_directory(dir.path), DosStatus::ok);
-    Console console = console_capture();
+    ToolConsole console = console_capture();
     int exit_code = run_talldoor(console, args);
     dos_change_directory(before);
     out = console.captured;

@@ -18,7 +18,7 @@ std::string upper_case(std::string text) {
   return text;
 }
 
-void write_banner(Console& console) {
+void write_banner(ToolConsole& console) {
   console_clear(console);
   console_colour(console, pc_yellow);
   console_write(console,
@@ -30,7 +30,7 @@ void write_banner(Console& console) {
   console_colour(console, pc_white);
 }
 
-void write_usage(Console& console, const std::string& program) {
+void write_usage(ToolConsole& console, const std::string& program) {
   const char* name = program.c_str();
   console_write(console, "\n\r Usage... \n\r");
   console_printf(console, "\n\r      %s [Path\\]DOOR.SYS [String]\n\r", name);
@@ -60,7 +60,7 @@ void restore(const DoorSysNames& names) {
   }
 }
 
-int modify(Console& console, const std::string& argument, const std::string& addition) {
+int modify(ToolConsole& console, const std::string& argument, const std::string& addition) {
   DoorSysNames names = door_sys_names(argument);
   // A DOOR.SYS that is a link is the sysop's arrangement: the file it leads
   // to is edited, with its temporary name beside it, and the link stays.
@@ -141,7 +141,7 @@ int modify(Console& console, const std::string& argument, const std::string& add
 
 }  // namespace
 
-int run_talldoor(Console& console, const std::vector<std::string>& args) {
+int run_talldoor(ToolConsole& console, const std::vector<std::string>& args) {
   write_banner(console);
   int exit_code;
   if (args.size() != 3) {

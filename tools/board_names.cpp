@@ -1,8 +1,6 @@
 #include "tools/board_names.h"
 
-#include "common/board_files.h"
-
-MaintNames maint_names(const std::string& file_name_argument) {
+BoardFiles board_names(const std::string& file_name_argument) {
   std::string base = "TALLYBOX";
   // A path is kept whole (names are no longer DOS names of eight letters);
   // only the last name's extension is dropped.
@@ -11,5 +9,12 @@ MaintNames maint_names(const std::string& file_name_argument) {
     base = file_name_argument.substr(
         0, file_name_argument.find('.', name == std::string::npos ? 0 : name + 1));
   }
-  return MaintNames{base + ".QST", base + ".USR", base + BoothTempExtension, base + ".UTM"};
+  BoardFiles files;
+  files.booth = base + ".QST";
+  files.voter = base + ".USR";
+  files.booth_temp = base + BoothTempExtension;
+  files.voter_temp = base + ".UTM";
+  files.old_copy = base + ".TMP";
+  files.vote_intent = base + ".VTJ";
+  return files;
 }

@@ -4,15 +4,11 @@
 
 #include <string>
 
-/// The files of one database, relative to the data directory.
-struct MaintNames {
-  std::string booth_file;       // base + ".QST"
-  std::string voter_file;       // base + ".USR"
-  std::string temp_file;        // base + ".QNW": the new booth file while the pair is replaced
-  std::string voter_temp_file;  // base + ".UTM": PACK's renumbered voter file
-};
+#include "common/board_files.h"
 
-/// The names for an optional file-name argument: the argument without the
-/// extension of its last name (from its first "."), directories kept whole,
-/// never cut. Empty gives the TALLYBOX files.
-MaintNames maint_names(const std::string& file_name_argument);
+/// The files for an optional file-name argument, named as the sysop gave
+/// them (not followed through links: board_files() does that): the argument
+/// without the extension of its last name (from its first "."), directories
+/// kept whole, never cut, with each file's extension. Empty gives the
+/// TALLYBOX files.
+BoardFiles board_names(const std::string& file_name_argument);

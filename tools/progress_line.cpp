@@ -15,7 +15,8 @@ void show(ProgressLine& line, std::int64_t done) {
 
 }  // namespace
 
-void progress_start(ProgressLine& line, Console& console, const char* what, std::int64_t total) {
+void progress_start(ProgressLine& line, ToolConsole& console, const char* what,
+                    std::int64_t total) {
   line.console = &console;
   line.what = what;
   line.total = total;

@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 struct ProgressLine {
   using Clock = std::chrono::steady_clock;
-  Console* console = nullptr;
+  ToolConsole* console = nullptr;
   std::string what;  // "User Record(s)"
   std::int64_t total = 0;
   Clock::time_point shown{};
@@ -22,7 +22,7 @@ struct ProgressLine {
 };
 
 /// Starts the line for `total` items named `what` (CP437).
-void progress_start(ProgressLine& line, Console& console, const char* what, std::int64_t total);
+void progress_start(ProgressLine& line, ToolConsole& console, const char* what, std::int64_t total);
 
 /// `done` of the total are done: the line is rewritten if a tenth of a
 /// second has passed since it was last.

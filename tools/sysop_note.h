@@ -6,13 +6,13 @@
 #include <string>
 
 #include "platform/dos_status.h"
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 /// Writes "<program>: <text>" and a line end to standard error, after what
 /// the console has gathered (so that the two keep their order on one
 /// terminal).
-void sysop_note(Console& console, const char* program, const std::string& text);
+void sysop_note(ToolConsole& console, const char* program, const std::string& text);
 
 /// sysop_note with dos_failure_text(operation, path, status, error_number).
-void sysop_failure_note(Console& console, const char* program, const std::string& operation,
+void sysop_failure_note(ToolConsole& console, const char* program, const std::string& operation,
                         const std::string& path, DosStatus status, int error_number);

@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "common/program_help.h"
-#include "tools/console.h"
+#include "tools/tool_console.h"
 #include "upgrade/upgrade.h"
 
 int main(int argc, char** argv) {
   if (auto code =
           answer_help_or_version("tallyupgrade", std::vector<std::string>(argv + 1, argv + argc)))
     return *code;
-  Console console = console_on_stdout();
+  ToolConsole console = console_on_stdout();
   return run_tallyupgrade(console, std::vector<std::string>(argv, argv + argc));
 }

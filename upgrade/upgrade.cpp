@@ -26,7 +26,7 @@ void read_block(DosFile& source, std::uint8_t* block) {
   }
 }
 
-int write_failed(Console& console, const std::string& target) {
+int write_failed(ToolConsole& console, const std::string& target) {
   const int error = errno;
   console_printf(console, "\n\r \376 Unable to write to \"%s\"", target.c_str());
   sysop_failure_note(console, "tallyupgrade", "write to", target, DosStatus::io_error, error);
@@ -65,7 +65,7 @@ BoothRecord convert_question(const V1BoothFile& old_file, int index, std::time_t
   return record;
 }
 
-int run_tallyupgrade(Console& console, const std::vector<std::string>& args) {
+int run_tallyupgrade(ToolConsole& console, const std::vector<std::string>& args) {
   console_clear(console);
   console_write(console, "\n\r\n\r Tallybox v1.xx to v2.00 upgrade utility\n\r");
   console_write(console, " " + std::string(39, '\304') + "\n\r\n\r");

@@ -8,7 +8,7 @@
 
 #include "common/booth_record.h"
 #include "common/v1_booth_file.h"
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 /// Exit codes of tallyupgrade.
 enum UpgradeExit {
@@ -36,4 +36,4 @@ BoothRecord convert_question(const V1BoothFile& old_file, int index, std::time_t
 
 /// Runs the whole program on `args` (args[0] is the program's path) in the
 /// current directory and returns an UpgradeExit code.
-int run_tallyupgrade(Console& console, const std::vector<std::string>& args);
+int run_tallyupgrade(ToolConsole& console, const std::vector<std::string>& args);

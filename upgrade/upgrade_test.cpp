@@ -40,7 +40,7 @@ std::vector<BoothRecord> records_of(const std::string& file) {
 int upgrade_in(const TestTempDir& dir, const std::vector<std::string>& args, std::string& out) {
   std::string before = dos_current_directory();
   EXPECT_EQ(dos_change_directory(dir.path), DosStatus::ok);
-  Console console = console_capture();
+  ToolConsole console = console_capture();
   int exit_code = run_tallyupgrade(console, args);
   dos_change_directory(before);
   out = console.captured;

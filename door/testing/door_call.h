@@ -89,7 +89,7 @@ inline std::string door_sys_text(const DropCaller& c) {
 struct CallResult {
   int errorlevel = -1;
   std::string sent;     // bytes to the caller
-  std::string console;  // the local console
+  std::string console;  // the kit's sysop console
   bool hung_up = false;
   std::string cwd_after;  // the current directory when the call had ended
 };

@@ -87,8 +87,8 @@ inline bool plant_side(const std::string& path, const std::string& side) {
          write_whole(backup_manifest_name(path), backup_manifest(header));
 }
 
-// Makes `path` a one-file backup holding `kept`, as an earlier release's
-// PACK made it.
+// Makes `path` a one-file backup holding `kept`, as release 2.00's PACK
+// made it.
 inline bool plant_single_file_backup(const std::string& path, const KeptPair& kept) {
   std::string bytes = "TALLYBAK";
   std::uint8_t head[12];

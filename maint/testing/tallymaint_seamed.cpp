@@ -16,7 +16,7 @@
 
 #include "common/step_seam.h"
 #include "maint/maint.h"
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 namespace {
 
@@ -39,10 +39,10 @@ int main(int argc, char** argv) {
   if (std::strcmp(argv[1], "stop") == 0) seam_signal = SIGSTOP;
   if (std::strcmp(argv[1], "kill") == 0) seam_signal = SIGKILL;
   seam_step = std::atoi(argv[2]);
-  pack_set_step_seam(at_step);
+  maint_set_step_seam(at_step);
   std::vector<std::string> args = {argv[0]};
   for (int i = 3; i < argc; ++i) args.push_back(argv[i]);
-  Console console = console_capture();
+  ToolConsole console = console_capture();
   const int code = run_tallymaint(console, args);
   std::fprintf(stderr, "steps %d\n", steps_seen);
   return code;

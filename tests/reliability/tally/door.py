@@ -74,7 +74,7 @@ class Door(Terminal):
                          stderr_path=os.path.join(self.dir, "console.txt"), socket_pair=pair)
 
     def console_text(self):
-        """What the door wrote to its local console (standard error)."""
+        """What the door wrote to the kit's sysop console (standard error)."""
         try:
             return open(os.path.join(self.dir, "console.txt"), "rb").read().decode("cp437", "replace")
         except FileNotFoundError:

@@ -33,7 +33,7 @@ class Terminal:
                  socket_pair=None):
         """On a pseudo-terminal; or, with `socket_pair` (ours, the program's),
         on a socket that the program finds by its number, with standard
-        input and output on a terminal of their own (the local console)."""
+        input and output on a terminal of their own (the sysop's side)."""
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
         stderr = open(stderr_path, "wb") if stderr_path else slave

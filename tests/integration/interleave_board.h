@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "door/testing/door_call.h"
-#include "door/testing/door_on_pty.h"
+#include "platform/testing/pty_program.h"
 
 namespace interleave {
 

@@ -1,5 +1,5 @@
 // ANSI rendering of the PC console calls, and CP437 to UTF-8.
-#include "tools/console.h"
+#include "tools/tool_console.h"
 
 #include <unistd.h>
 
@@ -29,7 +29,7 @@ void write_all(int fd, std::string_view bytes) {
   }
 }
 
-void emit(Console& console, std::string_view bytes) {
+void emit(ToolConsole& console, std::string_view bytes) {
   if (console.fd < 0) {
     console.captured.append(bytes);
     return;
@@ -38,31 +38,31 @@ void emit(Console& console, std::string_view bytes) {
   if (console.pending.size() >= flush_size) console_flush(console);
 }
 
-void emit_ansi(Console& console, std::string_view sequence) {
+void emit_ansi(ToolConsole& console, std::string_view sequence) {
   if (console.terminal) emit(console, sequence);
 }
 
 }  // namespace
 
-Console console_on_stdout() {
-  Console console;
+ToolConsole console_on_stdout() {
+  ToolConsole console;
   console.fd = STDOUT_FILENO;
   console.terminal = isatty(STDOUT_FILENO) == 1;
   return console;
 }
 
-Console console_capture(bool terminal) {
-  Console console;
+ToolConsole console_capture(bool terminal) {
+  ToolConsole console;
   console.terminal = terminal;
   return console;
 }
 
-void console_flush(Console& console) {
+void console_flush(ToolConsole& console) {
   if (console.fd >= 0) write_all(console.fd, console.pending);
   console.pending.clear();
 }
 
-void console_write(Console& console, std::string_view cp437_text) {
+void console_write(ToolConsole& console, std::string_view cp437_text) {
   // Runs of ASCII are the same bytes in UTF-8 and go out whole; only the
   // rest is converted.
   while (!cp437_text.empty()) {
@@ -81,7 +81,7 @@ void console_write(Console& console, std::string_view cp437_text) {
   }
 }
 
-void console_printf(Console& console, const char* cp437_format, ...) {
+void console_printf(ToolConsole& console, const char* cp437_format, ...) {
   // Only the format is converted: CP437 bytes become UTF-8 while the
   // conversion specifiers, all ASCII, stay as they are.
   std::string format = cp437_to_utf8(cp437_format);
@@ -99,34 +99,34 @@ void console_printf(Console& console, const char* cp437_format, ...) {
   va_end(again);
 }
 
-void console_clear(Console& console) {
+void console_clear(ToolConsole& console) {
   emit_ansi(console, "\x1b[2J\x1b[H");
 }
 
-void console_colour(Console& console, int pc_colour) {
+void console_colour(ToolConsole& console, int pc_colour) {
   int colour = pc_colour & 15;
   int code = (colour >= 8 ? 90 : 30) + ansi_of_pc[colour & 7];
   emit_ansi(console, "\x1b[0;" + std::to_string(code) + "m");
 }
 
-void console_window(Console& console, int top, int bottom) {
+void console_window(ToolConsole& console, int top, int bottom) {
   if (!console.terminal) return;
   emit(console, "\x1b[" + std::to_string(top) + ";" + std::to_string(bottom) + "r");
   emit(console, "\x1b[" + std::to_string(top) + ";1H");
   console.window_set = true;
 }
 
-void console_bell(Console& console) {
+void console_bell(ToolConsole& console) {
   emit_ansi(console, "\a");
   console_flush(console);
 }
 
-void console_hold_tone(Console& console, int seconds) {
+void console_hold_tone(ToolConsole& console, int seconds) {
   console_flush(console);  // what the pause is for must be on the screen
   if (console.terminal) std::this_thread::sleep_for(std::chrono::seconds(seconds));
 }
 
-void console_restore(Console& console) {
+void console_restore(ToolConsole& console) {
   emit_ansi(console, "\x1b[0m");
   if (console.window_set) {
     // Setting the scrolling area homes the cursor; keep it where it was.

@@ -1,15 +1,15 @@
-#include "editor/booth_store.h"
+#include "editor/booth_records.h"
 
 #include <cstdio>
 
 #include "common/board_files.h"
 #include "common/booth_open.h"
 
-DosBoothStore::~DosBoothStore() {
+DosBoothRecords::~DosBoothRecords() {
   dos_close(file_);
 }
 
-bool DosBoothStore::read_record(std::int64_t index, BoothRecord& record) {
+bool DosBoothRecords::read_record(std::int64_t index, BoothRecord& record) {
   std::uint8_t bytes[BoothRecordSize];
   if (index < 0 || !dos_seek(file_, index * static_cast<std::int64_t>(BoothRecordSize), SEEK_SET))
     return false;
@@ -18,7 +18,7 @@ bool DosBoothStore::read_record(std::int64_t index, BoothRecord& record) {
   return true;
 }
 
-bool DosBoothStore::write_record(std::int64_t index, const BoothRecord& record) {
+bool DosBoothRecords::write_record(std::int64_t index, const BoothRecord& record) {
   std::uint8_t bytes[BoothRecordSize];
   encode_booth(record, bytes);
   if (index < 0 || !dos_seek(file_, index * static_cast<std::int64_t>(BoothRecordSize), SEEK_SET))
@@ -26,8 +26,8 @@ bool DosBoothStore::write_record(std::int64_t index, const BoothRecord& record) 
   return dos_write(file_, bytes, sizeof bytes) == sizeof bytes;
 }
 
-DosStatus open_booth_store(const std::string& path, std::unique_ptr<BoothStore>& store,
-                           const BoothStoreWait& wait, BoothUse use) {
+DosStatus open_booth_records(const std::string& path, std::unique_ptr<BoothRecords>& store,
+                             const BoothRecordsWait& wait, BoothUse use) {
   const BoothFileOpen waiting = [&](const std::string& name, const char* mode, DosFile& file) {
     return open_waiting(name, mode, file, open_wait_limit_seconds(), wait.notice);
   };
@@ -42,11 +42,11 @@ DosStatus open_booth_store(const std::string& path, std::unique_ptr<BoothStore>&
     return DosStatus::access_denied;
   }
   if (opened.status != DosStatus::ok) return opened.status;
-  store = std::make_unique<DosBoothStore>(file);
+  store = std::make_unique<DosBoothRecords>(file);
   return DosStatus::ok;
 }
 
-DosStatus create_booth_store(const std::string& path, std::unique_ptr<BoothStore>& store,
-                             const BoothStoreWait& wait) {
-  return open_booth_store(path, store, wait, BoothUse::create);
+DosStatus create_booth_records(const std::string& path, std::unique_ptr<BoothRecords>& store,
+                               const BoothRecordsWait& wait) {
+  return open_booth_records(path, store, wait, BoothUse::create);
 }

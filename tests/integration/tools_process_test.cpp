@@ -1,9 +1,9 @@
 // The three programs run as real processes, as a sysop or a BBS batch file
 // runs them: exit codes, files, and what a terminal gets.
 #include <gtest/gtest.h>
-#include <pty.h>
 
 #include "common/booth_record.h"
+#include "platform/testing/pty_program.h"
 #include "tools/testing/tool_fixtures.h"
 
 namespace {
@@ -218,29 +218,11 @@ TEST(Processes, AFullDiskLosesNothing) {
 // Runs a program on a pseudo-terminal and returns everything it wrote.
 ProcessResult run_on_terminal(const std::string& program, const std::vector<std::string>& args,
                               const std::string& directory) {
-  std::string path = std::string(std::getenv("TALLY_BIN_DIR")) + "/" + program;
+  PtyProgram terminal;
   ProcessResult result;
-  int master = -1;
-  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  if (pid == 0) {
-    if (chdir(directory.c_str()) != 0) _exit(127);
-    unsetenv("TALLY");
-    unsetenv("tally");
-    std::vector<char*> argv{const_cast<char*>(path.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
-    _exit(127);
-  }
-  if (pid < 0) return result;
-  char buffer[4096];
-  ssize_t got;
-  // Reading ends with EIO once the program has exited and closed its side.
-  while ((got = read(master, buffer, sizeof buffer)) > 0) result.output.append(buffer, got);
-  close(master);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (!terminal.start(built_program(program), args, directory, {"TALLY", "tally"})) return result;
+  result.exit_code = terminal.read_to_end();
+  result.output = terminal.output();
   return result;
 }
 

@@ -1,8 +1,10 @@
-// The local console: the sysop's terminal in local mode, standard error when
-// a caller is on the line (so the caller never sees it; nothing at all when
+// The sysop console (kit.h): the sysop's terminal in local mode, standard
+// error when a caller is on the line (so the caller never sees it; nothing at all when
 // standard error is the caller's own terminal, and no bell unless it is a
 // terminal of the sysop's). Usable before the kit has started, as the
 // door's start-up needs.
+#include "kit/sysop_console.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +12,8 @@
 #include <string>
 
 #include "kit/kit_state.h"
+#include "kit/output.h"
+#include "kit/sysop_note.h"
 #include "platform/cp437.h"
 
 bool kit_locale_is_utf8() {

@@ -11,7 +11,7 @@
 #include "common/booth_open.h"
 #include "common/step_seam.h"
 #include "common/vote_intent.h"
-#include "door/testing/interleave_board.h"
+#include "tests/integration/interleave_board.h"
 
 namespace {
 

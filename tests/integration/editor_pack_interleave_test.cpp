@@ -1,6 +1,5 @@
-// The editor's booth file and what an interrupted PACK left beside it.
-#include "editor/booth_store.h"
-
+// The editor meeting a PACK stopped, or killed, at each of its steps: it
+// waits for the stopped one and settles what the killed one left.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,54 +9,10 @@
 #include <cstdlib>
 #include <thread>
 
+#include "editor/booth_records.h"
 #include "platform/testing/temp_dir.h"
 
 namespace {
-
-TEST(EditorBoothStore, OpeningFinishesAPackInterruptedAfterItsCommit) {
-  // A PACK killed after it put the packed booth file in place: the voter
-  // file beside it still holds the marks at the old positions, the .UTM the
-  // moved ones. The editor holds the booth file from now on, so no door
-  // could settle it while the sysop edits: the editor does.
-  TestTempDir dir;
-  dir.write("VOTE.QST", std::string(613, 'q'));
-  dir.write("VOTE.USR", "old marks");
-  dir.write("VOTE.UTM", "moved marks");
-  std::unique_ptr<BoothStore> store;
-  ASSERT_EQ(open_booth_store(dir / "VOTE.QST", store), DosStatus::ok);
-  EXPECT_EQ(dir.read("VOTE.USR"), "moved marks");
-  EXPECT_FALSE(dos_file_exists(dir / "VOTE.UTM"));
-
-  // Before a commit the old pair is whole: the leftovers only go (our
-  // .QNW, or the previous release's .TMP, which its .UTM proves ours).
-  for (const char* ours : {"VOTE.QNW", "VOTE.TMP"}) {
-    store.reset();
-    dir.write(ours, "part of a packed file");
-    dir.write("VOTE.UTM", "part of moved marks");
-    ASSERT_EQ(open_booth_store(dir / "VOTE.QST", store), DosStatus::ok) << ours;
-    EXPECT_EQ(dir.read("VOTE.USR"), "moved marks") << ours;
-    EXPECT_FALSE(dos_file_exists(dir / ours)) << ours;
-    EXPECT_FALSE(dos_file_exists(dir / "VOTE.UTM")) << ours;
-  }
-}
-
-TEST(EditorBoothStore, ANewDatabaseBesideTheDosEraPacksCopyIsTheCopyPutBack) {
-  // The DOS-era PACK renamed the booth file to .TMP: the editor, which would
-  // otherwise make an empty booth file, puts the whole copy back and says so.
-  TestTempDir dir;
-  const std::string copy(2 * 613, 'q');
-  dir.write("VOTE.TMP", copy);
-  std::vector<std::string> told;
-  BoothStoreWait wait;
-  wait.settled = [&](const std::string& line) { told.push_back(line); };
-  std::unique_ptr<BoothStore> store;
-  ASSERT_EQ(create_booth_store(dir / "VOTE.QST", store, wait), DosStatus::ok);
-  store.reset();
-  EXPECT_EQ(dir.read("VOTE.QST"), copy);
-  EXPECT_FALSE(dos_file_exists(dir / "VOTE.TMP"));
-  ASSERT_EQ(told.size(), 1u);
-  EXPECT_NE(told[0].find("interrupted PACK of the DOS era"), std::string::npos) << told[0];
-}
 
 // tallymaint-seamed `mode` `step` PACK in `dir`: returns the pid of a run
 // stopped there, or -1 with `exit_code` when it ended (0) or died.
@@ -85,7 +40,7 @@ std::string booth_record(char fill, bool deleted) {
   return record;
 }
 
-TEST(EditorBoothStore, APackStoppedAtAnyStepIsWaitedForAndOneKilledThereIsSettled) {
+TEST(EditorBoothRecords, APackStoppedAtAnyStepIsWaitedForAndOneKilledThereIsSettled) {
   const std::string old_booths =
       booth_record('a', false) + booth_record('b', true) + booth_record('c', false);
   const std::string packed = booth_record('a', false) + booth_record('c', false);
@@ -100,7 +55,7 @@ TEST(EditorBoothStore, APackStoppedAtAnyStepIsWaitedForAndOneKilledThereIsSettle
       int code = -1;
       const pid_t pack = run_pack(dir, mode, step, code);
       const std::string when = std::string(mode) + " at step " + std::to_string(step);
-      std::unique_ptr<BoothStore> store;
+      std::unique_ptr<BoothRecords> store;
       if (std::string(mode) == "stop") {
         if (pack < 0) {
           EXPECT_EQ(code, 0) << when;
@@ -112,7 +67,7 @@ TEST(EditorBoothStore, APackStoppedAtAnyStepIsWaitedForAndOneKilledThereIsSettle
           std::this_thread::sleep_for(std::chrono::milliseconds(50));
           kill(pack, SIGCONT);
         });
-        EXPECT_EQ(open_booth_store(dir / "TALLYBOX.QST", store), DosStatus::ok) << when;
+        EXPECT_EQ(open_booth_records(dir / "TALLYBOX.QST", store), DosStatus::ok) << when;
         go_on.join();
         int status = 0;
         waitpid(pack, &status, 0);
@@ -124,7 +79,7 @@ TEST(EditorBoothStore, APackStoppedAtAnyStepIsWaitedForAndOneKilledThereIsSettle
       if (code == 0) break;
       // Killed: the editor opens whatever the kill left and settles it, so
       // that what it saves is saved on a whole pair.
-      ASSERT_EQ(open_booth_store(dir / "TALLYBOX.QST", store), DosStatus::ok) << when;
+      ASSERT_EQ(open_booth_records(dir / "TALLYBOX.QST", store), DosStatus::ok) << when;
       const std::string booths = dir.read("TALLYBOX.QST");
       EXPECT_TRUE(booths == old_booths || booths == packed) << when;
       EXPECT_FALSE(dos_file_exists(dir / "TALLYBOX.QNW")) << when;

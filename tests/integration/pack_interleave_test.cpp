@@ -5,8 +5,8 @@
 // (The board and its invariant: interleave_board.h.)
 #include <filesystem>
 
-#include "door/testing/interleave_board.h"
 #include "platform/dos_file_seam.h"
+#include "tests/integration/interleave_board.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "platform/dos_file.h"
 #include "platform/dos_status.h"
 
-class BoothStore {
+class BoothRecords {
  public:
-  virtual ~BoothStore() = default;
+  virtual ~BoothRecords() = default;
 
   /// Reads the record at position `index` (byte index * 613). True only when
   /// all 613 bytes arrived; `record` is left alone otherwise.
@@ -30,12 +30,12 @@ class BoothStore {
 
 /// The booth file on disk, open for reading and writing, locked against every
 /// other open until the store is destroyed.
-class DosBoothStore : public BoothStore {
+class DosBoothRecords : public BoothRecords {
  public:
-  explicit DosBoothStore(DosFile file) : file_(file) {}
-  ~DosBoothStore() override;
-  DosBoothStore(const DosBoothStore&) = delete;
-  DosBoothStore& operator=(const DosBoothStore&) = delete;
+  explicit DosBoothRecords(DosFile file) : file_(file) {}
+  ~DosBoothRecords() override;
+  DosBoothRecords(const DosBoothRecords&) = delete;
+  DosBoothRecords& operator=(const DosBoothRecords&) = delete;
 
   bool read_record(std::int64_t index, BoothRecord& record) override;
   bool write_record(std::int64_t index, const BoothRecord& record) override;
@@ -49,7 +49,7 @@ class DosBoothStore : public BoothStore {
 /// 20 seconds, TALLY_OPEN_WAIT shortens it), `settled` for each leftover of
 /// an interrupted PACK, RESET or RESTORE that was settled, and for one that
 /// stopped the open.
-struct BoothStoreWait {
+struct BoothRecordsWait {
   std::function<void()> notice;
   std::function<void(const std::string&)> settled;
 };
@@ -59,10 +59,10 @@ struct BoothStoreWait {
 /// other open. Gives ok (and sets `store`), not_found when there is no such
 /// file, access_denied while another program holds it (or a leftover that
 /// is no ordinary file stops it), or io_error.
-DosStatus open_booth_store(const std::string& path, std::unique_ptr<BoothStore>& store,
-                           const BoothStoreWait& wait = {}, BoothUse use = BoothUse::change);
+DosStatus open_booth_records(const std::string& path, std::unique_ptr<BoothRecords>& store,
+                             const BoothRecordsWait& wait = {}, BoothUse use = BoothUse::change);
 
 /// Makes an empty booth file where none exists (an existing file, even one
 /// that appeared meanwhile, is never truncated) and opens it as above.
-DosStatus create_booth_store(const std::string& path, std::unique_ptr<BoothStore>& store,
-                             const BoothStoreWait& wait = {});
+DosStatus create_booth_records(const std::string& path, std::unique_ptr<BoothRecords>& store,
+                               const BoothRecordsWait& wait = {});

@@ -1,6 +1,8 @@
-// Running a built program on a pseudo-terminal, as a BBS runs a door, and
-// reading its screen through a real terminal emulator (python3-pyte), so that
-// a misaligned box or a stray escape sequence shows as it would to a caller.
+// The one pseudo-terminal driver of the tests: a built program (or a call
+// of the test's own, in a child process) on a pseudo-terminal, as a BBS
+// runs a door, with its screen read through a real terminal emulator
+// (python3-pyte), so that a misaligned box or a stray escape sequence shows
+// as it would to a caller.
 #pragma once
 
 #include <fcntl.h>
@@ -8,15 +10,17 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
-
-#include "door/testing/door_fixtures.h"
 
 /// The built program `name` in the build's program directory.
 inline std::string built_program(const std::string& name) {
@@ -34,25 +38,43 @@ struct ScreenRow {
 class PtyProgram {
  public:
   /// Starts `program` with `args` on an 80 x 25 pseudo-terminal in `dir`,
-  /// with `env` added to the environment. The program's standard error goes
-  /// to `stderr_file`.
+  /// with `env` added to the environment ("NAME=value"; a bare "NAME" takes
+  /// NAME out of it). The program's standard error goes to `stderr_file`
+  /// (none: to the terminal, with its output).
   bool start(const std::string& program, const std::vector<std::string>& args,
              const std::string& dir, const std::vector<std::string>& env,
-             const std::string& stderr_file) {
-    struct winsize size = {25, 80, 0, 0};
-    pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ < 0) return false;
-    if (pid_ == 0) {
-      if (::chdir(dir.c_str()) != 0) ::_exit(126);
-      const int err = ::open(stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (err >= 0) ::dup2(err, 2);
-      for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+             const std::string& stderr_file = {}) {
+    return start_call(dir, [&] {
+      if (!stderr_file.empty()) {
+        const int err = ::open(stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err >= 0) ::dup2(err, 2);
+      }
+      for (const std::string& e : env) {
+        if (e.find('=') == std::string::npos) {
+          ::unsetenv(e.c_str());
+        } else {
+          ::putenv(const_cast<char*>(e.c_str()));
+        }
+      }
       ::setenv("TERM", "ansi", 1);
       std::vector<char*> argv = {const_cast<char*>(program.c_str())};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
       ::execv(program.c_str(), argv.data());
       ::_exit(127);
+    });
+  }
+
+  /// Runs `call` in a child process in `dir` whose standard I/O is the
+  /// pseudo-terminal; a call that returns ends the child with 98.
+  bool start_call(const std::string& dir, const std::function<void()>& call) {
+    struct winsize size = {25, 80, 0, 0};
+    pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ < 0) return false;
+    if (pid_ == 0) {
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      call();
+      ::_exit(98);
     }
     return true;
   }
@@ -77,6 +99,9 @@ class PtyProgram {
       }
     }
   }
+
+  /// Whether `text` appears within 20 seconds.
+  bool shows(const std::string& text) { return wait_for(text) != std::string::npos; }
 
   /// Reads whatever output arrives within `milliseconds`; false at the end.
   bool read_some(int milliseconds) {
@@ -112,13 +137,36 @@ class PtyProgram {
     return -1;
   }
 
+  /// Reads everything the program writes until it has ended and closed the
+  /// terminal (or 20 seconds pass: then it is killed); returns its exit code,
+  /// or -1.
+  int read_to_end() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (read_some(100)) {
+      if (std::chrono::steady_clock::now() > deadline) ::kill(pid_, SIGKILL);
+    }
+    int status = 0;
+    if (::waitpid(pid_, &status, 0) != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  /// Whether the terminal is in raw mode (no line editing, no echo).
+  bool raw() const {
+    termios t{};
+    ::tcgetattr(master_, &t);
+    return (t.c_lflag & (ICANON | ECHO)) == 0;
+  }
+
+  pid_t pid() const { return pid_; }
   const std::string& output() const { return output_; }
 
   /// The screen as the terminal emulator shows it after all output so far.
   /// `utf8`: the output is UTF-8 rather than CP437.
   std::vector<ScreenRow> screen(const std::string& scratch_dir, bool utf8 = false) const {
     const std::string transcript = scratch_dir + "/pty-transcript";
-    write_bytes(transcript, output_);
+    std::ofstream(transcript, std::ios::binary | std::ios::trunc)
+        .write(output_.data(), static_cast<std::streamsize>(output_.size()));
     const std::string rendered = scratch_dir + "/pty-screen";
     const std::string command =
         "/usr/bin/python3 - " + transcript + " " + (utf8 ? "utf-8" : "cp437") + " > " + rendered;
@@ -127,7 +175,8 @@ class PtyProgram {
     std::fputs(RenderScript, python);
     ::pclose(python);
     std::vector<ScreenRow> rows;
-    const std::string text = read_bytes(rendered);
+    std::ifstream in(rendered, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::size_t at = 0;
     while (at < text.size()) {
       const std::size_t end = text.find('\n', at);

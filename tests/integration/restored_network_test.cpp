@@ -1,0 +1,83 @@
+// A networked base that RESTORE puts back meets tallynet again: the
+// network's totals come back and no id or file name is given twice.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "maint/pack.h"
+#include "maint/restore.h"
+#include "net/testing/star_network.h"
+#include "tools/testing/tool_fixtures.h"
+
+namespace {
+
+// A whole networked base in a star: PACK backs it up, the network goes on,
+// RESTORE 1 puts the base back; two rounds later it shows the network's
+// totals again, with its questions once each and no id of its given twice.
+constexpr int Hub = 0, Restored = 1, Other = 2;
+
+TEST(BackupSide, ARestoredNetworkedBaseConvergesWithinTwoRoundsAndReusesNoId) {
+  StarNetwork net(3);
+  net.write_booths(Restored, {booth("Before the backup", 700, 2)});
+  net.write_booths(Other, {booth("Elsewhere", 701, 1)});
+  net.round();
+  net.round();
+  const std::string data = net.data[Restored];
+  BoardFiles names = board_names(data + "/NETVOTE.QST");
+  BoothRecord dropped = booth("Dropped here", 699);
+  dropped.deleted = 1;  // for the PACK to have a record to drop
+  net.add_record(Restored, dropped);
+  ToolConsole console = console_capture();
+  ASSERT_EQ(pack_database(console, names), maint_exit_completed) << console.captured;
+  ASSERT_TRUE(dos_file_exists(data + "/NETVOTE.B01/BOOTHS.NET")) << console.captured;
+
+  // After the backup: votes there and elsewhere, a new question there.
+  net.set_yes(Restored, 0, 5);
+  net.add_record(Restored, booth("After the backup", 702, 3));
+  net.set_yes(Other, 0, 4);
+  net.round();
+  net.round();
+  const std::set<QuestionId> before = net.own_ids(Restored);
+  ASSERT_EQ(before.size(), 2u);
+
+  ToolConsole restoring = console_capture();
+  ASSERT_EQ(restore_database(restoring, names, 1), maint_exit_completed) << restoring.captured;
+  EXPECT_FALSE(net.record(Restored, "After the backup")) << "the booth file is the backup's";
+  net.add_record(Restored, booth("After the restore", 703, 1));
+  net.round();
+  net.round();
+
+  // The restored base's own votes are its booth file's again, the ones its
+  // restored voter file marks (the three callers who voted after the backup
+  // may vote again); a question the backup lacks comes back from the network
+  // with the counts the network held; the others' votes are the network's.
+  const std::map<std::string, int> truth{{"Before the backup", 2},
+                                         {"Elsewhere", 4},
+                                         {"After the backup", 3},
+                                         {"After the restore", 1}};
+  for (int i = 0; i < 3; ++i) {
+    for (const auto& [question, yes] : truth) {
+      EXPECT_EQ(net.shown_yes(i, question), yes) << question << " on system " << i;
+    }
+    int live = 0;
+    for (const BoothRecord& r : net.read_booths(i)) live += !flag_set(r.deleted);
+    EXPECT_EQ(live, 4) << "system " << i << ": a question twice, or gone";
+  }
+  const std::set<QuestionId> after = net.own_ids(Restored);
+  for (const QuestionId& id : before) EXPECT_TRUE(after.count(id)) << "an id of its past lost";
+  std::set<QuestionId> open;
+  for (const auto& [id, q] : net.side(Hub).poll.questions) {
+    if (id.origin == net.systems[Restored].self && !q.closed()) open.insert(id);
+  }
+  EXPECT_EQ(open.size(), 3u) << "an id given twice, or a question closed";
+  for (const QuestionId& id : after) {
+    if (!before.count(id)) {
+      EXPECT_NE(serial_incarnation(id.serial), serial_incarnation(before.begin()->serial))
+          << "the new question took an id of the old incarnation";
+    }
+  }
+}
+
+}  // namespace
