@@ -24,9 +24,11 @@ host_build() {
   echo '#define GIT_BRANCH "snapshot"' >"$sbbs/src/sbbs3/git_branch.h"
   local m="make -C $sbbs/src/sbbs3 RELEASE=1 GIT=NO"
   {
-    # The third-party libraries first and the shared ones one at a time: a
-    # parallel top-level make races them.
-    make -C "$sbbs/src/sbbs3" RELEASE=1 GIT=NO -j"$JOBS" js cl &&
+    # The third-party libraries first, one after the other (made together
+    # they race to create their common build directory), and the shared
+    # ones one at a time: a parallel top-level make races them.
+    make -C "$sbbs/src/sbbs3" RELEASE=1 GIT=NO -j"$JOBS" js &&
+    make -C "$sbbs/src/sbbs3" RELEASE=1 GIT=NO -j"$JOBS" cl &&
     make -C "$sbbs/src/sbbs3" RELEASE=1 GIT=NO xpdev-mt smblib encode hash ciolib-mt uifc-mt &&
     # The rest in parallel; a race there can leave a half-written library
     # behind, so a failed pass is followed by a serial one without it.
