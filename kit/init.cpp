@@ -28,6 +28,7 @@
 #include "platform/dos_path.h"
 #include "platform/dos_reason.h"
 #include "platform/heap.h"
+#include "platform/utf8_to_cp437.h"
 
 namespace {
 
@@ -45,6 +46,15 @@ void put_text(char (&field)[N], const std::string& text) {
     field[n++] = c;
   }
   field[n] = '\0';
+}
+
+// Names and places from a drop file or the configuration file, which a BBS
+// or an editor on Linux may have written in UTF-8: the door, its files and
+// every result format hold CP437. Cut after decoding, so that a letter of
+// two bytes takes one place.
+template <std::size_t N>
+void put_name(char (&field)[N], const std::string& text) {
+  put_text(field, utf8_to_cp437(text));
 }
 
 std::int16_t clamp16(long value) {
@@ -192,10 +202,10 @@ void fill_control_block(KitState& k) {
     c.caller_security = 0;
   } else {
     c.drop_file_kind = d.kind;
-    put_text(c.caller_name, d.caller_name);
-    put_text(c.sysop_name, d.sysop_name);
-    put_text(c.system_name, d.system_name);
-    put_text(c.caller_location, d.location);
+    put_name(c.caller_name, d.caller_name);
+    put_name(c.sysop_name, d.sysop_name);
+    put_name(c.system_name, d.system_name);
+    put_name(c.caller_location, d.location);
     c.caller_security = clamp16(d.security);
     c.caller_ansi = d.ansi;
     c.caller_avatar = d.avatar;
@@ -210,8 +220,10 @@ void fill_control_block(KitState& k) {
       s.maximum_door_time < c.minutes_left) {
     c.minutes_left = static_cast<std::int16_t>(s.maximum_door_time);
   }
-  if (s.sysop_name_set) put_text(c.sysop_name, s.sysop_name);
-  if (s.system_name_set) put_text(c.system_name, s.system_name);
+  if (s.sysop_name_set) put_name(c.sysop_name, s.sysop_name);
+  if (s.system_name_set) put_name(c.system_name, s.system_name);
+  // The name the door gave for a local call (its command line).
+  if (k.local_mode) put_name(c.caller_name, std::string(c.caller_name));
   // "LocalMode" without the door's own name prompt: the sysop is the caller.
   if (k.local_mode && !c.caller_name[0])
     put_text(c.caller_name, c.sysop_name[0] ? c.sysop_name : "Sysop");
@@ -288,7 +300,6 @@ void kit_init() {
   if (!memory) install_signals();
   open_line(k);
   k.decoder = KeyDecoder{};
-  k.decoder.utf8 = door_control.caller_utf8;
   k.escape_ms = k.local_mode ? 50 : 300;
   k.call_start = kit_time_now();
   k.last_input = k.call_start;

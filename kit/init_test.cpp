@@ -136,4 +136,134 @@ TEST(Init, NamesFromDropFilesLoseControlCharacters) {
   EXPECT_STREQ(c.caller_name, "Joe[2JCaller");
 }
 
+// A caller's name in UTF-8, as a BBS on Linux may write it into any of its
+// drop files, and the same name in CP437.
+const std::string utf8_name = "Björn Åkesson";
+const std::string cp437_name =
+    "Bj\x94rn \x8f"
+    "kesson";
+
+std::string lines_of(std::vector<std::string> lines, const char* end = "\r\n") {
+  std::string text;
+  for (const std::string& line : lines) text += line + end;
+  return text;
+}
+
+// EXITINFO.BBS of QuickBBS's layout: the name a Pascal string at 241.
+std::string exitinfo_with(const std::string& name) {
+  std::string b(903, '\0');
+  b[241] = static_cast<char>(name.size());
+  b.replace(242, name.size(), name);
+  b[360] = 0x08;
+  b[435] = 99;
+  return b;
+}
+
+TEST(Init, AUtf8NameFromAnyDropFileReachesTheDoorInCp437) {
+  const std::string& n = utf8_name;
+  const std::string first = n.substr(0, n.find(' ')), last = n.substr(n.find(' ') + 1);
+  struct Case {
+    const char* file;
+    std::string text;
+    const char* config;
+  } cases[] = {
+      {"DOOR.SYS",
+       lines_of({"COM1:", "19200", "8",   "4",      "19200",    "Y",    "N",    "Y",         "Y",
+                 n,       "Perth", "555", "556",    "",         "100",  "1",    "12/01/94",  "3600",
+                 "60",    "GR",    "24",  "N",      "",         "",     "",     "1",         "Z",
+                 "0",     "0",     "0",   "999999", "01/01/70", "C:\\", "C:\\", "Sam Sysop", "BJ"}),
+       ""},
+      {"DOOR32.SYS", lines_of({"0", "-1", "38400", "X", "1", n, "BJ", "10", "30", "1", "1"}, "\n"),
+       ""},
+      {"DORINFO1.DEF",
+       lines_of({"BBS", "SAM", "SYSOP", "COM1", "2400 BAUD,N,8,1", "0", first, last, "PERTH", "1",
+                 "50", "45"}),
+       ""},
+      {"EXITINFO.BBS", exitinfo_with(n), ""},
+      {"CHAIN.TXT",
+       lines_of({"1",        "BJ",        n,       "",     "30",         "M",     "0.00",
+                 "12/01/94", "80",        "25",    "100",  "0",          "0",     "1",
+                 "1",        "2700.00",   "C:\\",  "C:\\", "941201.LOG", "19200", "2",
+                 "The BBS",  "Sam Sysop", "36000", "120",  "0",          "0",     "0",
+                 "0",        "8N1",       "38400", "0"}),
+       ""},
+      {"SFDOORS.DAT",
+       lines_of({"42",    n,       "SECRET", first,   "14400", "2",  "50",       "36000",
+                 "C:\\",  "TRUE",  "80",     "1",     "2",     "60", "35000",    "0",
+                 "FALSE", "FALSE", "FALSE",  "38400", "TRUE",  "1",  "1",        "4",
+                 "10",    "0",     "1000",   "0",     "0",     "0",  "555-1234", "Perth"}),
+       ""},
+      {"CALLINFO.BBS",
+       lines_of({n,
+                 "3",
+                 "Perth",
+                 "90",
+                 "40",
+                 "COLOR",
+                 "SECRET",
+                 "42",
+                 "5",
+                 "10:00",
+                 "10:00 12/01/94",
+                 "ABC",
+                 "0",
+                 "10",
+                 "0",
+                 "1000",
+                 "555-1234",
+                 "11/30/94 09:00",
+                 "NOVICE",
+                 "All",
+                 "11/30/94",
+                 "12",
+                 "24",
+                 "0",
+                 "0",
+                 "0",
+                 "8",
+                 "REMOTE",
+                 "COM1",
+                 "01/01/70",
+                 "9600",
+                 "FALSE",
+                 "Normal Connection",
+                 "12/01/94 10:00",
+                 "2",
+                 "1"}),
+       ""},
+      {"CALLER.TXT", lines_of({first, last, "30"}),
+       "CustomFileName CALLER.TXT\nCustomFileLine UserFirstName\nCustomFileLine UserLastName\n"
+       "CustomFileLine MinutesLeft\n"},
+  };
+  for (const Case& c : cases) {
+    TestCall call;
+    call.dir.write(c.file, c.text);
+    if (c.config[0]) call.config(c.config);
+    DoorControl seen = after_init(call);
+    EXPECT_EQ(std::string(seen.caller_name), cp437_name) << c.file;
+  }
+}
+
+TEST(Init, ALocalCallersUtf8NameReachesTheDoorInCp437) {
+  TestCall call;
+  call.local(utf8_name.c_str());  // typed at the sysop's UTF-8 terminal
+  EXPECT_EQ(std::string(after_init(call).caller_name), cp437_name);
+}
+
+TEST(Init, AUtf8SysopNameStillMatchesTheSysopsUtf8Name) {
+  for (bool in_config : {false, true}) {
+    TestCall call;
+    call.dir.write(
+        "DOOR32.SYS",
+        lines_of({"0", "-1", "38400", "X", "1", utf8_name, "BJ", "10", "30", "1", "1"}, "\n"));
+    call.dir.write("DORINFO1.DEF",
+                   lines_of({"BBS", in_config ? "SAM" : "Björn", in_config ? "SYSOP" : "Åkesson",
+                             "COM1", "2400 BAUD,N,8,1", "0", "X", "Y", "P", "1", "5", "4"}));
+    if (in_config) call.config("SysopName " + utf8_name + "\n");
+    DoorControl seen = after_init(call);
+    EXPECT_EQ(std::string(seen.sysop_name), cp437_name) << in_config;
+    EXPECT_STREQ(seen.sysop_name, seen.caller_name) << in_config;
+  }
+}
+
 }  // namespace

@@ -1,8 +1,6 @@
 // Byte-by-byte key decoding; see key_decoder.h for the rules.
 #include "kit/key_decoder.h"
 
-#include "platform/cp437.h"
-
 namespace {
 
 // Longest parameter run accepted inside one ESC [ sequence; a longer one is
@@ -28,6 +26,7 @@ Key::Type final_key(char final) {
   }
 }
 
+// A byte outside any sequence that is no part of UTF-8 either.
 void plain_byte(KeyDecoder& d, std::uint8_t byte, std::vector<Key>& keys) {
   if (byte == '\r') {
     push_char(keys, '\r');
@@ -46,13 +45,26 @@ void plain_byte(KeyDecoder& d, std::uint8_t byte, std::vector<Key>& keys) {
     d.pending.assign(1, '\x1b');
     return;
   }
-  if (d.utf8 && byte >= 0xC2 && byte <= 0xF4) {
-    d.state = KeyDecoder::State::utf8_tail;
-    d.utf8_needed = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
-    d.utf8_value = byte & (byte >= 0xF0 ? 0x07 : byte >= 0xE0 ? 0x0F : 0x1F);
-    return;
-  }
   push_char(keys, byte);
+}
+
+void push_letters(KeyDecoder& d, const std::string& letters, std::vector<Key>& keys) {
+  if (letters.empty()) return;
+  d.after_cr = false;
+  for (char c : letters) {
+    const auto code = static_cast<std::uint8_t>(c);
+    // The glyphs the PC shows for control codes (a note, a smiley) are
+    // text when typed, never ENTER, backspace or ESC: they are dropped.
+    if (code >= 0x20 && code != 0x7F) push_char(keys, code);
+  }
+}
+
+// A byte outside any ESC sequence: UTF-8 first, then the plain keys.
+void ground_byte(KeyDecoder& d, std::uint8_t byte, std::vector<Key>& keys) {
+  std::string letters;
+  const bool taken = utf8_to_cp437_feed(d.letters, byte, letters);
+  push_letters(d, letters, keys);
+  if (!taken) plain_byte(d, byte, keys);
 }
 
 }  // namespace
@@ -61,7 +73,7 @@ void key_decoder_feed(KeyDecoder& d, std::uint8_t byte, std::vector<Key>& keys) 
   using State = KeyDecoder::State;
   switch (d.state) {
     case State::ground:
-      plain_byte(d, byte, keys);
+      ground_byte(d, byte, keys);
       return;
     case State::escape:
       if (byte == '[') {
@@ -77,7 +89,7 @@ void key_decoder_feed(KeyDecoder& d, std::uint8_t byte, std::vector<Key>& keys) 
       } else {
         d.state = State::ground;
         push_char(keys, 0x1B);
-        plain_byte(d, byte, keys);
+        ground_byte(d, byte, keys);
       }
       return;
     case State::csi:
@@ -90,7 +102,8 @@ void key_decoder_feed(KeyDecoder& d, std::uint8_t byte, std::vector<Key>& keys) 
         bool double_bracket = d.pending == "\x1b[[";
         d.state = State::ground;
         d.pending.clear();
-        keys.push_back({double_bracket ? Key::Type::other_sequence : final_key(byte), 0});
+        keys.push_back(
+            {double_bracket ? Key::Type::other_sequence : final_key(static_cast<char>(byte)), 0});
         return;
       }
       if (byte < 0x20 || byte > 0x3F || d.pending.size() >= max_sequence) {
@@ -106,39 +119,25 @@ void key_decoder_feed(KeyDecoder& d, std::uint8_t byte, std::vector<Key>& keys) 
       d.pending.clear();
       keys.push_back({final_key(static_cast<char>(byte)), 0});
       return;
-    case State::utf8_tail:
-      if ((byte & 0xC0) != 0x80) {
-        d.state = State::ground;  // broken sequence: drop it, read the byte anew
-        plain_byte(d, byte, keys);
-        return;
-      }
-      d.utf8_value = (d.utf8_value << 6) | (byte & 0x3F);
-      if (--d.utf8_needed == 0) {
-        d.state = State::ground;
-        // The glyphs the PC shows for control codes (a note, a smiley) are
-        // text when typed, never ENTER, backspace or ESC: they are dropped.
-        int code = unicode_to_cp437(d.utf8_value);
-        if (code >= 0x20 && code != 0x7F) push_char(keys, static_cast<std::uint8_t>(code));
-      }
-      return;
   }
 }
 
 bool key_decoder_waiting(const KeyDecoder& d) {
   return d.state == KeyDecoder::State::escape || d.state == KeyDecoder::State::csi ||
-         d.state == KeyDecoder::State::ss3;
+         d.state == KeyDecoder::State::ss3 || utf8_to_cp437_holding(d.letters);
 }
 
 void key_decoder_flush_escape(KeyDecoder& d, std::vector<Key>& keys) {
   if (d.state == KeyDecoder::State::escape) push_char(keys, 0x1B);
-  if (key_decoder_waiting(d)) {
-    d.state = KeyDecoder::State::ground;
-    d.pending.clear();
-  }
+  d.state = KeyDecoder::State::ground;
+  d.pending.clear();
+  std::string letters;
+  utf8_to_cp437_flush(d.letters, letters);
+  push_letters(d, letters, keys);
 }
 
 void key_decoder_reset(KeyDecoder& d) {
   d.state = KeyDecoder::State::ground;
   d.pending.clear();
-  d.utf8_needed = 0;
+  d.letters = Utf8ToCp437{};
 }

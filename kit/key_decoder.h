@@ -5,11 +5,19 @@
 // at once by a printable character is that character with Alt (the sysop's
 // keys on a local terminal); ESC alone is reported when the caller of the
 // decoder decides that the escape time has passed (flush_escape).
+//
+// Whatever the caller's terminal sends, a well-formed UTF-8 sequence is the
+// CP437 letter it stands for (a UTF-8 caller under a BBS that converts the
+// door's output but passes keys raw); every other byte is the CP437 key it
+// is. A lead byte waits for the rest of its sequence as an ESC does, and is
+// its CP437 key when the rest does not come within the escape time.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/utf8_to_cp437.h"
 
 struct Key {
   enum class Type { character, up, down, left, right, other_sequence, alt };
@@ -18,25 +26,24 @@ struct Key {
 };
 
 struct KeyDecoder {
-  bool utf8 = false;  // the terminal sends UTF-8: decode into CP437
-
   // Internal state.
-  enum class State { ground, escape, csi, ss3, utf8_tail };
+  enum class State { ground, escape, csi, ss3 };
   State state = State::ground;
   bool after_cr = false;
-  std::string pending;  // bytes of an unfinished sequence
-  int utf8_needed = 0;
-  char32_t utf8_value = 0;
+  std::string pending;  // bytes of an unfinished ESC sequence
+  Utf8ToCp437 letters;  // an unfinished UTF-8 sequence
 };
 
 /// Feeds one byte; finished keys are appended to `keys`.
 void key_decoder_feed(KeyDecoder& decoder, std::uint8_t byte, std::vector<Key>& keys);
 
-/// True while an ESC (or an ESC sequence) waits for its next byte.
+/// True while an ESC (or an ESC sequence, or a UTF-8 sequence) waits for its
+/// next byte.
 bool key_decoder_waiting(const KeyDecoder& decoder);
 
 /// The escape time has passed: a lone ESC becomes the ESC key, an unfinished
-/// sequence is dropped.
+/// ESC sequence is dropped, the bytes of an unfinished UTF-8 sequence are
+/// their CP437 keys.
 void key_decoder_flush_escape(KeyDecoder& decoder, std::vector<Key>& keys);
 
 /// Forgets any unfinished sequence (keys typed ahead are being dropped).

@@ -6,9 +6,8 @@ namespace {
 
 // Decodes bytes and shows the keys as text: characters as themselves,
 // ENTER as "|", special keys in brackets.
-std::string decode(const std::string& bytes, bool utf8 = false, bool flush = true) {
+std::string decode(const std::string& bytes, bool flush = true) {
   KeyDecoder d;
-  d.utf8 = utf8;
   std::vector<Key> keys;
   for (char c : bytes) key_decoder_feed(d, static_cast<std::uint8_t>(c), keys);
   if (flush) key_decoder_flush_escape(d, keys);
@@ -87,24 +86,69 @@ TEST(KeyDecoder, WaitsForTheRestOfAnEscape) {
   EXPECT_EQ(keys[0].type, Key::Type::up);
 }
 
-TEST(KeyDecoder, Utf8TerminalsTypeCp437) {
-  EXPECT_EQ(decode("\xc3\xa9", true), "\x82");                   // e acute is CP437 0x82
-  EXPECT_EQ(decode("\xe2\x95\x90", true), "\xcd");               // double horizontal line
-  EXPECT_EQ(decode("\xc3\xa9", false), "\xc3\xa9");              // a CP437 terminal sends bytes
-  EXPECT_EQ(decode("\xe2\x82", true) + decode("x", true), "x");  // broken sequence dropped
-  // Glyphs that CP437 keeps at control codes do not turn into keys.
-  EXPECT_EQ(decode("a\xe2\x97\x99"
-                   "b",
-                   true),
-            "ab");  // U+25D9 is 0x0A on the PC screen
-  EXPECT_EQ(decode("a\xe2\x99\xaa"
-                   "b",
-                   true),
-            "ab");  // U+266A is 0x0D
-  EXPECT_EQ(decode("a\xe2\x8c\x82"
-                   "b",
-                   true),
-            "ab");  // U+2302 is 0x7F
+TEST(KeyDecoder, Utf8LettersAreTheirCp437KeysAndOtherBytesStay) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string keys;
+  } cases[] = {
+      {"UTF-8 letters", "caf\xc3\xa9 Br\xc3\xbchaus", "caf\x82 Br\x81haus"},
+      {"a line-drawing character", "\xe2\x95\x90", "\xcd"},
+      {"a letter CP437 lacks",
+       "\xe2\x82\xac"
+       "5",
+       "?5"},
+      {"CP437 letters", "caf\x82 \x94", "caf\x82 \x94"},
+      {"a CP437 lead byte before a letter",
+       "\xc3"
+       "a",
+       "\xc3"
+       "a"},
+      {"a CP437 lead byte before ENTER", "\xc3\r\n", "\xc3|"},
+      {"a sequence cut short", "\xe2\x82x", "\xe2\x82x"},
+      {"a lead byte nothing follows", "ab\xc3", "ab\xc3"},
+      {"before a key sequence", "\xc3\x1b[A\xc3\xa9", "\xc3<up>\x82"},
+      {"after ESC", "\x1b\xc3\xa9", "<esc>\x82"},
+      {"after ENTER", "\r\xc3\xa9\n", "|\x82|"},
+      // Glyphs that CP437 keeps at control codes do not turn into keys.
+      {"U+25D9, 0x0A on the PC screen",
+       "a\xe2\x97\x99"
+       "b",
+       "ab"},
+      {"U+266A, 0x0D",
+       "a\xe2\x99\xaa"
+       "b",
+       "ab"},
+      {"U+2302, 0x7F",
+       "a\xe2\x8c\x82"
+       "b",
+       "ab"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << c.what;
+}
+
+TEST(KeyDecoder, ALeadByteWaitsForTheRestAsAnEscapeDoes) {
+  KeyDecoder d;
+  std::vector<Key> keys;
+  key_decoder_feed(d, 0xC3, keys);
+  EXPECT_TRUE(key_decoder_waiting(d));
+  EXPECT_TRUE(keys.empty());
+  key_decoder_feed(d, 0xA9, keys);
+  EXPECT_FALSE(key_decoder_waiting(d));
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].code, 0x82);
+
+  // The escape time passes first: the byte is the CP437 key it is.
+  keys.clear();
+  key_decoder_feed(d, 0xC3, keys);
+  key_decoder_flush_escape(d, keys);
+  EXPECT_FALSE(key_decoder_waiting(d));
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].code, 0xC3);
+  keys.clear();
+  key_decoder_feed(d, 0xA9, keys);
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].code, 0xA9);
 }
 
 }  // namespace

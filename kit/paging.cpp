@@ -8,12 +8,20 @@
 
 #include "kit/kit_state.h"
 #include "kit/output.h"
+#include "kit/sysop_console.h"
 #include "kit/sysop_keys.h"
 #include "kit/sysop_note.h"
+#include "platform/cp437.h"
 #include "platform/dos_env.h"
 #include "platform/spawned_program.h"
 
 namespace {
+
+// The caller's name and reason as the sysop's programs read text: UTF-8
+// when the locale is (as the sysop's console shows CP437), else CP437.
+std::string for_sysop(const char* cp437) {
+  return kit_locale_is_utf8() ? cp437_to_utf8(cp437) : std::string(cp437);
+}
 
 // The page through the sysop's own program: the caller sees the same dots
 // as at a console page, the program's exit status answers. A program that
@@ -21,7 +29,7 @@ namespace {
 bool page_through_command(KitState& k, const char* reason) {
   const std::vector<std::string> argv = {k.settings.page_command,
                                          std::to_string(door_control.node_number),
-                                         door_control.caller_name, reason};
+                                         for_sysop(door_control.caller_name), for_sysop(reason)};
   SpawnedProgram& program = k.page_program;
   const long socket = k.drop.door32_handle;
   // The command's own complaints go where a sysop reads them, never down a

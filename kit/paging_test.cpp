@@ -9,8 +9,9 @@
 
 namespace {
 
-std::string page(TestCall& call, const std::string& config, int page_mode = 2) {
-  call.dir.write("door32.sys", "0\n-1\n38400\nTest BBS\n1\nJoe Caller\nJ\n10\n30\n0\n1\n");
+std::string page(TestCall& call, const std::string& config, int page_mode = 2,
+                 const std::string& caller = "Joe Caller") {
+  call.dir.write("door32.sys", "0\n-1\n38400\nTest BBS\n1\n" + caller + "\nJ\n10\n30\n0\n1\n");
   call.config(config);
   call.log_to("TALLY001.LOG");
   call.line.carrier_lost_at_end = false;
@@ -104,6 +105,35 @@ TEST(Paging, ThePageCommandGetsNodeCallerAndReasonLiterallyAndAnswers) {
     EXPECT_EQ(call.dir.read("args.out"), std::string("1\0Joe Caller\0", 13) + reason + '\0')
         << c.name;
     EXPECT_EQ(call.line.console.find('\a'), std::string::npos) << c.name << ": no bells";
+  }
+}
+
+TEST(Paging, ThePageCommandGetsACallersLettersInTheLocalesCharacterSet) {
+  struct Case {
+    const char* locale;
+    std::string args;
+  } cases[] = {
+      {"C.UTF-8", std::string("1\0Björn\0Grüße\0", 17)},
+      {"C", std::string("1\0Bj\x94rn\0Gr\x81\xe1"
+                        "e\0",
+                        14)},
+  };
+  const char* saved = std::getenv("LC_ALL");
+  const std::string kept = saved ? saved : "";
+  for (const Case& c : cases) {
+    setenv("LC_ALL", c.locale, 1);
+    TestCall call;
+    call.line.keys = "Grüße\r";  // typed on a UTF-8 terminal
+    call.line.clock_step = 0;
+    const std::string command = page_script(call, "exit 0");
+    page(call, "MondayPagingHours 0:00 23:59\nPageDuration 60\nPageCommand " + command + "\n", 2,
+         "Björn");
+    EXPECT_EQ(call.dir.read("args.out"), c.args) << c.locale;
+  }
+  if (saved) {
+    setenv("LC_ALL", kept.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
   }
 }
 
