@@ -43,7 +43,7 @@ BENCHMARK(BM_ReadVoterFileInBlocks)->Unit(benchmark::kMicrosecond);
 
 void BM_RegisterNewCaller(benchmark::State& state) {
   VoterFixture& f = fixture();
-  const SharedOpenPolicy policy;
+  const OpenWait policy;
   for (auto _ : state) {
     VoterRecord record;
     std::int16_t index = -1;
@@ -61,7 +61,7 @@ BENCHMARK(BM_RegisterNewCaller)->Unit(benchmark::kMicrosecond);
 // Not a target: the caller who is already there, last, for comparison.
 void BM_RegisterLastCaller(benchmark::State& state) {
   VoterFixture& f = fixture();
-  const SharedOpenPolicy policy;
+  const OpenWait policy;
   const std::string last = fixture_caller_name(f.others - 1);
   for (auto _ : state) {
     VoterRecord record;

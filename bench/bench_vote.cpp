@@ -1,10 +1,13 @@
-// One vote as the door counts it (door_vote.h): the booth record updated in
-// place and the caller's mark set in the voter file, each file in its own
-// shared open with its lock. Compared with the same change made as one SQLite transaction.
+// One vote as the door casts it (door_vote.h): the booth record updated in
+// place and the caller's mark set in the voter file inside the booth file's
+// exclusive hold, with the vote's intent written before and marked done after. Compared with the
+// same change made as one SQLite transaction.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "bench/bench_size.h"
 #include "bench/door_vote.h"
@@ -12,9 +15,25 @@
 #include "bench/sqlite_vote.h"
 #include "common/booth_record.h"
 #include "door/booth_store.h"
-#include "door/voter_store.h"
 
 namespace {
+
+// The fixture's callers without marks: each votes once on every question.
+bool write_unmarked_voters(const std::string& path, int count) {
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(count) * VoterRecordSize);
+  for (int i = 0; i < count; ++i) {
+    VoterRecord record;
+    set_field_text(record.voter_name, fixture_caller_name(i));
+    std::uint8_t out[VoterRecordSize];
+    encode_voter(record, out);
+    bytes.append(reinterpret_cast<const char*>(out), sizeof out);
+  }
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
+}
 
 struct VoteFixture {
   std::string dir = make_scratch_dir("vote");
@@ -24,7 +43,7 @@ struct VoteFixture {
   std::string voters = "TALLYBOX.USR";
   int voter_count = bench_voter_count();
   bool ok = in_dir && write_booth_file(booths, BenchBoothCount, 0) &&
-            write_voter_file(voters, voter_count);
+            write_unmarked_voters(voters, voter_count);
   ~VoteFixture() { remove_scratch_dir(dir); }
 };
 
@@ -32,7 +51,7 @@ struct VoteFixture {
 std::int64_t total_of_all(const std::string& booths) {
   std::vector<ScannedBooth> records;
   std::int64_t total = 0;
-  if (scan_booths(booths, records, SharedOpenPolicy{}) != BoothStatus::ok) return -1;
+  if (scan_booths(booths, records, OpenWait{}) != BoothStatus::ok) return -1;
   for (const ScannedBooth& booth : records) total += booth.record.total_votes;
   return total;
 }
@@ -45,28 +64,37 @@ VoteFixture& fixture() {
 void BM_DoorVote(benchmark::State& state) {
   VoteFixture& f = fixture();
   if (!f.ok) state.SkipWithError("cannot write the data files");
-  const SharedOpenPolicy policy;
-  // The caller is the last of the file, as register_voter left it.
-  VoterRecord voter;
-  set_field_text(voter.voter_name, fixture_caller_name(f.voter_count - 1));
-  auto voter_index = static_cast<std::int16_t>(f.voter_count - 1);
+  const OpenWait policy;
+  const BoardFiles files = board_files(f.booths, f.voters);
+  KeptFixedRecord kept;
   const std::int64_t before = total_of_all(f.booths);
   // The questions as the voting screen showed them.
   std::vector<ScannedBooth> seen;
   scan_booths(f.booths, seen, policy);
   if (seen.size() != BenchBoothCount) state.SkipWithError("cannot read the questions");
   std::int64_t votes = 0;
+  // Counted over every run the library makes of this function: a caller
+  // votes once on each question.
+  static std::int64_t cast = 0;
   for (auto _ : state) {
     // Round the questions, so that no 16-bit count overflows however long
     // the run.
-    const int n = static_cast<int>(votes % BenchBoothCount);
-    const int k = static_cast<int>(votes / BenchBoothCount % MaxAnswers);
-    if (!door_vote(f.booths, f.voters, n, seen[n].record, k, voter, voter_index, policy)) {
+    const int n = static_cast<int>(cast % BenchBoothCount);
+    const int k = static_cast<int>(cast / BenchBoothCount % MaxAnswers);
+    // The next caller from the end of the file (as register_voter left
+    // them) after every round of the questions.
+    const int caller = f.voter_count - 1 - static_cast<int>(cast / BenchBoothCount % f.voter_count);
+    ++cast;
+    VoterRecord voter;
+    set_field_text(voter.voter_name, fixture_caller_name(caller));
+    auto voter_index = static_cast<std::int16_t>(caller);
+    if (!door_vote(files, kept, n, seen[n].record, k, voter, voter_index, policy)) {
       state.SkipWithError("vote failed");
       break;
     }
     ++votes;
   }
+  fixed_record_let_go(kept);
   if (total_of_all(f.booths) != before + votes) state.SkipWithError("votes lost");
   state.SetItemsProcessed(votes);
 }

@@ -1,30 +1,25 @@
-// One vote exactly as the voting screen counts it, without the screen: the
-// booth record read afresh (and checked to be still the question `seen`, as
-// the caller saw it before voting), one more vote for answer k, written back,
-// and
-// while the booth file is still held, the caller's mark for question n set
-// in the voter record as the file holds it now. Two locked opens in all.
+// One vote exactly as the voting screen casts it, without the screen
+// (common/vote_commit.h): the booth file held, the record read afresh and
+// checked to be still the question `seen`, the caller's record found in the
+// voter file under the same hold, the intent, the count, the mark and the
+// intent marked done, before the booth file is let go.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "common/board_files.h"
 #include "common/booth_record.h"
+#include "common/vote_commit.h"
 #include "common/voter_record.h"
-#include "door/booth_store.h"
-#include "door/voter_store.h"
+#include "platform/fixed_record_file.h"
 
-inline bool door_vote(const std::string& booths, const std::string& voters, int n,
+inline bool door_vote(const BoardFiles& files, KeptFixedRecord& kept, int n,
                       const BoothRecord& seen, int k, VoterRecord& voter, std::int16_t& voter_index,
-                      const SharedOpenPolicy& policy) {
+                      const OpenWait& policy) {
   BoothRecord record = seen;
-  auto change = [k](BoothRecord& fresh) {
-    ++fresh.votes[k];
-    ++fresh.total_votes;
-    return true;
-  };
-  VoterStatus marked = VoterStatus::open_failed;
-  auto mark = [&](DosFile&) { marked = save_voter_mark(voters, n, voter, voter_index, policy); };
-  return update_booth_record(booths, n, record, change, policy, mark) == BoothStatus::ok &&
-         marked == VoterStatus::ok;
+  VoteChoice choice;
+  choice.answer_slot = k;
+  const VoteBoard board{files, &kept, policy, nullptr};
+  return commit_vote(board, n, choice, record, voter, voter_index).outcome == VoteOutcome::counted;
 }

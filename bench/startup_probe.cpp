@@ -1,7 +1,9 @@
 // Times programs from their start to their first prompt, as a caller sees it:
 // each runs on a pseudo-terminal in the data directory, as a BBS starts a
-// door, and the clock stops when TEXT has arrived on the terminal. The program
-// is then killed, and its peak resident memory taken from the kernel. Runs of
+// door, and the clock stops when TEXT has arrived on the terminal. Its peak
+// resident memory is then read from the kernel (VmHWM in /proc/PID/status:
+// the rusage of a reaped child reads 70-140 KiB low on this kernel), and the
+// program killed. Runs of
 // the programs alternate, so that the machine's noise falls on all alike.
 //
 //   startup_probe RUNS DIR TEXT -- PROGRAM ARGS... [-- PROGRAM ARGS...]
@@ -22,6 +24,21 @@
 #include <vector>
 
 namespace {
+
+// VmHWM of a live process, in KiB; 0 when it cannot be read.
+long high_water_kib(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid));
+  FILE* status = std::fopen(path, "r");
+  if (status == nullptr) return 0;
+  char line[256];
+  long kib = 0;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+  }
+  std::fclose(status);
+  return kib;
+}
 
 struct Sample {
   double seconds = -1;  // -1: the text never came
@@ -58,6 +75,7 @@ Sample run_once(const std::vector<std::string>& command, const std::string& dir,
     if (seen.find(text) != std::string::npos) {
       sample.seconds =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      sample.peak_kib = high_water_kib(pid);
       break;
     }
   }
@@ -66,7 +84,7 @@ Sample run_once(const std::vector<std::string>& command, const std::string& dir,
   rusage usage{};
   wait4(pid, &status, 0, &usage);
   close(master);
-  sample.peak_kib = usage.ru_maxrss;
+  if (sample.peak_kib == 0) sample.peak_kib = usage.ru_maxrss;
   if (sample.seconds < 0) {
     std::fprintf(stderr, "startup_probe: %s never showed \"%s\"; it showed:\n%s\n",
                  command[0].c_str(), text.c_str(), seen.c_str());

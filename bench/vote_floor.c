@@ -8,11 +8,13 @@
  * With --same-work it also does what the door does to stay safe and to keep
  * the sysop informed, each the fewest way: a key read waits with a time
  * limit (poll); after each lock, the check that the name still names the
- * file (one fstat and one stat, as a backup may keep the replaced file under
- * a second name); in each hold of the booth file, one lstat each for the
- * leftovers of an interrupted replacement (.QNW, .UTM, .TMP) and a look at
- * the vote record (one lstat and a read of its header through a descriptor
- * kept open); the vote reads the caller's record afresh under the lock,
+ * file (the open file's identity and the name's, by statx asking for type
+ * and inode alone, as the door asks: a backup may keep the replaced file
+ * under a second name, and a look at the timestamps would make the next
+ * write an inode update); in each hold of the booth file, one statx each for
+ * the leftovers of an interrupted replacement (.QNW, .UTM, .TMP) and a look
+ * at the vote record (one statx and a read of its header through a
+ * descriptor kept open); the vote reads the caller's record afresh under the lock,
  * writes the vote record (its checksum made) before the count and marks it
  * done after the mark; the answer's echo is written before the vote, the
  * results after; the vote's log line is written to the node's log.
@@ -22,10 +24,13 @@
  * round: one read of the key; the vote (the booth file locked, the record
  * read and written, the voter file locked inside it and the caller's record
  * written); the list (both files locked for reading, the booth file read in
- * one call, the caller's marks in another); one write per screen. */
+ * one call, the caller's marks in another); one write per screen. A refused
+ * lock is waited for as the door waits (a spin of 30 us giving the processor
+ * away, then pauses from 50 us). */
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -46,30 +51,49 @@ static unsigned char voter[voter_size];
 static long voter_index = -1;
 static int chosen = -1;
 
+static long long now_ns(void) {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (long long)t.tv_sec * 1000000000 + t.tv_nsec;
+}
+
+static const unsigned Asked = STATX_TYPE | STATX_INO;
+
 static int lock(int fd, const char* path, short type) {
   struct flock l;
   memset(&l, 0, sizeof l);
   l.l_type = type;
   l.l_whence = SEEK_SET;
+  struct statx info, named;
+  if (same_work && statx(fd, "", AT_EMPTY_PATH, Asked, &info) != 0) exit(1);
+  const long long spin_until = now_ns() + 30000;
+  long pause_ns = 50000;
   while (fcntl(fd, F_OFD_SETLK, &l) != 0) {
-    struct timespec pause = {0, 100000};
+    if (now_ns() < spin_until) {
+      sched_yield();
+      continue;
+    }
+    struct timespec pause = {0, pause_ns};
     nanosleep(&pause, NULL);
+    if (pause_ns < 800000) pause_ns *= 2;
   }
-  if (same_work) {
-    struct stat info, named;
-    if (fstat(fd, &info) != 0 || stat(path, &named) != 0 || info.st_ino != named.st_ino) exit(1);
+  if (same_work &&
+      (statx(AT_FDCWD, path, 0, Asked, &named) != 0 || info.stx_ino != named.stx_ino)) {
+    exit(1);
   }
   return 1;
 }
 
 static void look_for_leftovers(void) {
   if (!same_work) return;
-  struct stat info;
+  struct statx info;
   for (int i = 0; i < 3; ++i) {
-    if (lstat(leftover_paths[i], &info) == 0) exit(1);
+    if (statx(AT_FDCWD, leftover_paths[i], AT_SYMLINK_NOFOLLOW, STATX_TYPE, &info) == 0) exit(1);
   }
   unsigned char header[11];
-  if (lstat(record_path, &info) != 0 || !S_ISREG(info.st_mode) ||
+  if (statx(AT_FDCWD, record_path, AT_SYMLINK_NOFOLLOW,
+            STATX_TYPE | STATX_INO | STATX_NLINK | STATX_SIZE, &info) != 0 ||
+      !S_ISREG(info.stx_mode) ||
       pread(record_fd, header, sizeof header, 0) != (ssize_t)sizeof header || header[10] != 0) {
     exit(1);
   }

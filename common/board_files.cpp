@@ -1,6 +1,5 @@
 #include "common/board_files.h"
 
-#include "common/vote_intent.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 
@@ -25,23 +24,19 @@ BoardFiles board_files(const std::string& booth_name, const std::string& voter_n
   return files;
 }
 
-PairState pair_state(const BoardFiles& files) {
-  const DosNameKind booth_temp = dos_path_kind(files.booth_temp);
-  const DosNameKind voter_temp = dos_path_kind(files.voter_temp);
-  const DosNameKind old_copy = dos_path_kind(files.old_copy);
-  if (booth_temp == DosNameKind::other || voter_temp == DosNameKind::other ||
-      old_copy == DosNameKind::other) {
-    return PairState::foreign;
+bool read_whole_unlocked(const std::string& name, std::string& bytes) {
+  bytes.clear();
+  DosFile file;
+  const DosStatus status = dos_open(name, "rb", file, false);
+  if (status == DosStatus::not_found) return true;
+  if (status != DosStatus::ok) return false;
+  char block[8192];
+  for (;;) {
+    const std::size_t got = dos_read(file, block, sizeof block);
+    bytes.append(block, got);
+    if (got < sizeof block) break;
   }
-  if (booth_temp == DosNameKind::file) return PairState::uncommitted;
-  if (old_copy == DosNameKind::file) {
-    return voter_temp == DosNameKind::file ? PairState::uncommitted : PairState::old_pack;
-  }
-  if (voter_temp == DosNameKind::file) return PairState::committed;
-  // Last: a vote is finished on the pair as it stands once the rest is
-  // settled.
-  if (vote_record_state(files.vote_intent, files.kept_vote_intent) != VoteRecordState::none) {
-    return PairState::vote_pending;
-  }
-  return PairState::whole;
+  const bool read = !file.error;
+  dos_close(file);
+  return read;
 }

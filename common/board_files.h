@@ -21,12 +21,10 @@
 // 2.00 wrote .TMP with a .UTM: that pair is ours).
 // A BASE.VTJ is kept: marked pending, it is a vote a door stopped between
 // its count and its mark (common/vote_intent.h).
-// common/booth_open.h settles every case.
+// common/booth_open.h tells the cases apart and settles every one.
 #pragma once
 
 #include <string>
-
-struct KeptFixedRecord;
 
 struct BoardFiles {
   std::string booth;        // the booth file (a link's own file when it is a link)
@@ -35,9 +33,6 @@ struct BoardFiles {
   std::string voter_temp;   // the new voter file while the pair is replaced (.UTM)
   std::string old_copy;     // .TMP: the DOS-era PACK's copy of the booth file
   std::string vote_intent;  // .VTJ: kept; pending, a vote between count and mark
-  // The .VTJ as a door keeps it open from vote to vote, looked at through
-  // it while the name still names it (none: looked at by name).
-  KeptFixedRecord* kept_vote_intent = nullptr;
 };
 
 /// The extension of the new booth file while the pair is replaced.
@@ -53,18 +48,7 @@ BoardFiles board_files(const std::string& booth_name, const std::string& voter_n
 /// (".TMP"): the temporary name beside a file.
 std::string sibling_name(const std::string& name, const char* ext);
 
-enum class PairState {
-  whole,
-  uncommitted,   // our unfinished replacement's .QNW (or release 2.00's
-                 // .TMP with its .UTM): the pair is whole, throw them away
-  committed,     // an unfinished replacement's .UTM alone: put it in place
-  old_pack,      // a .TMP alone: the DOS-era PACK's copy, or something unknown
-  foreign,       // a leftover name that is no ordinary file: left alone
-  vote_pending,  // only a .VTJ marked pending: a door stopped inside a vote
-                 // (or anything else at that name), finished or moved aside
-};
-
-/// What the leftovers beside the pair show, by their names alone (one look
-/// at each). Meaningful only to a program that holds the booth file's lock
-/// (else a live replacement may be under way).
-PairState pair_state(const BoardFiles& files);
+/// The whole file `name` into `bytes` (empty when it is missing), read past
+/// any lock: only for a program that holds the booth file's lock, so that no
+/// program of ours writes it meanwhile.
+bool read_whole_unlocked(const std::string& name, std::string& bytes);

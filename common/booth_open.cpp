@@ -1,32 +1,11 @@
 #include "common/booth_open.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "common/booth_record.h"
 #include "common/vote_intent.h"
-#include "common/vote_replay.h"
-
-bool read_whole_unlocked(const std::string& name, std::string& bytes) {
-  bytes.clear();
-  DosFile file;
-  const DosStatus status = dos_open(name, "rb", file, false);
-  if (status == DosStatus::not_found) return true;
-  if (status != DosStatus::ok) return false;
-  char block[8192];
-  for (;;) {
-    const std::size_t got = dos_read(file, block, sizeof block);
-    bytes.append(block, got);
-    if (got < sizeof block) break;
-  }
-  const bool read = !file.error;
-  dos_close(file);
-  return read;
-}
 
 namespace {
 
@@ -82,7 +61,7 @@ bool move_aside(const BoardFiles& files, const std::string& name, const std::str
 
 // A vote a door left between its count and its mark is finished on the held
 // booth file; an intent that proves nothing is moved aside, unread.
-Settled settle_vote(const BoardFiles& files, DosFile& held, const BoothFileOpen& open,
+Settled settle_vote(const BoardFiles& files, DosFile& held, const OpenWait& wait,
                     std::vector<std::string>& done, std::string& problem) {
   const VoteRecordState state = vote_record_state(files.vote_intent);
   if (state == VoteRecordState::none) return Settled::whole;
@@ -92,7 +71,7 @@ Settled settle_vote(const BoardFiles& files, DosFile& held, const BoothFileOpen&
                : Settled::refused;
   }
   std::string line;
-  switch (replay_vote_intent(files, held, open, line)) {
+  switch (replay_vote_intent(files, held, wait, line)) {
     case Replayed::done:
       done.push_back(line);
       return Settled::whole;
@@ -149,7 +128,7 @@ Settled settle_old_copy(const BoardFiles& files, std::vector<std::string>& done,
   return Settled::booths_replaced;
 }
 
-Settled settle(const BoardFiles& files, DosFile& held, const BoothFileOpen& open,
+Settled settle(const BoardFiles& files, DosFile& held, const OpenWait& wait,
                std::vector<std::string>& done, std::string& problem) {
   Settled result = Settled::whole;
   for (;;) {
@@ -198,7 +177,7 @@ Settled settle(const BoardFiles& files, DosFile& held, const BoothFileOpen& open
         // The held file is no longer the booth file: finished on the open
         // that follows.
         if (result == Settled::booths_replaced) return result;
-        if (settle_vote(files, held, open, done, problem) == Settled::refused) {
+        if (settle_vote(files, held, wait, done, problem) == Settled::refused) {
           return Settled::refused;
         }
         break;
@@ -208,51 +187,38 @@ Settled settle(const BoardFiles& files, DosFile& held, const BoothFileOpen& open
 
 // A booth file missing beside a .TMP is made, empty and locked, only to
 // settle the .TMP under its lock.
-void settle_beside_missing(const BoardFiles& files, const BoothFileOpen& open,
-                           BoothOpened& opened) {
+void settle_beside_missing(const BoardFiles& files, const OpenWait& wait, BoothOpened& opened) {
   if (dos_path_kind(files.booth) != DosNameKind::missing ||
       dos_path_kind(files.old_copy) != DosNameKind::file) {
     return;
   }
   DosFile made;
   if (dos_create_new(files.booth, made) != DosStatus::ok) return;  // another program did
-  settle(files, made, open, opened.settled, opened.refusal);
+  settle(files, made, wait, opened.settled, opened.refusal);
   dos_close(made);
 }
 
 }  // namespace
 
-DosStatus open_waiting_default(const std::string& name, const char* mode, DosFile& file) {
-  return open_waiting(name, mode, file, open_wait_limit_seconds());
-}
-
-int open_wait_limit_seconds() {
-  constexpr int standard = 20;
-  const char* value = std::getenv("TALLY_OPEN_WAIT");
-  if (value == nullptr || *value == '\0') return standard;
-  char* end = nullptr;
-  const long seconds = std::strtol(value, &end, 10);
-  if (*end != '\0' || seconds < 1 || seconds > standard) return standard;
-  return static_cast<int>(seconds);
-}
-
-DosStatus open_waiting(const std::string& name, const char* mode, DosFile& file, int limit_seconds,
-                       const std::function<void()>& long_wait) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point start = Clock::now();
-  const Clock::time_point give_up = start + std::chrono::seconds(limit_seconds);
-  std::chrono::microseconds wait{200};
-  bool told = false;
-  for (;;) {
-    const DosStatus status = dos_open(name, mode, file);
-    if (status != DosStatus::access_denied || Clock::now() >= give_up) return status;
-    if (!told && long_wait && Clock::now() - start >= std::chrono::seconds(1)) {
-      told = true;
-      long_wait();
-    }
-    std::this_thread::sleep_for(wait);
-    if (wait < std::chrono::milliseconds(50)) wait *= 2;
+PairState pair_state(const BoardFiles& files, KeptFixedRecord* kept_record) {
+  const DosNameKind booth_temp = dos_path_kind(files.booth_temp);
+  const DosNameKind voter_temp = dos_path_kind(files.voter_temp);
+  const DosNameKind old_copy = dos_path_kind(files.old_copy);
+  if (booth_temp == DosNameKind::other || voter_temp == DosNameKind::other ||
+      old_copy == DosNameKind::other) {
+    return PairState::foreign;
   }
+  if (booth_temp == DosNameKind::file) return PairState::uncommitted;
+  if (old_copy == DosNameKind::file) {
+    return voter_temp == DosNameKind::file ? PairState::uncommitted : PairState::old_pack;
+  }
+  if (voter_temp == DosNameKind::file) return PairState::committed;
+  // Last: a vote is finished on the pair as it stands once the rest is
+  // settled.
+  if (vote_record_state(files.vote_intent, kept_record) != VoteRecordState::none) {
+    return PairState::vote_pending;
+  }
+  return PairState::whole;
 }
 
 bool is_old_pack_copy(const std::string& copy, const std::string& booths) {
@@ -265,38 +231,39 @@ bool is_old_pack_copy(const std::string& copy, const std::string& booths) {
   return booths.size() <= kept.size() && kept.compare(0, booths.size(), booths) == 0;
 }
 
-BoothOpened open_booth_file(const BoardFiles& files, BoothUse use, const BoothFileOpen& open,
-                            DosFile& file) {
+BoothOpened open_booth_file(const BoardFiles& files, BoothUse use, const OpenWait& wait,
+                            DosFile& file, KeptFixedRecord* kept_record) {
   BoothOpened opened;
   // A settling that replaced the booth file leaves the lock on the old one:
   // opened again, once more than any settling can need.
   for (int round = 0; round < 3; ++round) {
-    opened.status = open(files.booth, use == BoothUse::read ? "rb" : "r+b", file);
+    opened.status = open_waiting(files.booth, use == BoothUse::read ? "rb" : "r+b", file, wait);
     // Only a missing booth file can stand beside the DOS-era copy that is
     // to take its place: looked for when the open finds none.
     if (opened.status == DosStatus::not_found && round == 0) {
-      settle_beside_missing(files, open, opened);
+      settle_beside_missing(files, wait, opened);
       if (!opened.refusal.empty()) return opened;
-      opened.status = open(files.booth, use == BoothUse::read ? "rb" : "r+b", file);
+      opened.status = open_waiting(files.booth, use == BoothUse::read ? "rb" : "r+b", file, wait);
     }
     if (opened.status == DosStatus::not_found && use == BoothUse::create) {
       // "a+b" never cuts a file another program made meanwhile.
       DosFile made;
-      opened.status = open(files.booth, "a+b", made);
+      opened.status = open_waiting(files.booth, "a+b", made, wait);
       if (opened.status == DosStatus::ok) dos_close(made);
-      if (opened.status == DosStatus::ok) opened.status = open(files.booth, "r+b", file);
+      if (opened.status == DosStatus::ok)
+        opened.status = open_waiting(files.booth, "r+b", file, wait);
     }
     if (opened.status != DosStatus::ok) return opened;
     // Held: no replacement is under way, what is beside the pair is left.
     // One look at each name in the common case.
-    const PairState state = pair_state(files);
+    const PairState state = pair_state(files, kept_record);
     if (state == PairState::whole) return opened;
     if (!file.writable) {
       dos_close(file);
-      opened.status = open(files.booth, "r+b", file);
+      opened.status = open_waiting(files.booth, "r+b", file, wait);
       if (opened.status != DosStatus::ok) return opened;
     }
-    const Settled settled = settle(files, file, open, opened.settled, opened.refusal);
+    const Settled settled = settle(files, file, wait, opened.settled, opened.refusal);
     if (settled == Settled::whole) return opened;
     dos_close(file);
     if (settled == Settled::refused) return opened;

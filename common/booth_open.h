@@ -21,13 +21,14 @@
 //                         alone, and the open refused
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/board_files.h"
+#include "common/open_wait.h"
 #include "platform/dos_file.h"
 #include "platform/dos_status.h"
+#include "platform/fixed_record_file.h"
 
 enum class BoothUse {
   read,    // "rb", the shared lock
@@ -35,24 +36,22 @@ enum class BoothUse {
   create,  // "r+b", made empty first when missing
 };
 
-/// The program's own open of a shared file (its waits while another program
-/// holds it): `mode` is "rb", "r+b" or "a+b".
-using BoothFileOpen =
-    std::function<DosStatus(const std::string& name, const char* mode, DosFile& file)>;
+enum class PairState {
+  whole,
+  uncommitted,   // our unfinished replacement's .QNW (or release 2.00's
+                 // .TMP with its .UTM): the pair is whole, throw them away
+  committed,     // an unfinished replacement's .UTM alone: put it in place
+  old_pack,      // a .TMP alone: the DOS-era PACK's copy, or something unknown
+  foreign,       // a leftover name that is no ordinary file: left alone
+  vote_pending,  // only a .VTJ marked pending: a door stopped inside a vote
+                 // (or anything else at that name), finished or moved aside
+};
 
-/// open_waiting for open_wait_limit_seconds.
-DosStatus open_waiting_default(const std::string& name, const char* mode, DosFile& file);
-
-/// The wait for a held file in whole seconds: 20, or TALLY_OPEN_WAIT when it
-/// holds 1 to 20 (test set-ups with held files use it).
-int open_wait_limit_seconds();
-
-/// dos_open with the lock, retried while it gives access_denied, with short
-/// sleeps growing to 50 ms, until `limit_seconds` have passed. `long_wait`
-/// (when given) runs once when the file has been held for a second, so that
-/// the program can say why it waits. Returns the last status.
-DosStatus open_waiting(const std::string& name, const char* mode, DosFile& file, int limit_seconds,
-                       const std::function<void()>& long_wait = nullptr);
+/// What the leftovers beside the pair show, by their names alone (one look
+/// at each; the vote record through `kept_record`, a door's, while its name
+/// still names it). Meaningful only to a program that holds the booth file's lock
+/// (else a live replacement may be under way).
+PairState pair_state(const BoardFiles& files, KeptFixedRecord* kept_record = nullptr);
 
 struct BoothOpened {
   DosStatus status = DosStatus::ok;  // the open's, when it failed
@@ -61,11 +60,13 @@ struct BoothOpened {
   bool ok() const { return status == DosStatus::ok && refusal.empty(); }
 };
 
-/// Opens the booth file of `files` for `use` through `open`, settling the
-/// leftovers first. On ok `file` is open and locked; otherwise it is closed,
-/// and `status` (the open failed) or `refusal` says why.
-BoothOpened open_booth_file(const BoardFiles& files, BoothUse use, const BoothFileOpen& open,
-                            DosFile& file);
+/// Opens the booth file of `files` for `use`, waiting for it as `wait` says
+/// (common/open_wait.h), settling the leftovers first: the one way every
+/// program opens the pair. On ok `file` is open and locked; otherwise it is
+/// closed, and `status` (the open failed) or `refusal` says why.
+/// `kept_record`: the vote record a door keeps open from vote to vote.
+BoothOpened open_booth_file(const BoardFiles& files, BoothUse use, const OpenWait& wait,
+                            DosFile& file, KeptFixedRecord* kept_record = nullptr);
 
 /// One leftover as CHECK reports it: its name and its case.
 struct LeftoverLine {
@@ -76,11 +77,6 @@ struct LeftoverLine {
 /// The leftovers beside the pair as they are, without changing anything: one
 /// line for each, naming its case (empty when there are none). For CHECK.
 std::vector<LeftoverLine> describe_leftovers(const BoardFiles& files);
-
-/// The whole file `name` into `bytes` (empty when it is missing), read past
-/// any lock: only for a program that holds the booth file's lock, so that no
-/// program of ours writes it meanwhile.
-bool read_whole_unlocked(const std::string& name, std::string& bytes);
 
 /// True when `copy` (a .TMP) is the DOS-era PACK's copy of the booth file
 /// whose bytes are now `booths`: whole records, of which the undeleted ones

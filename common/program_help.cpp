@@ -29,7 +29,8 @@ const Usage usages[] = {
    "\n"
    "Errorlevels: 0 Q or G; 1 carrier lost or the voter file is unusable;\n"
    "2 sysop hang-up; 3 time limit; 4 inactivity; 5 sysop returned the caller;\n"
-   "10 no drop file found; 11 the drop file cannot be read or is malformed.\n"
+   "10 no drop file found; 11 the drop file cannot be read or is malformed;\n"
+   "12 the data directory (-D, $TALLY, $tally) cannot be entered.\n"
    "See tallybox(1) and tallybox.cfg(5).\n"},
   {"tallyedit",
    "Usage: tallyedit [booth file]\n"
@@ -41,21 +42,24 @@ const Usage usages[] = {
    "can be neither opened nor created (the reason goes to standard error).\n"
    "See tallyedit(1).\n"},
   {"tallymaint",
-   "Usage: tallymaint PACK|RESET|CHECK [name]\n"
+   "Usage: tallymaint PACK|RESET|CHECK|LIST [name]\n"
    "       tallymaint RESTORE [n] [name]\n"
    "  PACK     drop deleted questions and renumber the callers' votes\n"
    "  RESET    set every vote counter to 0 and remove the voter file\n"
    "  CHECK    report what is wrong with the board; changes nothing\n"
    "  RESTORE  put back backup n (default 1, the newest) of PACK or RESET\n"
+   "  LIST     list the backups with their numbers, dates and sizes\n"
+   "Not on a terminal (cron, a pipe) every line is dated, without the banner.\n"
    "The files are looked up in $TALLY (or $tally), else the current directory;\n"
    "the default name is TALLYBOX (TALLYBOX.QST and TALLYBOX.USR).\n"
    "\n"
    "Exit codes: 0 done (CHECK: the board is sound); 1 booth file not openable\n"
    "(CHECK: findings); 2 voter file not openable (CHECK: a file could not be\n"
    "read); 3 a leftover that is not an ordinary file is in the way; 4 a file\n"
-   "operation failed; 5 RESTORE: no whole backup of that number; 9 RESET could\n"
-   "not remove the voter file; 11 invalid command line; 12 $TALLY names no\n"
-   "usable directory.\n"
+   "operation failed before the board was changed; 5 RESTORE: no whole backup\n"
+   "of that number; 6 a file operation failed after the new booth file was in\n"
+   "place (the board was changed); 9 RESET could not remove the voter file;\n"
+   "11 invalid command line; 12 $TALLY names no usable directory.\n"
    "See tallymaint(8).\n"},
   {"tallyupgrade",
    "Usage: tallyupgrade [name]\n"

@@ -9,16 +9,23 @@ enum class StepsOf {
   maint,  // tallymaint: PACK, RESET, RESTORE and the backup, counted
   net,    // tallynet's import and export (a booth record, the side file, an
           // exchange file placed or removed), counted
-  vote,   // the door's vote, at its numbered steps:
-          //   1  before the vote takes the booth file (nothing held)
-          //   2  the booth file held, the question read afresh
-          //   3  the voter file open (made again when it was gone), the caller found
-          //   4  the vote's intent written beside the pair, nothing else yet
-          //   5  the count written
-          //   6  the mark written (or the count taken back), the intent
-          //      still there
-          //   7  the intent marked done, the booth file still held
+  vote,   // the door's vote, at its named steps (VoteStep below)
 };
+
+/// The steps of one vote (common/vote_commit.h), in their order.
+enum class VoteStep {
+  nothing_held = 1,  // before the vote takes the booth file
+  question_read,     // the booth file held, the question read afresh
+  caller_found,      // the voter file open (made again when it was gone), the caller found
+  intent_written,    // the vote's intent written beside the pair, nothing else yet
+  counted,           // the count written
+  marked,            // the mark written (or the count taken back), the intent still pending
+  done,              // the intent marked done, the booth file still held
+};
+inline constexpr VoteStep VoteSteps[] = {VoteStep::nothing_held, VoteStep::question_read,
+                                         VoteStep::caller_found, VoteStep::intent_written,
+                                         VoteStep::counted,      VoteStep::marked,
+                                         VoteStep::done};
 
 /// `step` counts the steps since the seam was set, from 1, or is the
 /// numbered step reached.
@@ -53,6 +60,6 @@ inline void net_step_done() {
 inline VoteStepSeam vote_set_step_seam(VoteStepSeam seam) {
   return set_step_seam(StepsOf::vote, seam);
 }
-inline void vote_step(int step) {
-  step_reached(StepsOf::vote, step);
+inline void vote_step(VoteStep step) {
+  step_reached(StepsOf::vote, static_cast<int>(step));
 }

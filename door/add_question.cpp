@@ -6,6 +6,7 @@
 #include "door/door_screen.h"
 #include "door/door_state.h"
 #include "kit/kit.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/dos_env.h"
 
 namespace {
@@ -27,8 +28,12 @@ void add_question() {
   BoothRecord record;
   kit_clear_screen();
   kit_printf(
-      "                   `bright yellow` \333\262\261\260\333\262\261\260 `bright white`Add A "
-      "Question `bright yellow`\260\261\262\333\260\261\262\333\n\r");
+      "                   `bright yellow` " CP437_FULL_BLOCK CP437_DARK_SHADE CP437_MEDIUM_SHADE
+          CP437_LIGHT_SHADE CP437_FULL_BLOCK CP437_DARK_SHADE CP437_MEDIUM_SHADE CP437_LIGHT_SHADE
+      " `bright white`Add A "
+      "Question `bright yellow`" CP437_LIGHT_SHADE CP437_MEDIUM_SHADE CP437_DARK_SHADE
+          CP437_FULL_BLOCK CP437_LIGHT_SHADE CP437_MEDIUM_SHADE CP437_DARK_SHADE CP437_FULL_BLOCK
+      "\n\r");
   kit_printf("`dark blue`");
   send_rule();
   kit_printf("\n\r\n\r");

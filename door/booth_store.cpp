@@ -1,8 +1,7 @@
 #include "door/booth_store.h"
 
+#include <cerrno>
 #include <cstdio>
-
-#include "common/booth_open.h"
 
 namespace {
 
@@ -34,19 +33,23 @@ std::string last_refusal;
 // The door's way into the booth file: the one every program takes, with the
 // door's waits.
 BoothStatus open_for(const std::string& file_name, BoothUse use, DosFile& file,
-                     const SharedOpenPolicy& policy, const BoardFiles& pair) {
-  const BoothFileOpen waiting = [&](const std::string& name, const char* mode, DosFile& f) {
-    return shared_open(name, mode, f, policy);
-  };
+                     const OpenWait& policy, DoorPair* pair) {
   // The names beside a booth file are looked up once for each booth file.
   static std::string named;
   static BoardFiles beside;
-  if (pair.booth.empty() && named != file_name) {
+  if (pair == nullptr && named != file_name) {
     beside = board_files(file_name, sibling_name(file_name, ".USR"));
     named = file_name;
   }
-  const BoardFiles& files = pair.booth.empty() ? beside : pair;
-  const BoothOpened opened = open_booth_file(files, use, waiting, file);
+  const BoardFiles& files = pair == nullptr ? beside : pair->files;
+  return booth_open_status(
+      open_booth_file(files, use, policy, file, pair == nullptr ? nullptr : &pair->vote_record),
+      files.booth);
+}
+
+}  // namespace
+
+BoothStatus booth_open_status(const BoothOpened& opened, const std::string& booth_name) {
   if (leftover_note) {
     for (const std::string& line : opened.settled) leftover_note(line);
   }
@@ -54,10 +57,10 @@ BoothStatus open_for(const std::string& file_name, BoothUse use, DosFile& file,
     last_refusal = opened.refusal;
     return BoothStatus::pair_unusable;
   }
-  return opened.status == DosStatus::ok ? BoothStatus::ok : BoothStatus::open_failed;
+  if (opened.status == DosStatus::ok) return BoothStatus::ok;
+  note_data_file_failure({booth_name, "open", opened.status, errno});
+  return BoothStatus::open_failed;
 }
-
-}  // namespace
 
 void set_leftover_note(const std::function<void(const std::string&)>& note) {
   leftover_note = note;
@@ -68,23 +71,23 @@ const std::string& last_leftover_refusal() {
 }
 
 BoothStatus open_booths_for_marks(const std::string& file_name, const char* mode, DosFile& file,
-                                  const SharedOpenPolicy& policy, const BoardFiles& pair) {
+                                  const OpenWait& policy, DoorPair& pair) {
   const bool read_only = std::string(mode) == "rb";
-  return open_for(file_name, read_only ? BoothUse::read : BoothUse::change, file, policy, pair);
+  return open_for(file_name, read_only ? BoothUse::read : BoothUse::change, file, policy, &pair);
 }
 
 namespace {
 
 BoothStatus open_booths(const std::string& file_name, const char* mode, DosFile& file,
-                        const SharedOpenPolicy& policy, const BoardFiles* pair) {
-  return open_booths_for_marks(file_name, mode, file, policy,
-                               pair != nullptr ? *pair : BoardFiles{});
+                        const OpenWait& policy, DoorPair* pair) {
+  const bool read_only = std::string(mode) == "rb";
+  return open_for(file_name, read_only ? BoothUse::read : BoothUse::change, file, policy, pair);
 }
 
 }  // namespace
 
 BoothStatus read_booth_record(const std::string& file_name, int n, BoothRecord& record,
-                              const SharedOpenPolicy& policy) {
+                              const OpenWait& policy) {
   DosFile file;
   if (const BoothStatus opened = open_booths(file_name, "rb", file, policy, nullptr);
       opened != BoothStatus::ok) {
@@ -96,9 +99,8 @@ BoothStatus read_booth_record(const std::string& file_name, int n, BoothRecord& 
 }
 
 BoothStatus scan_booth_bytes(const std::string& file_name, std::vector<std::uint8_t>& bytes,
-                             const SharedOpenPolicy& policy, int max_records,
-                             const std::function<void(DosFile& held)>& while_held,
-                             const BoardFiles* pair) {
+                             const OpenWait& policy, int max_records,
+                             const std::function<void(DosFile& held)>& while_held, DoorPair* pair) {
   DosFile file;
   if (const BoothStatus opened = open_booths(file_name, "rb", file, policy, pair);
       opened != BoothStatus::ok) {
@@ -118,9 +120,8 @@ BoothStatus scan_booth_bytes(const std::string& file_name, std::vector<std::uint
 }
 
 BoothStatus scan_booths(const std::string& file_name, std::vector<ScannedBooth>& records,
-                        const SharedOpenPolicy& policy, int max_records,
-                        const std::function<void(DosFile& held)>& while_held,
-                        const BoardFiles* pair) {
+                        const OpenWait& policy, int max_records,
+                        const std::function<void(DosFile& held)>& while_held, DoorPair* pair) {
   records.clear();
   // Kept for the whole run: a block this size would come from the system
   // (and go back to it) at every scan.
@@ -143,11 +144,10 @@ bool same_question(const BoothRecord& a, const BoothRecord& b) {
 
 BoothStatus update_booth_record(const std::string& file_name, int n, BoothRecord& record,
                                 const std::function<bool(BoothRecord&)>& change,
-                                const SharedOpenPolicy& policy,
-                                const std::function<void(DosFile& held)>& while_held,
-                                const BoardFiles* pair) {
+                                const OpenWait& policy,
+                                const std::function<void(DosFile& held)>& while_held) {
   DosFile file;
-  if (const BoothStatus opened = open_booths(file_name, "r+b", file, policy, pair);
+  if (const BoothStatus opened = open_booths(file_name, "r+b", file, policy, nullptr);
       opened != BoothStatus::ok) {
     return opened;
   }
@@ -173,9 +173,9 @@ BoothStatus update_booth_record(const std::string& file_name, int n, BoothRecord
 }
 
 BoothStatus append_booth_record(const std::string& file_name, const BoothRecord& record,
-                                int& position, const SharedOpenPolicy& policy) {
+                                int& position, const OpenWait& policy) {
   DosFile file;
-  if (const BoothStatus opened = open_for(file_name, BoothUse::create, file, policy, BoardFiles{});
+  if (const BoothStatus opened = open_for(file_name, BoothUse::create, file, policy, nullptr);
       opened != BoothStatus::ok) {
     return opened;
   }

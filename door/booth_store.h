@@ -13,8 +13,19 @@
 #include <vector>
 
 #include "common/board_files.h"
+#include "common/booth_open.h"
 #include "common/booth_record.h"
 #include "door/shared_open.h"
+#include "platform/fixed_record_file.h"
+
+/// The pair as the door keeps it for the call: its names, and the vote
+/// record kept open from vote to vote (looked at and written through while
+/// its name still names it), so that a vote's exclusive hold opens no file
+/// by name but the pair.
+struct DoorPair {
+  BoardFiles files;
+  KeptFixedRecord vote_record;
+};
 
 enum class BoothStatus {
   ok,
@@ -31,7 +42,7 @@ enum class BoothStatus {
 /// Reads record `n` ("rb", the shared lock). Fails with read_short for a position at or
 /// beyond the last whole record.
 BoothStatus read_booth_record(const std::string& file_name, int n, BoothRecord& record,
-                              const SharedOpenPolicy& policy);
+                              const OpenWait& policy);
 
 /// One record found by a scan: its position and its contents.
 struct ScannedBooth {
@@ -48,16 +59,16 @@ struct ScannedBooth {
 /// update_booth_record); with `pair`, the voter file is made usable first
 /// (see open_booths_for_marks), so `while_held` may read marks.
 BoothStatus scan_booths(const std::string& file_name, std::vector<ScannedBooth>& records,
-                        const SharedOpenPolicy& policy, int max_records = MaxBoothRecords,
+                        const OpenWait& policy, int max_records = MaxBoothRecords,
                         const std::function<void(DosFile& held)>& while_held = nullptr,
-                        const BoardFiles* pair = nullptr);
+                        DoorPair* pair = nullptr);
 
 /// scan_booths without decoding: `bytes` receives the whole records read, as
 /// they are on disk (common/booth_bytes.h reads them).
 BoothStatus scan_booth_bytes(const std::string& file_name, std::vector<std::uint8_t>& bytes,
-                             const SharedOpenPolicy& policy, int max_records = MaxBoothRecords,
+                             const OpenWait& policy, int max_records = MaxBoothRecords,
                              const std::function<void(DosFile& held)>& while_held = nullptr,
-                             const BoardFiles* pair = nullptr);
+                             DoorPair* pair = nullptr);
 
 /// Opens the booth file in `mode` ("rb" or "r+b") through the one way every
 /// program takes into it (common/booth_open.h): what an interrupted PACK,
@@ -66,8 +77,13 @@ BoothStatus scan_booth_bytes(const std::string& file_name, std::vector<std::uint
 /// is not an ordinary file is never touched: pair_unusable, with the reason
 /// in last_leftover_refusal. `pair` without names: the files beside
 /// `file_name`.
+
+/// The door's side of an open of the pair: what settling did goes to the
+/// leftover note, a refusal is kept for last_leftover_refusal, a failed open
+/// for last_data_file_failure.
+BoothStatus booth_open_status(const BoothOpened& opened, const std::string& booth_name);
 BoothStatus open_booths_for_marks(const std::string& file_name, const char* mode, DosFile& file,
-                                  const SharedOpenPolicy& policy, const BoardFiles& pair);
+                                  const OpenWait& policy, DoorPair& pair);
 
 /// Where the door tells the sysop what settling did (the log).
 void set_leftover_note(const std::function<void(const std::string&)>& note);
@@ -91,14 +107,12 @@ bool same_question(const BoothRecord& a, const BoothRecord& b);
 /// the result is cancelled. After a whole write, `while_held` runs with the
 /// file still open, so that a step that must follow the write (the caller's
 /// voter mark) is done before any other program can take the booth file.
-/// `record` holds the record as read (and, on ok, as written). With `pair`,
-/// the file is opened by open_booths_for_marks, so `change` and `while_held`
-/// may read and write marks.
+/// `record` holds the record as read (and, on ok, as written). A vote is no
+/// such change: it is one transaction of its own (common/vote_commit.h).
 BoothStatus update_booth_record(const std::string& file_name, int n, BoothRecord& record,
                                 const std::function<bool(BoothRecord&)>& change,
-                                const SharedOpenPolicy& policy,
-                                const std::function<void(DosFile& held)>& while_held = nullptr,
-                                const BoardFiles* pair = nullptr);
+                                const OpenWait& policy,
+                                const std::function<void(DosFile& held)>& while_held = nullptr);
 
 /// Appends `record` (creating the file when missing) unless the file already
 /// holds MaxBoothRecords or more whole records. A partial record left at the
@@ -106,4 +120,4 @@ BoothStatus update_booth_record(const std::string& file_name, int n, BoothRecord
 /// at a whole multiple of the record size; a write that fails is cut off
 /// again. `position` receives the new record's position.
 BoothStatus append_booth_record(const std::string& file_name, const BoothRecord& record,
-                                int& position, const SharedOpenPolicy& policy);
+                                int& position, const OpenWait& policy);

@@ -10,7 +10,7 @@ class BoothStoreTest : public ::testing::Test {
  protected:
   ScratchDir dir;
   std::string name = dir.file("TALLYBOX.QST");
-  SharedOpenPolicy policy{0, nullptr, nullptr, nullptr};
+  OpenWait policy{0, nullptr, nullptr, nullptr, nullptr};
   BoothRecord first = make_booth("First?", {"a", "b"}, {1, 2});
   BoothRecord second = make_booth("Second?", {"x", "y", "z"}, {0, 0, 5});
 };

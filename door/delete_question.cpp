@@ -7,12 +7,17 @@
 #include "door/network_poll.h"
 #include "door/question_chooser.h"
 #include "kit/kit.h"
+#include "platform/cp437_glyphs.h"
 
 namespace {
 
 const char* const DeleteTitle =
-    "                 `bright yellow` \333\262\261\260\333\262\261\260 `bright white`Delete A "
-    "Question `bright yellow`\260\261\262\333\260\261\262\333\n\r";
+    "                 `bright yellow` " CP437_FULL_BLOCK CP437_DARK_SHADE CP437_MEDIUM_SHADE
+        CP437_LIGHT_SHADE CP437_FULL_BLOCK CP437_DARK_SHADE CP437_MEDIUM_SHADE CP437_LIGHT_SHADE
+    " `bright white`Delete A "
+    "Question `bright yellow`" CP437_LIGHT_SHADE CP437_MEDIUM_SHADE CP437_DARK_SHADE
+        CP437_FULL_BLOCK CP437_LIGHT_SHADE CP437_MEDIUM_SHADE CP437_DARK_SHADE CP437_FULL_BLOCK
+    "\n\r";
 
 }  // namespace
 

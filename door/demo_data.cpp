@@ -2,11 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "common/booth_record.h"
+#include "common/voter_record.h"
 #include "platform/dos_env.h"
 #include "platform/dos_file.h"
 
@@ -53,6 +56,33 @@ BoothRecord sample_record(const SampleQuestion& sample, std::uint32_t created) {
   return record;
 }
 
+// The callers behind the sample counts: caller i has voted on every question
+// that counts more than i votes, so that each count has its marks (CHECK
+// finds the demo board sound) and a newcomer still has questions to vote on.
+std::string sample_voters() {
+  int callers = 0;
+  for (const SampleQuestion& sample : Samples) {
+    int total = 0;
+    for (int votes : sample.votes) total += votes;
+    callers = std::max(callers, total);
+  }
+  std::string voters;
+  for (int i = 0; i < callers; ++i) {
+    VoterRecord voter;
+    std::snprintf(voter.voter_name, sizeof voter.voter_name, "Sample Caller %d", i + 1);
+    int p = 0;
+    for (const SampleQuestion& sample : Samples) {
+      int total = 0;
+      for (int votes : sample.votes) total += votes;
+      voter.voted[p++] = i < total ? 1 : 0;
+    }
+    std::uint8_t bytes[VoterRecordSize];
+    encode_voter(voter, bytes);
+    voters.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
+  }
+  return voters;
+}
+
 bool write_file(const std::string& name, const std::string& bytes, std::string& error) {
   DosFile file;
   if (dos_open(name, "wb", file) != DosStatus::ok) {
@@ -96,5 +126,9 @@ bool make_demo_data(const std::string& dir, std::string& error) {
       "AllowAdd Yes\r\n"
       "SysopName Demo Sysop\r\n"
       "SystemName Tallybox Demo BBS\r\n";
-  return write_file(dir + "/Tallybox.CFG", config, error) && write_file(booth_name, booths, error);
+  // The voter file first: a booth file alone would be taken for a demo
+  // made already, with counts that no marks back.
+  return write_file(dir + "/Tallybox.CFG", config, error) &&
+         write_file(dir + "/TALLYBOX.USR", sample_voters(), error) &&
+         write_file(booth_name, booths, error);
 }

@@ -1,7 +1,12 @@
 #include "door/door_files.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string>
 
+#include "common/booth_open.h"
 #include "door/booth_store.h"
 #include "door/door_screen.h"
 #include "door/door_state.h"
@@ -14,11 +19,10 @@ namespace {
 struct BoardCache {
   std::string booth_file_name;
   std::string voter_file_name;
-  BoardFiles files;
   // The vote record stays open from vote to vote: each vote then looks at
   // it and writes it without opening it by name, inside the booth file's
   // exclusive hold, where every call keeps the other nodes waiting.
-  KeptFixedRecord vote_intent;
+  DoorPair pair;
 };
 
 // Tells the sysop which leftover stops the door, on the console and in the
@@ -38,20 +42,32 @@ void note_failure() {
   if (path.front() != '/' && !door_state.data_dir.empty()) {
     path = door_state.data_dir + (door_state.data_dir.back() == '/' ? "" : "/") + path;
   }
-  kit_sysop_note(dos_failure_text(failure.operation, path, failure.status, failure.error));
+  std::string note = dos_failure_text(failure.operation, path, failure.status, failure.error);
+  // Files the door makes as it goes (the vote record above all) fail this
+  // way in a directory the BBS's user may not write, even when every data
+  // file in it is writable: the directory is what to fix.
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+  if ((failure.error == EACCES || failure.error == EROFS) && access(path.c_str(), F_OK) != 0 &&
+      access(dir.c_str(), W_OK) != 0) {
+    note = "cannot make \"" + path + "\": the data directory \"" + dir +
+           "\" does not let the door's user make files in it (" + std::strerror(failure.error) +
+           "); give that user write rights to the directory (writable files alone are not "
+           "enough)";
+  }
+  kit_sysop_note(note);
 }
 
-const BoardFiles& door_board() {
+DoorPair& door_board() {
   static BoardCache cache;
   if (cache.booth_file_name != door_state.booth_file_name ||
       cache.voter_file_name != door_state.voter_file_name) {
     cache.booth_file_name = door_state.booth_file_name;
     cache.voter_file_name = door_state.voter_file_name;
-    cache.files = board_files(cache.booth_file_name, cache.voter_file_name);
-    fixed_record_let_go(cache.vote_intent);
+    cache.pair.files = board_files(cache.booth_file_name, cache.voter_file_name);
+    fixed_record_let_go(cache.pair.vote_record);
   }
-  cache.files.kept_vote_intent = &cache.vote_intent;
-  return cache.files;
+  return cache.pair;
 }
 
 std::int16_t report_booth_failure(BoothStatus status) {
@@ -77,11 +93,6 @@ std::int16_t report_booth_failure(BoothStatus status) {
   }
 }
 
-std::int16_t read_booth(int n, BoothRecord& record) {
-  return report_booth_failure(
-      read_booth_record(door_state.booth_file_name, n, record, door_state.open_policy));
-}
-
 std::int16_t register_voter() {
   // Only an interrupted PACK's voter file still to be put in place makes the
   // booth file's lock necessary here: marks read now would be the old ones.
@@ -90,9 +101,10 @@ std::int16_t register_voter() {
   // A leftover that is no ordinary file is reported here once; the list and
   // the vote refuse the database while it is there.
   DosFile booths;
-  if (pair_state(door_board()) != PairState::whole &&
+  DoorPair& pair = door_board();
+  if (pair_state(pair.files, &pair.vote_record) != PairState::whole &&
       open_booths_for_marks(door_state.booth_file_name, "rb", booths, door_state.open_policy,
-                            door_board()) == BoothStatus::pair_unusable) {
+                            pair) == BoothStatus::pair_unusable) {
     log_pair_problem();
   }
   const VoterStatus status =
@@ -100,13 +112,6 @@ std::int16_t register_voter() {
                             door_state.voter_index, door_state.open_policy);
   dos_close(booths);
   return status == VoterStatus::ok ? 1 : 0;
-}
-
-VoterStatus save_voter(int n) {
-  const VoterStatus status = save_voter_mark(door_state.voter_file_name, n, door_state.voter,
-                                             door_state.voter_index, door_state.open_policy);
-  if (status != VoterStatus::ok && n >= 0 && n < MaxBoothRecords) door_state.voter.voted[n] = 1;
-  return status;
 }
 
 std::int16_t report_voter_save(VoterStatus status) {

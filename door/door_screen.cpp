@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kit/kit.h"
+#include "platform/cp437_glyphs.h"
 
 void press_enter() {
   kit_printf("`bright white`Press [`bright yellow`ENTER`bright white`] to continue.\n\r");
@@ -31,7 +32,7 @@ bool caller_sees_boxes() {
 }
 
 void send_rule() {
-  kit_repeat_char(caller_sees_boxes() ? '\304' : '-', 79);
+  kit_repeat_char(caller_sees_boxes() ? cp437_char(CP437_HLINE) : '-', 79);
 }
 
 void show_caller_text(std::string_view text, int width, bool cut) {

@@ -15,6 +15,7 @@
 #include "door/main_menu.h"
 #include "door/maker_notice.h"
 #include "door/wait_notice.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/dos_dir.h"
 #include "platform/dos_env.h"
 #include "platform/dos_reason.h"
@@ -31,7 +32,7 @@ std::string ask_local_name() {
   // from now on, and the screen is cleared for the prompt.
   door_control.force_local = true;
   kit_console_write("\033[2J\033[H");
-  kit_console_write("\n\r \376 Running Local Mode...\n\r");
+  kit_console_write("\n\r " CP437_SQUARE " Running Local Mode...\n\r");
   kit_console_write("\n\r   Please Enter Your Name > ");
   char typed[256] = "";
   if (!kit_console_read_line(typed, sizeof typed)) typed[0] = '\0';
@@ -47,27 +48,40 @@ struct DataDirChoice {
 DataDirChoice data_dir_from_environment() {
   if (auto value = dos_getenv("TALLY")) return {*value, "TALLY"};
   if (auto value = dos_getenv("tally")) return {*value, "tally"};
-  kit_console_write("\n\r \376 No Environment directory Nor command line directory found,");
+  kit_console_write("\n\r " CP437_SQUARE
+                    " No Environment directory Nor command line directory found,");
   kit_console_write(("\n\r   use default directory " + door_state.start_dir).c_str());
   return {door_state.start_dir, nullptr};
 }
 
-// Changes into the data directory. A directory that cannot be used leaves
-// the door in the start directory, as before, but the sysop is told which
-// directory was used and why, since the door would otherwise seem to have
-// lost every question. Returns the note for the log ("" when all is well).
-std::string enter_data_dir(const DataDirChoice& choice) {
+// Changes into the data directory. One named by -D, TALLY or tally that
+// cannot be entered stops the door before it makes any file: working in the
+// start directory instead would start a second, empty board where nobody
+// looks (a typo in the BBS's door set-up). Returns the refusal for the
+// sysop, "" when the directory is current; without a name the start
+// directory is the data directory, and a note for the log says so.
+std::string enter_data_dir(const DataDirChoice& choice, std::string& log_note) {
   if (!choice.source) {
-    return "no data directory given (-D, TALLY, tally); using the start directory \"" +
-           door_state.start_dir + "\"";
+    log_note = "no data directory given (-D, TALLY, tally); using the start directory \"" +
+               door_state.start_dir + "\"";
+    return "";
   }
   const DosStatus status = dos_change_directory(choice.dir);
   if (status == DosStatus::ok) return "";
   const int error = errno;
   const char* advice = dos_failure_advice(status, error);
   return "data directory \"" + choice.dir + "\" (from " + choice.source +
-         "): " + dos_failure_reason(status, error) + "; using the start directory \"" +
-         door_state.start_dir + "\" instead; " + (*advice ? advice : "check the path");
+         "): " + dos_failure_reason(status, error) + "; the door does not start (errorlevel " +
+         std::to_string(DoorExitNoDataDir) + "); " +
+         (*advice ? advice : "give the directory that holds the board's files");
+}
+
+// A relative -S is the BBS's, written from where it starts the door; the
+// door reads the drop file after it has moved into the data directory.
+std::string from_start_dir(const std::string& dir) {
+  const bool absolute = dir[0] == '/' || dir[0] == '\\' || (dir.size() >= 2 && dir[1] == ':');
+  if (absolute || door_state.start_dir.empty()) return dir;
+  return door_state.start_dir + "/" + dir;
 }
 
 void choose_database(const CommandLine& line) {
@@ -103,7 +117,13 @@ void show_logon_screen() {
 }
 
 bool caller_is_privileged() {
-  if (std::strcmp(door_control.caller_name, door_control.sysop_name) == 0) return true;
+  // An empty sysop name (an empty "SysopName" line, a drop file without
+  // one) names nobody: it must not hand the sysop's rights to a caller whose
+  // name came out empty.
+  if (door_control.sysop_name[0] &&
+      std::strcmp(door_control.caller_name, door_control.sysop_name) == 0) {
+    return true;
+  }
   return door_state.manager_level && *door_state.manager_level == door_control.caller_security;
 }
 
@@ -142,6 +162,20 @@ void door_config_keyword(const char* keyword, const char* value) {
   }
 }
 
+const char* door_config_keyword_check(const char* keyword, const char* value) {
+  if (strcasecmp(keyword, "ViewUnanswered") == 0 || strcasecmp(keyword, "AllowAdd") == 0) {
+    if (strcasecmp(value, "Yes") == 0 || strcasecmp(value, "No") == 0) return "";
+    return "neither Yes nor No; the setting stays as it was";
+  }
+  // tallymaint's, in the same file.
+  if (strcasecmp(keyword, "KeepBackups") == 0) {
+    const std::size_t length = std::strlen(value);
+    const bool number = length >= 1 && length <= 2 && std::strspn(value, "0123456789") == length;
+    return number ? "" : "not a number from 0 to 99; tallymaint keeps its default";
+  }
+  return nullptr;
+}
+
 void door_before_exit() {
   char line[64];
   std::snprintf(line, sizeof line, "User has voted on %d question(s)", door_state.call_votes);
@@ -158,7 +192,7 @@ void door_before_exit() {
 
 void run_door(const std::vector<std::string>& args, int open_limit_seconds) {
   door_state = DoorState{};
-  door_state.open_policy = with_wait_notice(door_open_policy(open_limit_seconds));
+  door_state.open_policy = door_open_policy(open_limit_seconds);
   set_leftover_note([](const std::string& line) { kit_sysop_note(line); });
   door_state.start_dir = dos_current_directory();
 
@@ -177,12 +211,19 @@ void run_door(const std::vector<std::string>& args, int open_limit_seconds) {
                                      ? data_dir_from_environment()
                                      : DataDirChoice{line.data_dir_as_typed, "-D"};
   door_state.data_dir = data_dir.dir;
-  const std::string drop_file_dir =
-      line.drop_file_dir.empty() ? door_state.start_dir : line.drop_file_dir_as_typed;
+  const std::string drop_file_dir = line.drop_file_dir.empty()
+                                        ? door_state.start_dir
+                                        : from_start_dir(line.drop_file_dir_as_typed);
   // The drive letter of a DOS-style directory is dropped by the name
-  // resolver. The note is shown now (the configuration file is read from
-  // this directory) and logged once the node's log is open.
-  const std::string data_dir_note = enter_data_dir(data_dir);
+  // resolver. The refusal names no log: a log would be a file made in a
+  // directory that is not the board's.
+  std::string data_dir_note;
+  const std::string refusal = enter_data_dir(data_dir, data_dir_note);
+  if (!refusal.empty()) {
+    door_control.log_file_name[0] = '\0';
+    kit_sysop_note(refusal);
+    kit_exit(DoorExitNoDataDir, false);
+  }
   if (!data_dir_note.empty()) kit_console_write(("\ntallybox: " + data_dir_note + "\n").c_str());
   // A start-up failure before the node is known goes to the log of the node
   // the environment names, else node 1's.
@@ -202,6 +243,7 @@ void run_door(const std::vector<std::string>& args, int open_limit_seconds) {
   copy_field(door_control.program_name, "Tallybox 2.00");
   copy_field(door_control.config_file_name, "Tallybox.CFG");
   door_control.config_keyword_hook = door_config_keyword;
+  door_control.config_keyword_check = door_config_keyword_check;
   door_control.use_config_file = true;
   door_control.use_personalities = true;
   door_control.kit_notice_off = true;

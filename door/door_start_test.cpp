@@ -108,7 +108,12 @@ TEST_F(DoorStartTest, ManagerRightsByExactSysopNameOrByEqualSecurityLevel) {
   level_0.security = 0;
   level_100.security = 100;
   level_101.security = 101;
+  // Names that come out empty once their control characters are left out.
+  DropCaller nameless;
+  nameless.name = "\x7f";
+  nameless.sysop = "\x7f";
   const Case cases[] = {
+      {"an empty name and an empty sysop name", nameless, {}, false},
       {"the sysop by name", sysop, {}, true},
       {"the sysop's name in other letter case", other_case, {}, false},
       {"any level without -C", level_100, {}, false},
@@ -119,6 +124,7 @@ TEST_F(DoorStartTest, ManagerRightsByExactSysopNameOrByEqualSecurityLevel) {
   for (const Case& c : cases) {
     write_drop_file(c.caller);
     const CallResult call = play("\rQ", c.args);
+    EXPECT_EQ(call.errorlevel, 0) << c.what;
     // The built-in menu offers D only to managers (without -DEL).
     EXPECT_EQ(call.sent.find("Deleted a Question") != std::string::npos, c.privileged) << c.what;
   }
@@ -127,12 +133,12 @@ TEST_F(DoorStartTest, ManagerRightsByExactSysopNameOrByEqualSecurityLevel) {
 TEST_F(DoorStartTest, DataDirectoryFromTheEnvironmentOrTheStartDirectory) {
   ScratchDir other;
   ::setenv("tally", dir.path().c_str(), 1);
-  play_args("\rQ", {"-LOCAL"}, "Ann\r", SharedOpenLimitSeconds, other.path());
+  play_args("\rQ", {"-LOCAL"}, "Ann\r", OpenWaitStandardSeconds, other.path());
   EXPECT_TRUE(file_exists(voter_file()));
   ::unsetenv("tally");
 
   const CallResult call =
-      play_args("\rQ", {"-LOCAL"}, "Ann\r", SharedOpenLimitSeconds, other.path());
+      play_args("\rQ", {"-LOCAL"}, "Ann\r", OpenWaitStandardSeconds, other.path());
   EXPECT_TRUE(file_exists(other.file("TALLYBOX.USR")));
   EXPECT_NE(call.console.find("\n\r \376 No Environment directory Nor command line directory "
                               "found,\n\r   use default directory " +

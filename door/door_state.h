@@ -52,12 +52,13 @@ struct DoorState {
 
   // How shared data files are opened (the retry limit is a setting so that
   // tests need not hold a file for the full time).
-  SharedOpenPolicy open_policy;
+  OpenWait open_policy;
 };
 
 /// The one door of the program.
 extern DoorState door_state;
 
-/// The shared-open policy of the door: the kit's service step between
-/// attempts, timed by the kit's clock, limited to `limit_seconds`.
-SharedOpenPolicy door_open_policy(int limit_seconds = SharedOpenLimitSeconds);
+/// The door's wait for a held file: the kit's service step between
+/// tries, timed by the kit's clock, the caller told after a second, limited
+/// to `limit_seconds`.
+OpenWait door_open_policy(int limit_seconds = OpenWaitStandardSeconds);

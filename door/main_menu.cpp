@@ -8,6 +8,7 @@
 #include "door/results_display.h"
 #include "door/vote_on_question.h"
 #include "kit/kit.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/dos_dir.h"
 
 namespace {
@@ -30,20 +31,27 @@ void show_menu_file(const MenuRights& rights) {
 
 void builtin_banner() {
   if (door_control.caller_ansi) {
-    kit_printf("\n\r `bright blue`       \311");
-    kit_repeat_char('\315', 60);
-    kit_printf("\273");
+    kit_printf("\n\r `bright blue`       " CP437_D_ULCORNER);
+    kit_repeat_char(cp437_char(CP437_D_HLINE), 60);
+    kit_printf(CP437_D_URCORNER);
     kit_printf(
-        "\n\r`bright blue`        \272            `bright yellow` \333\262\261\260\333\262\261\260 "
-        "`bright white`Tallybox V2.00 `bright yellow`\260\261\262\333\260\261\262\333          "
-        "    `bright blue` \272`white`\261\261");
-    kit_printf("\n\r`bright blue`        \272`red`%s`bright blue` \272`white`\261\261",
+        "\n\r`bright blue`        " CP437_D_VLINE
+        "            `bright yellow` " CP437_FULL_BLOCK CP437_DARK_SHADE CP437_MEDIUM_SHADE
+            CP437_LIGHT_SHADE CP437_FULL_BLOCK CP437_DARK_SHADE CP437_MEDIUM_SHADE CP437_LIGHT_SHADE
+        " "
+        "`bright white`Tallybox V2.00 `bright yellow`" CP437_LIGHT_SHADE CP437_MEDIUM_SHADE
+            CP437_DARK_SHADE CP437_FULL_BLOCK CP437_LIGHT_SHADE CP437_MEDIUM_SHADE CP437_DARK_SHADE
+                CP437_FULL_BLOCK
+        "          "
+        "    `bright blue` " CP437_D_VLINE "`white`" CP437_MEDIUM_SHADE CP437_MEDIUM_SHADE);
+    kit_printf("\n\r`bright blue`        " CP437_D_VLINE "`red`%s`bright blue` " CP437_D_VLINE
+               "`white`" CP437_MEDIUM_SHADE CP437_MEDIUM_SHADE,
                maker_notice_row().c_str());
-    kit_printf("\n\r`bright blue`        \310");
-    kit_repeat_char('\315', 60);
-    kit_printf("\274`white`\261\261");
+    kit_printf("\n\r`bright blue`        " CP437_D_LLCORNER);
+    kit_repeat_char(cp437_char(CP437_D_HLINE), 60);
+    kit_printf(CP437_D_LRCORNER "`white`" CP437_MEDIUM_SHADE CP437_MEDIUM_SHADE);
     kit_printf("\n\r`white`          ");
-    kit_repeat_char('\261', 62);
+    kit_repeat_char(cp437_char(CP437_MEDIUM_SHADE), 62);
     return;
   }
   const std::string rule(79, '-');
@@ -58,35 +66,50 @@ void builtin_menu(const MenuRights& rights) {
   kit_clear_screen();
   builtin_banner();
   kit_printf(
-      "\n\r\n\r                              `bright yellow bright red` V `dark gray`\334 `cyan` "
-      "Vote on a Topic\n\r                              `white` \337\337\337\n\r");
+      "\n\r\n\r                              `bright yellow bright red` V `dark "
+      "gray`" CP437_LOWER_HALF
+      " `cyan` "
+      "Vote on a Topic\n\r                              `white` " CP437_UPPER_HALF CP437_UPPER_HALF
+          CP437_UPPER_HALF "\n\r");
   kit_printf(
-      "                              `bright yellow bright red` R `dark grey`\334 `cyan` Review "
-      "Voting Results\n\r                              `white` \337\337\337\n\r");
+      "                              `bright yellow bright red` R `dark grey`" CP437_LOWER_HALF
+      " `cyan` Review "
+      "Voting Results\n\r                              `white` " CP437_UPPER_HALF CP437_UPPER_HALF
+          CP437_UPPER_HALF "\n\r");
   // The row for A leaves out "AllowAdd", although the command itself obeys it.
   if (door_state.privileged || !door_state.no_add) {
     kit_printf(
-        "                              `bright yellow bright red` A `dark grey`\334 `cyan` Add a "
-        "New Question\n\r                              `white` \337\337\337\n\r");
+        "                              `bright yellow bright red` A `dark grey`" CP437_LOWER_HALF
+        " `cyan` Add a "
+        "New Question\n\r                              `white` " CP437_UPPER_HALF CP437_UPPER_HALF
+            CP437_UPPER_HALF "\n\r");
   }
   if (rights.remove) {
     kit_printf(
-        "                              `bright yellow bright red` D `dark grey`\334 `cyan` "
-        "Deleted a Question\n\r                              `white` \337\337\337\n\r");
+        "                              `bright yellow bright red` D `dark grey`" CP437_LOWER_HALF
+        " `cyan` "
+        "Deleted a Question\n\r                              `white` " CP437_UPPER_HALF
+            CP437_UPPER_HALF CP437_UPPER_HALF "\n\r");
   }
   if (rights.page) {
     kit_printf(
-        "                              `bright yellow bright red` P `dark grey`\334 `cyan` Page "
-        "Sysop\n\r                              `white` \337\337\337\n\r");
+        "                              `bright yellow bright red` P `dark grey`" CP437_LOWER_HALF
+        " `cyan` Page "
+        "Sysop\n\r                              `white` " CP437_UPPER_HALF CP437_UPPER_HALF
+            CP437_UPPER_HALF "\n\r");
   }
   if (rights.hangup) {
     kit_printf(
-        "                              `bright yellow bright red` G `dark grey`\334 `cyan` "
-        "Hangup\n\r                              `white` \337\337\337\n\r");
+        "                              `bright yellow bright red` G `dark grey`" CP437_LOWER_HALF
+        " `cyan` "
+        "Hangup\n\r                              `white` " CP437_UPPER_HALF CP437_UPPER_HALF
+            CP437_UPPER_HALF "\n\r");
   }
   kit_printf(
-      "                              `bright yellow bright red` Q `dark grey`\334 `cyan` Return "
-      "to the BBS\n\r                              `white` \337\337\337\n\r");
+      "                              `bright yellow bright red` Q `dark grey`" CP437_LOWER_HALF
+      " `cyan` Return "
+      "to the BBS\n\r                              `white` " CP437_UPPER_HALF CP437_UPPER_HALF
+          CP437_UPPER_HALF "\n\r");
 }
 
 }  // namespace

@@ -10,12 +10,16 @@
 #include "door/network_poll.h"
 #include "door/question_chooser.h"
 #include "kit/kit.h"
+#include "platform/cp437_glyphs.h"
 
 namespace {
 
 const char* const ViewResultsTitle =
-    "                   `bright yellow` \333\262\261\260\333\262\261\260 `bright white`View "
-    "Results `bright yellow`\260\261\262\333\260\261\262\333\n\r";
+    "                   `bright yellow` " CP437_FULL_BLOCK CP437_DARK_SHADE CP437_MEDIUM_SHADE
+        CP437_LIGHT_SHADE CP437_FULL_BLOCK CP437_DARK_SHADE CP437_MEDIUM_SHADE CP437_LIGHT_SHADE
+    " `bright white`View "
+    "Results `bright yellow`" CP437_LIGHT_SHADE CP437_MEDIUM_SHADE CP437_DARK_SHADE CP437_FULL_BLOCK
+        CP437_LIGHT_SHADE CP437_MEDIUM_SHADE CP437_DARK_SHADE CP437_FULL_BLOCK "\n\r";
 
 void show_plain(const BoothRecord& record) {
   char created[32];
@@ -45,43 +49,51 @@ void show_plain(const BoothRecord& record) {
 }
 
 void show_boxed(const BoothRecord& record) {
-  kit_printf("`bright blue`     \311");
-  kit_repeat_char('\315', 63);
-  kit_printf("\273");
+  kit_printf("`bright blue`     " CP437_D_ULCORNER);
+  kit_repeat_char(cp437_char(CP437_D_HLINE), 63);
+  kit_printf(CP437_D_URCORNER);
   kit_printf(
-      "\n\r`bright blue`     \272               `bright yellow`\260\261\262\333\260\261\262\333 "
-      "`bright red` Voting Results `bright yellow` \333\262\261\260\333\262\261\260 `bright "
-      "blue`             \272");
-  kit_printf("\n\r`bright blue`     \314");
-  kit_repeat_char('\315', 63);
-  kit_printf("\271`white`\261\261");
-  kit_printf("\n\r`bright blue`     \272`bright cyan` ");
+      "\n\r`bright blue`     " CP437_D_VLINE
+      "               `bright yellow`" CP437_LIGHT_SHADE CP437_MEDIUM_SHADE CP437_DARK_SHADE
+          CP437_FULL_BLOCK CP437_LIGHT_SHADE CP437_MEDIUM_SHADE CP437_DARK_SHADE CP437_FULL_BLOCK
+      " "
+      "`bright red` Voting Results `bright yellow` " CP437_FULL_BLOCK CP437_DARK_SHADE
+          CP437_MEDIUM_SHADE CP437_LIGHT_SHADE CP437_FULL_BLOCK CP437_DARK_SHADE CP437_MEDIUM_SHADE
+              CP437_LIGHT_SHADE
+      " `bright "
+      "blue`             " CP437_D_VLINE);
+  kit_printf("\n\r`bright blue`     " CP437_D_LTEE);
+  kit_repeat_char(cp437_char(CP437_D_HLINE), 63);
+  kit_printf(CP437_D_RTEE "`white`" CP437_MEDIUM_SHADE CP437_MEDIUM_SHADE);
+  kit_printf("\n\r`bright blue`     " CP437_D_VLINE "`bright cyan` ");
   show_caller_text(record.question, 62);
-  kit_printf("`bright blue`\272`white`\261\261");
-  kit_printf("\n\r`bright blue`     \307\304\304\304[`bright yellow`Answer`bright blue`]");
-  kit_repeat_char('\304', 19);
-  kit_printf(
-      "[`bright yellow`Votes`bright blue`]\304[`bright yellow`%%age`bright blue`]\304[`bright "
-      "yellow`Graph`bright blue`]");
-  kit_repeat_char('\304', 11);
-  kit_printf("\266`white`\261\261");
+  kit_printf("`bright blue`" CP437_D_VLINE "`white`" CP437_MEDIUM_SHADE CP437_MEDIUM_SHADE);
+  kit_printf("\n\r`bright blue`     " CP437_DV_LTEE CP437_HLINE CP437_HLINE CP437_HLINE
+             "[`bright yellow`Answer`bright blue`]");
+  kit_repeat_char(cp437_char(CP437_HLINE), 19);
+  kit_printf("[`bright yellow`Votes`bright blue`]" CP437_HLINE
+             "[`bright yellow`%%age`bright blue`]" CP437_HLINE
+             "[`bright "
+             "yellow`Graph`bright blue`]");
+  kit_repeat_char(cp437_char(CP437_HLINE), 11);
+  kit_printf(CP437_DV_RTEE "`white`" CP437_MEDIUM_SHADE CP437_MEDIUM_SHADE);
   for (int k = 0; k < record.answer_count; ++k) {
     const unsigned percent = result_percent(record.votes[k], record.total_votes);
     const int blocks = boxed_bar_length(record.votes[k], percent);
-    kit_printf("\n\r`bright blue`     \272 `bright white`");
+    kit_printf("\n\r`bright blue`     " CP437_D_VLINE " `bright white`");
     show_caller_text(record.answers[k], 30, true);
     kit_printf("  `bright yellow`%-5d `bright green`%3u%%  `bright red`", record.votes[k], percent);
-    kit_repeat_char('\376', static_cast<std::uint8_t>(blocks));
+    kit_repeat_char(cp437_char(CP437_SQUARE), static_cast<std::uint8_t>(blocks));
     kit_repeat_char(' ', static_cast<std::uint8_t>(BoxedBarWidth - blocks));
-    kit_printf("`bright blue`\272`white`\261\261");
+    kit_printf("`bright blue`" CP437_D_VLINE "`white`" CP437_MEDIUM_SHADE CP437_MEDIUM_SHADE);
   }
-  kit_printf("\n\r`bright blue`     \310");
-  kit_repeat_char('\315', 26);
+  kit_printf("\n\r`bright blue`     " CP437_D_LLCORNER);
+  kit_repeat_char(cp437_char(CP437_D_HLINE), 26);
   kit_printf("[`bright cyan` Press Enter`bright blue` ]");
-  kit_repeat_char('\315', 22);
-  kit_printf("\274`white`\261\261");
+  kit_repeat_char(cp437_char(CP437_D_HLINE), 22);
+  kit_printf(CP437_D_LRCORNER "`white`" CP437_MEDIUM_SHADE CP437_MEDIUM_SHADE);
   kit_printf("\n\r`white`        ");
-  kit_repeat_char('\261', 64);
+  kit_repeat_char(cp437_char(CP437_MEDIUM_SHADE), 64);
   wait_enter();
 }
 

@@ -160,7 +160,16 @@ TEST_F(TallyboxPtyTest, TheDemoMakesItsDataAndANewcomerVotesLocally) {
   const std::string booths = read_bytes(demo + "/TALLYBOX.QST");
   ASSERT_GE(booths.size(), 4 * BoothRecordSize);
   EXPECT_EQ(booth_at(booths, 0).votes[1], 3);  // 2 before, and the newcomer's
-  EXPECT_EQ(voter_at(read_bytes(demo + "/TALLYBOX.USR"), 0).voted[0], 1);
+  const std::string voters = read_bytes(demo + "/TALLYBOX.USR");
+  ASSERT_GE(voters.size(), VoterRecordSize);
+  const VoterRecord newcomer = voter_at(voters, voters.size() / VoterRecordSize - 1);
+  EXPECT_STREQ(newcomer.voter_name, "Newcomer");
+  EXPECT_EQ(newcomer.voted[0], 1);
+  // The sample counts have the marks behind them, the newcomer's vote too.
+  PtyProgram check;
+  ASSERT_TRUE(check.start(built_program("tallymaint"), {"CHECK"}, demo, {"TALLY=" + demo},
+                          dir.file("check-stderr")));
+  EXPECT_EQ(check.wait_exit(), 0) << check.output();
 }
 
 TEST_F(TallyboxPtyTest, NodesVotingAtTheSameTimeLoseNoVote) {

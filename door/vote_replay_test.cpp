@@ -46,7 +46,7 @@ const BoothRecord second = make_booth("Beta?", {"Yes", "No"}, {0, 0});
 
 BoothOpened open_pair(const BoardFiles& files) {
   DosFile file;
-  const BoothOpened opened = open_booth_file(files, BoothUse::read, open_waiting_default, file);
+  const BoothOpened opened = open_booth_file(files, BoothUse::read, tool_open_wait(), file);
   dos_close(file);
   return opened;
 }
@@ -144,7 +144,9 @@ TEST(VoteReplay, AVoteLeftHalfDoneIsFinishedOnceOrItsIntentMovedAside) {
       EXPECT_EQ(read_bytes(voter), voters) << c.what;
       struct stat moved {};
       EXPECT_EQ(::lstat(aside.c_str(), &moved), 0) << c.what;
-      if (c.intent == Intent::link) EXPECT_TRUE(S_ISLNK(moved.st_mode)) << c.what;
+      if (c.intent == Intent::link) {
+        EXPECT_TRUE(S_ISLNK(moved.st_mode)) << c.what;
+      }
     }
     // Once finished, the next opens change nothing.
     const std::string booths_now = read_bytes(booth);

@@ -10,7 +10,7 @@ class VoterStoreTest : public ::testing::Test {
  protected:
   ScratchDir dir;
   std::string name = dir.file("TALLYBOX.USR");
-  SharedOpenPolicy policy{0, nullptr, nullptr, nullptr};
+  OpenWait policy{0, nullptr, nullptr, nullptr, nullptr};
 };
 
 TEST_F(VoterStoreTest, FirstCallerCreatesTheFileWithOneRecord) {
@@ -76,15 +76,15 @@ TEST_F(VoterStoreTest, NamesSharingTheirStartAreToldApart) {
   EXPECT_EQ(read_bytes(name).size(), 7 * VoterRecordSize);
 }
 
-TEST_F(VoterStoreTest, NewRecordAfterAPartialRecordIsWhereSaveFindsIt) {
+TEST_F(VoterStoreTest, NewRecordAfterAPartialRecordIsWhereAVoteFindsIt) {
   const std::string whole = voter_bytes(make_voter("Ann Caller"));
   write_bytes(name, whole + std::string(100, 'Z'));
   VoterRecord record;
   std::int16_t index = -1;
   ASSERT_EQ(register_voter_record(name, "Cy Caller", record, index, policy), VoterStatus::ok);
   EXPECT_EQ(index, 1);
-  ASSERT_EQ(save_voter_mark(name, 7, record, index, policy), VoterStatus::ok);
-  EXPECT_EQ(read_bytes(name), whole + voter_bytes(make_voter("Cy Caller", {7})));
+  EXPECT_EQ(read_bytes(name), whole + voter_bytes(make_voter("Cy Caller")));
+  write_bytes(name, whole + voter_bytes(make_voter("Cy Caller", {7})));
 
   // The next call finds the caller, marks and all.
   VoterRecord again;
@@ -120,63 +120,7 @@ TEST_F(VoterStoreTest, LongNamesAreStoredCutAndFoundAgain) {
   EXPECT_EQ(field_text(record.voter_name), std::string(35, 'N'));
 }
 
-TEST_F(VoterStoreTest, SaveNeedsAnExistingFile) {
-  VoterRecord record = make_voter("Ann");
-  std::int16_t index = 0;
-  EXPECT_EQ(save_voter_mark(name, 1, record, index, policy), VoterStatus::open_failed);
-  EXPECT_FALSE(file_exists(name));
-}
-
-TEST_F(VoterStoreTest, AMarkIsSetInTheRecordAsTheFileHoldsItNow) {
-  // Start-up found Bob at 1 with marks at 2 and 3; meanwhile PACK dropped
-  // question 0 and moved his marks to 1 and 2.
-  const VoterRecord ann = make_voter("Ann Caller", {5});
-  write_bytes(name, voter_bytes(ann) + voter_bytes(make_voter("Bob Caller", {1, 2})));
-  VoterRecord bob = make_voter("Bob Caller", {2, 3});
-  std::int16_t index = 1;
-  ASSERT_EQ(save_voter_mark(name, 4, bob, index, policy), VoterStatus::ok);
-  EXPECT_EQ(index, 1);
-  EXPECT_EQ(voter_bytes(bob), voter_bytes(make_voter("Bob Caller", {1, 2, 4})));
-  EXPECT_EQ(read_bytes(name), voter_bytes(ann) + voter_bytes(bob));
-}
-
-TEST_F(VoterStoreTest, ARecordNoLongerAtItsPositionIsFoundByName) {
-  const VoterRecord ann = make_voter("Ann Caller", {5});
-  const VoterRecord cy = make_voter("Cy Caller");
-  struct Case {
-    const char* what;
-    std::string file;  // the voter file as another program left it
-    VoterStatus status;
-    std::int16_t index;
-    std::string after;
-  };
-  const Case cases[] = {
-      {"moved up", voter_bytes(make_voter("Bob Caller", {1})) + voter_bytes(ann), VoterStatus::ok,
-       0, voter_bytes(make_voter("Bob Caller", {1, 9})) + voter_bytes(ann)},
-      {"moved down",
-       voter_bytes(ann) + voter_bytes(cy) + voter_bytes(cy) + voter_bytes(make_voter("Bob Caller")),
-       VoterStatus::ok, 3,
-       voter_bytes(ann) + voter_bytes(cy) + voter_bytes(cy) +
-           voter_bytes(make_voter("Bob Caller", {9}))},
-      // The file was reset and made anew by other callers: a record of its
-      // own with only this mark, at the end (over a partial record).
-      {"gone", voter_bytes(ann) + voter_bytes(cy), VoterStatus::ok, 2,
-       voter_bytes(ann) + voter_bytes(cy) + voter_bytes(make_voter("Bob Caller", {9}))},
-      {"file cut short", voter_bytes(ann) + "partial", VoterStatus::ok, 1,
-       voter_bytes(ann) + voter_bytes(make_voter("Bob Caller", {9}))},
-  };
-  for (const Case& c : cases) {
-    write_bytes(name, c.file);
-    VoterRecord bob = make_voter("Bob Caller", {3});
-    std::int16_t index = 1;
-    EXPECT_EQ(save_voter_mark(name, 9, bob, index, policy), c.status) << c.what;
-    EXPECT_EQ(index, c.index) << c.what;
-    EXPECT_EQ(read_bytes(name), c.after) << c.what;
-    EXPECT_EQ(voter_bytes(bob), voter_bytes(voter_at(c.after, c.index))) << c.what;
-  }
-}
-
-TEST_F(VoterStoreTest, AFullFileWithoutTheCallerTakesNoMarkAndTheListKeepsItsCopy) {
+TEST_F(VoterStoreTest, AFullFileWithoutTheCallerLeavesTheListItsCopy) {
   std::string full;
   full.reserve(static_cast<std::size_t>(MaxVoterRecords) * VoterRecordSize);
   for (int i = 0; i < MaxVoterRecords; ++i) full += voter_bytes(make_voter(std::to_string(i)));
@@ -184,7 +128,6 @@ TEST_F(VoterStoreTest, AFullFileWithoutTheCallerTakesNoMarkAndTheListKeepsItsCop
   const VoterRecord bob = make_voter("Bob Caller", {3});
   VoterRecord record = bob;
   std::int16_t index = 1;
-  EXPECT_EQ(save_voter_mark(name, 9, record, index, policy), VoterStatus::full);
   EXPECT_EQ(load_voter_record(name, record, index, policy), VoterStatus::not_found);
   EXPECT_EQ(index, 1);
   EXPECT_EQ(voter_bytes(record), voter_bytes(bob));

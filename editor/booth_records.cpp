@@ -28,12 +28,9 @@ bool DosBoothRecords::write_record(std::int64_t index, const BoothRecord& record
 
 DosStatus open_booth_records(const std::string& path, std::unique_ptr<BoothRecords>& store,
                              const BoothRecordsWait& wait, BoothUse use) {
-  const BoothFileOpen waiting = [&](const std::string& name, const char* mode, DosFile& file) {
-    return open_waiting(name, mode, file, open_wait_limit_seconds(), wait.notice);
-  };
   DosFile file;
-  const BoothOpened opened =
-      open_booth_file(board_files(path, sibling_name(path, ".USR")), use, waiting, file);
+  const BoothOpened opened = open_booth_file(board_files(path, sibling_name(path, ".USR")), use,
+                                             tool_open_wait(wait.notice), file);
   if (wait.settled) {
     for (const std::string& line : opened.settled) wait.settled(line);
   }

@@ -22,7 +22,7 @@ TEST(EditorBoothRecords, OpeningFinishesAPackInterruptedAfterItsCommit) {
   EXPECT_FALSE(dos_file_exists(dir / "VOTE.UTM"));
 
   // Before a commit the old pair is whole: the leftovers only go (our
-  // .QNW, or the previous release's .TMP, which its .UTM proves ours).
+  // .QNW, or release 2.00's .TMP, which its .UTM proves ours).
   for (const char* ours : {"VOTE.QNW", "VOTE.TMP"}) {
     store.reset();
     dir.write(ours, "part of a packed file");

@@ -1,16 +1,17 @@
 #include "editor/boxes.h"
 
 #include "editor/screen_text.h"
+#include "platform/cp437_glyphs.h"
 
 namespace {
 
 // CP437 double-line frame characters.
-constexpr char top_left = '\311';
-constexpr char horizontal = '\315';
-constexpr char top_right = '\273';
-constexpr char vertical = '\272';
-constexpr char bottom_left = '\310';
-constexpr char bottom_right = '\274';
+constexpr char top_left = cp437_char(CP437_D_ULCORNER);
+constexpr char horizontal = cp437_char(CP437_D_HLINE);
+constexpr char top_right = cp437_char(CP437_D_URCORNER);
+constexpr char vertical = cp437_char(CP437_D_VLINE);
+constexpr char bottom_left = cp437_char(CP437_D_LLCORNER);
+constexpr char bottom_right = cp437_char(CP437_D_LRCORNER);
 
 constexpr int body_top_row = 4;  // screen row of body row 1
 

@@ -6,6 +6,7 @@
 #include "editor/boxes.h"
 #include "editor/input_name.h"
 #include "editor/screen_text.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/dos_dir.h"
 
 namespace {
@@ -97,8 +98,9 @@ struct Chooser {
 
   std::string ask_directory() {
     ScreenCopy copy = save_screen(editor);
-    std::string top =
-        "\311" + repeat('\315', 17) + "[ Change Directory ]" + repeat('\315', 15) + "\273";
+    std::string top = CP437_D_ULCORNER + repeat(cp437_char(CP437_D_HLINE), 17) +
+                      "[ Change Directory ]" + repeat(cp437_char(CP437_D_HLINE), 15) +
+                      CP437_D_URCORNER;
     draw_frame(editor, 13, 8, 54, 4, top);
     write_at(screen(), 15, 10, pc_white, "Please enter the new directory");
     write_at(screen(), 16, 11, pc_yellow, "> ");
@@ -110,7 +112,9 @@ struct Chooser {
 
   std::string ask_name() {
     ScreenCopy copy = save_screen(editor);
-    draw_frame(editor, 25, 6, 25, 4, "\311\315[ New Database Name ]\315\273");
+    draw_frame(editor, 25, 6, 25, 4,
+               CP437_D_ULCORNER CP437_D_HLINE
+               "[ New Database Name ]" CP437_D_HLINE CP437_D_URCORNER);
     write_at(screen(), 27, 8, pc_white, "Please enter the Name");
     write_at(screen(), 28, 9, pc_yellow, "> ");
     screen_goto(screen(), 30, 9);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor/screen_text.h"
+#include "platform/cp437_glyphs.h"
 
 namespace {
 
@@ -31,10 +32,10 @@ constexpr const char* page2_entries[] = {
 // The title in a double frame that fits it exactly, starting in column 25.
 void write_title(TextScreen& screen, const std::string& title) {
   const std::string indent(24, ' ');
-  const std::string line(title.size(), '\315');
-  screen_write(screen, "\n\r\n\r" + indent + "\311" + line + "\273");
-  screen_write(screen, "\n\r" + indent + "\272" + title + "\272");
-  screen_write(screen, "\n\r" + indent + "\310" + line + "\274");
+  const std::string line(title.size(), cp437_char(CP437_D_HLINE));
+  screen_write(screen, "\n\r\n\r" + indent + CP437_D_ULCORNER + line + CP437_D_URCORNER);
+  screen_write(screen, "\n\r" + indent + CP437_D_VLINE + title + CP437_D_VLINE);
+  screen_write(screen, "\n\r" + indent + CP437_D_LLCORNER + line + CP437_D_LRCORNER);
 }
 
 template <std::size_t N>
@@ -54,6 +55,6 @@ void show_help(Editor& editor, int page) {
     write_page(screen, page1_title, page1_entries);
   else
     write_page(screen, page2_title, page2_entries);
-  write_in(screen, pc_yellow, "\n\r \376 End of Help, press [AnyKey] to continue");
+  write_in(screen, pc_yellow, "\n\r " CP437_SQUARE " End of Help, press [AnyKey] to continue");
   wait_any_key(editor);
 }

@@ -10,6 +10,7 @@
 #include "editor/record_edit.h"
 #include "editor/record_screen.h"
 #include "editor/screen_text.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/dos_reason.h"
 
 namespace {
@@ -17,13 +18,13 @@ namespace {
 // Five characters in three colours, reversed with every whole record read.
 void draw_progress_bar(TextScreen& screen, int record_count) {
   if (record_count % 2 == 0) {
-    write_in(screen, pc_light_blue, "\262\262");
-    write_in(screen, pc_light_red, "\261");
-    write_in(screen, pc_yellow, "\260\260");
+    write_in(screen, pc_light_blue, CP437_DARK_SHADE CP437_DARK_SHADE);
+    write_in(screen, pc_light_red, CP437_MEDIUM_SHADE);
+    write_in(screen, pc_yellow, CP437_LIGHT_SHADE CP437_LIGHT_SHADE);
   } else {
-    write_in(screen, pc_yellow, "\260\260");
-    write_in(screen, pc_light_red, "\261");
-    write_in(screen, pc_light_blue, "\262\262");
+    write_in(screen, pc_yellow, CP437_LIGHT_SHADE CP437_LIGHT_SHADE);
+    write_in(screen, pc_light_red, CP437_MEDIUM_SHADE);
+    write_in(screen, pc_light_blue, CP437_DARK_SHADE CP437_DARK_SHADE);
   }
 }
 
@@ -106,13 +107,13 @@ int run_editor(Editor& editor, const std::vector<std::string>& args) {
   }
   if (!editor.ended() && open_database(editor)) {
     if (editor.record_count > 0) {
-      screen_write(screen, "\n\r \376 " + std::to_string(editor.record_count) +
+      screen_write(screen, "\n\r " CP437_SQUARE " " + std::to_string(editor.record_count) +
                                " record(s) read from database " + editor.database_path);
       screen_clear_window(screen);
     } else {
-      screen_write(screen, "\n\r \376 NO RECORD FOUND\n\r");
+      screen_write(screen, "\n\r " CP437_SQUARE " NO RECORD FOUND\n\r");
       editor.console.pause(1000);
-      screen_write(screen, "\n\r \376 Loading New Record template");
+      screen_write(screen, "\n\r " CP437_SQUARE " Loading New Record template");
       editor.console.pause(1000);
       draw_record_labels(editor);
       new_record_sequence(editor);

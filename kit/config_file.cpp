@@ -1,9 +1,8 @@
 // Splitting the configuration file into keyword lines.
 #include "kit/config_file.h"
 
+#include <algorithm>
 #include <cctype>
-
-#include "platform/dos_file.h"
 
 namespace {
 
@@ -45,6 +44,21 @@ void config_apply_line(ConfigReading& reading, std::string_view line) {
 
   config_apply_keyword(reading, keyword, value);
   if (reading.hook) reading.hook(keyword.c_str(), value.c_str());
+
+  // The line is applied as the rules say whatever it holds; one that is not
+  // read as it was likely meant is named, so that a typo does not pass for
+  // a setting.
+  bool known = false;
+  std::string what = config_value_problem(keyword, value, known);
+  if (!known) {
+    const char* door = reading.check ? reading.check(keyword.c_str(), value.c_str()) : nullptr;
+    what = door == nullptr ? "unknown keyword; the line is ignored" : door;
+  }
+  if (!what.empty()) {
+    const std::size_t shown_end = std::max(keyword_end, value_end);
+    reading.problems.push_back(
+        {reading.line_number, std::string(line.substr(at, shown_end - at)), what});
+  }
 }
 
 void config_apply_text(ConfigReading& reading, std::string_view text) {
@@ -52,7 +66,9 @@ void config_apply_text(ConfigReading& reading, std::string_view text) {
     text = text.substr(0, eof);
   }
   std::size_t at = 0;
+  reading.line_number = 0;
   while (at < text.size()) {
+    ++reading.line_number;
     std::size_t end = text.find('\n', at);
     std::size_t stop = end == std::string_view::npos ? text.size() : end;
     std::string_view line = text.substr(at, stop - at);
@@ -65,23 +81,23 @@ void config_apply_text(ConfigReading& reading, std::string_view text) {
   }
 }
 
-bool config_read_file(const std::string& name, ConfigReading& reading) {
-  DosFile file;
-  DosStatus status = dos_open(name, "rb", file, false);
-  if (status != DosStatus::ok) {
-    std::size_t cut = name.find_last_of("\\:/");
-    if (cut == std::string::npos) return false;
-    if (dos_open(name.substr(cut + 1), "rb", file, false) != DosStatus::ok) return false;
-  }
+OrdinaryRead config_read_file(const std::string& name, ConfigReading& reading, int& error) {
+  // A configuration file is a few lines; a huge one is not read to its end.
+  constexpr std::size_t most = 1u << 20;
   std::string text;
-  char buffer[4096];
-  while (true) {
-    std::size_t n = dos_read(file, buffer, sizeof buffer);
-    text.append(buffer, n);
-    if (n < sizeof buffer) break;
+  OrdinaryRead result = read_ordinary_file(name, most, text, error);
+  if (result != OrdinaryRead::read) {
+    const std::size_t cut = name.find_last_of("\\:/");
+    if (cut == std::string::npos) return result;
+    int bare_error = 0;
+    const OrdinaryRead bare = read_ordinary_file(name.substr(cut + 1), most, text, bare_error);
+    // The name as given tells the sysop most, unless the bare name is there.
+    if (bare == OrdinaryRead::missing) return result;
+    result = bare;
+    error = bare_error;
+    if (result != OrdinaryRead::read) return result;
   }
-  dos_close(file);
   config_apply_text(reading, text);
   reading.custom.open = false;  // the custom drop file closes with the file
-  return true;
+  return OrdinaryRead::read;
 }

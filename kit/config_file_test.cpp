@@ -155,7 +155,67 @@ TEST(ConfigFile, CustomFileIgnoredInLocalModeOrWhenMissing) {
     return std::optional<std::string>();
   };
   config_apply_text(missing.reading, "CustomFileName X\nCustomFileLine UserName\n");
+  ASSERT_EQ(missing.reading.problems.size(), 1u);
+  EXPECT_EQ(missing.reading.problems[0].line, 1);
+  EXPECT_NE(missing.reading.problems[0].what.find("no custom drop file"), std::string::npos);
   EXPECT_FALSE(missing.reading.custom.used);
+}
+
+// Every line that is not read as it was likely meant is named with its line
+// number, and still applied as the rules say; sound lines are not named.
+TEST(ConfigFile, LinesNotReadAsMeantAreNamed) {
+  struct Case {
+    const char* line;
+    const char* what;  // "" for a sound line
+  } cases[] = {
+      {"PageDuration abc", "\"abc\" is not a number; read as 0"},
+      {"PageDuration 15s", "\"15s\" is not a number; read as 15"},
+      {"Node", "no number given; read as 0"},
+      {"PortAddress 0x3F8", "is not a hexadecimal number; read as 0"},
+      {"MondayPagingHours 8 to 22", "is not two times"},
+      {"TuesdayPagingHours 8:00 22:30", ""},
+      {"DisableLogging No", "takes no value: \"No\" is ignored and the setting is on"},
+      {"ChatUserColour bright purple", "\"purple\" is no colour word; skipped"},
+      {"ChatUserColour bright yellow on blue", ""},
+      {"Personality Fancy", "is none of Default"},
+      {"CallerLine serial", "is none of STDIO, SOCKET, AUTO"},
+      {"SysopName", "no name given; no caller has the sysop's rights by name"},
+      {"SystemName The Longest Bulletin Board Name Ever Written", "longer than 39"},
+      {"BBSDir", "no value given"},
+      {"PagDuration 15", "unknown keyword; the line is ignored"},
+      {"PageDuration 15", ""},
+  };
+  for (const Case& c : cases) {
+    Reading r;
+    config_apply_text(r.reading, std::string("; first line\r\n") + c.line + "\r\n");
+    if (!*c.what) {
+      EXPECT_TRUE(r.reading.problems.empty()) << c.line << ": " << r.reading.problems[0].what;
+      continue;
+    }
+    ASSERT_EQ(r.reading.problems.size(), 1u) << c.line;
+    EXPECT_EQ(r.reading.problems[0].line, 2) << c.line;
+    EXPECT_EQ(r.reading.problems[0].text, c.line);
+    EXPECT_NE(r.reading.problems[0].what.find(c.what), std::string::npos)
+        << c.line << ": " << r.reading.problems[0].what;
+  }
+  Reading applied;
+  config_apply_text(applied.reading, "PageDuration abc\n");
+  EXPECT_EQ(applied.settings.page_duration, 0) << "applied as the kit reads it";
+}
+
+// The door judges the keywords the kit lacks.
+TEST(ConfigFile, TheDoorJudgesItsOwnKeywords) {
+  Reading r;
+  r.reading.check = [](const char* keyword, const char* value) -> const char* {
+    if (std::string(keyword) != "ALLOWADD") return nullptr;
+    return std::string(value) == "Yes" ? "" : "neither Yes nor No";
+  };
+  config_apply_text(r.reading, "AllowAdd Yes\nAllowAdd Y\nAllowAd Yes\n");
+  ASSERT_EQ(r.reading.problems.size(), 2u);
+  EXPECT_EQ(r.reading.problems[0].line, 2);
+  EXPECT_EQ(r.reading.problems[0].what, "neither Yes nor No");
+  EXPECT_EQ(r.reading.problems[1].line, 3);
+  EXPECT_EQ(r.reading.problems[1].what, "unknown keyword; the line is ignored");
 }
 
 TEST(ConfigFile, ReadFromDiskWithTheBareNameFallback) {
@@ -164,10 +224,11 @@ TEST(ConfigFile, ReadFromDiskWithTheBareNameFallback) {
   std::string cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir.path);
   Reading r;
-  EXPECT_TRUE(config_read_file("C:\\ELSEWHERE\\Tallybox.CFG", r.reading));
+  int error = 0;
+  EXPECT_EQ(config_read_file("C:\\ELSEWHERE\\Tallybox.CFG", r.reading, error), OrdinaryRead::read);
   EXPECT_EQ(r.settings.node, 3) << "a ^Z ends the text";
   Reading none;
-  EXPECT_FALSE(config_read_file("missing.cfg", none.reading));
+  EXPECT_EQ(config_read_file("missing.cfg", none.reading, error), OrdinaryRead::missing);
   std::filesystem::current_path(cwd);
 }
 

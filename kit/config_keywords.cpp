@@ -3,17 +3,26 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "kit/colour_description.h"
 #include "kit/config_file.h"
 #include "kit/config_values.h"
+#include "kit/status_line.h"
 
 namespace {
 
 using Apply = void (*)(ConfigReading&, const std::string&);
 
+// The value form a keyword takes, for naming a value that does not fit it.
+enum class Form { number, hex, flag, path, name39, colour, personality, line, any };
+
 struct Keyword {
   const char* keyword;
+  Form form;
   Apply apply;
 };
 
@@ -47,7 +56,14 @@ void door_dir(ConfigReading& r, const std::string& value) {
 void custom_file_name(ConfigReading& r, const std::string& value) {
   if (r.custom.open || r.force_local || s(r).local_mode || !r.open_custom) return;
   std::optional<std::string> text = r.open_custom(value, s(r));
-  if (!text) return;
+  if (!text) {
+    if (!value.empty()) {
+      r.problems.push_back({r.line_number, "CustomFileName " + value,
+                            "no such file in the BBSDir directory, the data directory or those "
+                            "of RA, QUICK, PCB and BBS; no custom drop file is read"});
+    }
+    return;
+  }
   r.custom = CustomDropFile{};
   r.custom.used = true;
   r.custom.open = true;
@@ -67,57 +83,57 @@ void custom_file_name(ConfigReading& r, const std::string& value) {
 
 // clang-format off
 const Keyword keywords[] = {
-  {"NODE",            [](ConfigReading& r, const std::string& v) { s(r).node = clamp_int(config_number(v), 32767); }},
-  {"BBSDIR",          [](ConfigReading& r, const std::string& v) { s(r).bbs_dir = config_text(v, ConfigPathMax); }},
-  {"DOORDIR",         door_dir},
-  {"LOGFILENAME",     [](ConfigReading& r, const std::string& v) { s(r).log_file_name = config_text(v, ConfigPathMax); }},
-  {"DISABLELOGGING",  [](ConfigReading& r, const std::string&) { s(r).disable_logging = true; }},
-  {"MAXIMUMDOORTIME", [](ConfigReading& r, const std::string& v) { s(r).maximum_door_time = clamp_int(config_number(v), 100000); }},
-  {"SYSOPNAME",       [](ConfigReading& r, const std::string& v) { s(r).sysop_name = config_text(v, 39); s(r).sysop_name_set = true; }},
-  {"SYSTEMNAME",      [](ConfigReading& r, const std::string& v) { s(r).system_name = config_text(v, 39); s(r).system_name_set = true; }},
-  {"SWAPPINGDISABLE", [](ConfigReading& r, const std::string&) { s(r).swapping_disable = true; }},
-  {"SWAPPINGDIR",     [](ConfigReading& r, const std::string& v) { s(r).swapping_dir = config_text(v, ConfigPathMax); }},
-  {"SWAPPINGNOEMS",   [](ConfigReading& r, const std::string&) { s(r).swapping_no_ems = true; }},
-  {"LOCKEDBPS",       [](ConfigReading& r, const std::string& v) { s(r).locked_bps = config_number(v); }},
-  {"SERIALPORT",      [](ConfigReading& r, const std::string& v) { s(r).serial_port = clamp_int(config_number(v), 255); }},
-  {"CUSTOMFILENAME",  custom_file_name},
-  {"CUSTOMFILELINE",  [](ConfigReading& r, const std::string& v) { custom_drop_file_line(r.custom, v); }},
-  {"INACTIVITYTIMEOUT", [](ConfigReading& r, const std::string& v) {
+  {"NODE", Form::number,            [](ConfigReading& r, const std::string& v) { s(r).node = clamp_int(config_number(v), 32767); }},
+  {"BBSDIR", Form::path,          [](ConfigReading& r, const std::string& v) { s(r).bbs_dir = config_text(v, ConfigPathMax); }},
+  {"DOORDIR", Form::path,         door_dir},
+  {"LOGFILENAME", Form::path,     [](ConfigReading& r, const std::string& v) { s(r).log_file_name = config_text(v, ConfigPathMax); }},
+  {"DISABLELOGGING", Form::flag,  [](ConfigReading& r, const std::string&) { s(r).disable_logging = true; }},
+  {"MAXIMUMDOORTIME", Form::number, [](ConfigReading& r, const std::string& v) { s(r).maximum_door_time = clamp_int(config_number(v), 100000); }},
+  {"SYSOPNAME", Form::name39,       [](ConfigReading& r, const std::string& v) { s(r).sysop_name = config_text(v, 39); s(r).sysop_name_set = true; }},
+  {"SYSTEMNAME", Form::name39,      [](ConfigReading& r, const std::string& v) { s(r).system_name = config_text(v, 39); s(r).system_name_set = true; }},
+  {"SWAPPINGDISABLE", Form::flag, [](ConfigReading& r, const std::string&) { s(r).swapping_disable = true; }},
+  {"SWAPPINGDIR", Form::path,     [](ConfigReading& r, const std::string& v) { s(r).swapping_dir = config_text(v, ConfigPathMax); }},
+  {"SWAPPINGNOEMS", Form::flag,   [](ConfigReading& r, const std::string&) { s(r).swapping_no_ems = true; }},
+  {"LOCKEDBPS", Form::number,       [](ConfigReading& r, const std::string& v) { s(r).locked_bps = config_number(v); }},
+  {"SERIALPORT", Form::number,      [](ConfigReading& r, const std::string& v) { s(r).serial_port = clamp_int(config_number(v), 255); }},
+  {"CUSTOMFILENAME", Form::path,  custom_file_name},
+  {"CUSTOMFILELINE", Form::any,  [](ConfigReading& r, const std::string& v) { custom_drop_file_line(r.custom, v); }},
+  {"INACTIVITYTIMEOUT", Form::number, [](ConfigReading& r, const std::string& v) {
        long seconds = config_number(v);
        if (seconds != 0) s(r).inactivity_timeout = clamp_int(seconds, 86400); }},
-  {"PAGEDURATION",    [](ConfigReading& r, const std::string& v) { s(r).page_duration = clamp_int(config_number(v), 3600); }},
-  {"CHATUSERCOLOUR",  [](ConfigReading& r, const std::string& v) { s(r).chat_user_colour = colour_description_attribute(v); }},
-  {"CHATSYSOPCOLOUR", [](ConfigReading& r, const std::string& v) { s(r).chat_sysop_colour = colour_description_attribute(v); }},
-  {"FILELISTTITLECOLOUR",       [](ConfigReading& r, const std::string& v) { s(r).file_list_colours[0] = colour_description_attribute(v); }},
-  {"FILELISTNAMECOLOUR",        [](ConfigReading& r, const std::string& v) { s(r).file_list_colours[1] = colour_description_attribute(v); }},
-  {"FILELISTSIZECOLOUR",        [](ConfigReading& r, const std::string& v) { s(r).file_list_colours[2] = colour_description_attribute(v); }},
-  {"FILELISTDESCRIPTIONCOLOUR", [](ConfigReading& r, const std::string& v) { s(r).file_list_colours[3] = colour_description_attribute(v); }},
-  {"FILELISTOFFLINECOLOUR",     [](ConfigReading& r, const std::string& v) { s(r).file_list_colours[4] = colour_description_attribute(v); }},
-  {"PERSONALITY",     [](ConfigReading& r, const std::string& v) { s(r).personality = config_text(v, 32); }},
-  {"NOFOSSIL",        [](ConfigReading& r, const std::string&) { s(r).no_fossil = true; }},
-  {"PORTADDRESS",     [](ConfigReading& r, const std::string& v) { s(r).port_address = config_hex(v); }},
-  {"PORTIRQ",         [](ConfigReading& r, const std::string& v) { s(r).port_irq = clamp_int(config_number(v), 255); }},
-  {"RECEIVEBUFFER",   [](ConfigReading& r, const std::string& v) { s(r).receive_buffer = config_number(v); }},
-  {"TRANSMITBUFFER",  [](ConfigReading& r, const std::string& v) { s(r).transmit_buffer = config_number(v); }},
-  {"PAGEPROMPTCOLOUR", [](ConfigReading& r, const std::string& v) { s(r).page_prompt_colour = colour_description_attribute(v); }},
-  {"LOCALMODE",       [](ConfigReading& r, const std::string&) { s(r).local_mode = true; }},
-  {"POPUPMENUTITLECOLOUR",     [](ConfigReading& r, const std::string& v) { s(r).popup_colours[0] = colour_description_attribute(v); }},
-  {"POPUPMENUBORDERCOLOUR",    [](ConfigReading& r, const std::string& v) { s(r).popup_colours[1] = colour_description_attribute(v); }},
-  {"POPUPMENUTEXTCOLOUR",      [](ConfigReading& r, const std::string& v) { s(r).popup_colours[2] = colour_description_attribute(v); }},
-  {"POPUPMENUKEYCOLOUR",       [](ConfigReading& r, const std::string& v) { s(r).popup_colours[3] = colour_description_attribute(v); }},
-  {"POPUPMENUHIGHLIGHTCOLOUR", [](ConfigReading& r, const std::string& v) { s(r).popup_colours[4] = colour_description_attribute(v); }},
-  {"POPUPMENUHIGHKEYCOLOUR",   [](ConfigReading& r, const std::string& v) { s(r).popup_colours[5] = colour_description_attribute(v); }},
-  {"NOFIFO",          [](ConfigReading& r, const std::string&) { s(r).no_fifo = true; }},
-  {"FIFOTRIGGERSIZE", [](ConfigReading& r, const std::string& v) { s(r).fifo_trigger_size = clamp_int(config_number(v), 255); }},
+  {"PAGEDURATION", Form::number,    [](ConfigReading& r, const std::string& v) { s(r).page_duration = clamp_int(config_number(v), 3600); }},
+  {"CHATUSERCOLOUR", Form::colour,  [](ConfigReading& r, const std::string& v) { s(r).chat_user_colour = colour_description_attribute(v); }},
+  {"CHATSYSOPCOLOUR", Form::colour, [](ConfigReading& r, const std::string& v) { s(r).chat_sysop_colour = colour_description_attribute(v); }},
+  {"FILELISTTITLECOLOUR", Form::colour,       [](ConfigReading& r, const std::string& v) { s(r).file_list_colours[0] = colour_description_attribute(v); }},
+  {"FILELISTNAMECOLOUR", Form::colour,        [](ConfigReading& r, const std::string& v) { s(r).file_list_colours[1] = colour_description_attribute(v); }},
+  {"FILELISTSIZECOLOUR", Form::colour,        [](ConfigReading& r, const std::string& v) { s(r).file_list_colours[2] = colour_description_attribute(v); }},
+  {"FILELISTDESCRIPTIONCOLOUR", Form::colour, [](ConfigReading& r, const std::string& v) { s(r).file_list_colours[3] = colour_description_attribute(v); }},
+  {"FILELISTOFFLINECOLOUR", Form::colour,     [](ConfigReading& r, const std::string& v) { s(r).file_list_colours[4] = colour_description_attribute(v); }},
+  {"PERSONALITY", Form::personality,     [](ConfigReading& r, const std::string& v) { s(r).personality = config_text(v, 32); }},
+  {"NOFOSSIL", Form::flag,        [](ConfigReading& r, const std::string&) { s(r).no_fossil = true; }},
+  {"PORTADDRESS", Form::hex,     [](ConfigReading& r, const std::string& v) { s(r).port_address = config_hex(v); }},
+  {"PORTIRQ", Form::number,         [](ConfigReading& r, const std::string& v) { s(r).port_irq = clamp_int(config_number(v), 255); }},
+  {"RECEIVEBUFFER", Form::number,   [](ConfigReading& r, const std::string& v) { s(r).receive_buffer = config_number(v); }},
+  {"TRANSMITBUFFER", Form::number,  [](ConfigReading& r, const std::string& v) { s(r).transmit_buffer = config_number(v); }},
+  {"PAGEPROMPTCOLOUR", Form::colour, [](ConfigReading& r, const std::string& v) { s(r).page_prompt_colour = colour_description_attribute(v); }},
+  {"LOCALMODE", Form::flag,       [](ConfigReading& r, const std::string&) { s(r).local_mode = true; }},
+  {"POPUPMENUTITLECOLOUR", Form::colour,     [](ConfigReading& r, const std::string& v) { s(r).popup_colours[0] = colour_description_attribute(v); }},
+  {"POPUPMENUBORDERCOLOUR", Form::colour,    [](ConfigReading& r, const std::string& v) { s(r).popup_colours[1] = colour_description_attribute(v); }},
+  {"POPUPMENUTEXTCOLOUR", Form::colour,      [](ConfigReading& r, const std::string& v) { s(r).popup_colours[2] = colour_description_attribute(v); }},
+  {"POPUPMENUKEYCOLOUR", Form::colour,       [](ConfigReading& r, const std::string& v) { s(r).popup_colours[3] = colour_description_attribute(v); }},
+  {"POPUPMENUHIGHLIGHTCOLOUR", Form::colour, [](ConfigReading& r, const std::string& v) { s(r).popup_colours[4] = colour_description_attribute(v); }},
+  {"POPUPMENUHIGHKEYCOLOUR", Form::colour,   [](ConfigReading& r, const std::string& v) { s(r).popup_colours[5] = colour_description_attribute(v); }},
+  {"NOFIFO", Form::flag,          [](ConfigReading& r, const std::string&) { s(r).no_fifo = true; }},
+  {"FIFOTRIGGERSIZE", Form::number, [](ConfigReading& r, const std::string& v) { s(r).fifo_trigger_size = clamp_int(config_number(v), 255); }},
   // Our own: callers on UTF-8 terminals get UTF-8 instead of CP437.
-  {"SENDUTF8",        [](ConfigReading& r, const std::string&) { s(r).send_utf8 = true; }},
+  {"SENDUTF8", Form::flag,        [](ConfigReading& r, const std::string&) { s(r).send_utf8 = true; }},
   // Our own: which end of the line to use, for BBSes that leave a socket open.
-  {"CALLERLINE",      [](ConfigReading& r, const std::string& v) {
+  {"CALLERLINE", Form::line,      [](ConfigReading& r, const std::string& v) {
        if (auto choice = line_choice_from_word(v)) s(r).line_choice = *choice; }},
   // Our own: the program that pages a sysop who sits at no console.
-  {"PAGECOMMAND",     [](ConfigReading& r, const std::string& v) { s(r).page_command = config_text(v, ConfigPathMax); }},
+  {"PAGECOMMAND", Form::path,     [](ConfigReading& r, const std::string& v) { s(r).page_command = config_text(v, ConfigPathMax); }},
   // Our own: a socket relayed by a BBS that does the telnet itself.
-  {"NOTELNETNEGOTIATION", [](ConfigReading& r, const std::string&) { s(r).telnet_negotiation = false; }},
+  {"NOTELNETNEGOTIATION", Form::flag, [](ConfigReading& r, const std::string&) { s(r).telnet_negotiation = false; }},
 };
 // clang-format on
 
@@ -137,4 +153,144 @@ void config_apply_keyword(ConfigReading& reading, const std::string& keyword,
       return;
     }
   }
+}
+
+namespace {
+
+bool digits_only(const std::string& value) {
+  return !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+}
+
+std::string quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+std::string number_problem(const std::string& value) {
+  if (digits_only(value)) return "";
+  const std::string read = std::to_string(config_number(value));
+  if (value.empty()) return "no number given; read as 0";
+  return quoted(value) + " is not a number; read as " + read;
+}
+
+std::string hex_problem(const std::string& value) {
+  const bool hex = !value.empty() && std::isdigit(static_cast<unsigned char>(value[0])) &&
+                   value.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+  if (hex) return "";
+  char read[32];
+  std::snprintf(read, sizeof read, "%lX", config_hex(value));
+  return quoted(value) + " is not a hexadecimal number; read as " + read;
+}
+
+// A time is up to three numbers joined by ":", "." or ",".
+bool time_token(const std::string& token) {
+  int parts = 0;
+  bool digit = false;
+  for (char c : token) {
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+      if (!digit) ++parts;
+      digit = true;
+    } else if ((c == ':' || c == '.' || c == ',') && digit) {
+      digit = false;
+    } else {
+      return false;
+    }
+  }
+  return digit && parts <= 3;
+}
+
+std::string times_problem(const std::string& value) {
+  std::vector<std::string> tokens;
+  std::size_t at = 0;
+  while (at < value.size()) {
+    while (at < value.size() && (value[at] == ' ' || value[at] == '\t')) ++at;
+    const std::size_t from = at;
+    while (at < value.size() && value[at] != ' ' && value[at] != '\t') ++at;
+    if (at > from) tokens.push_back(value.substr(from, at - from));
+  }
+  if (tokens.size() == 2 && time_token(tokens[0]) && time_token(tokens[1])) return "";
+  int start = 0, end = 0;
+  config_times(value, start, end);
+  char read[64];
+  std::snprintf(read, sizeof read, "%d:%02d to %d:%02d", start / 60, start % 60, end / 60,
+                end % 60);
+  return quoted(value) + " is not two times such as \"8:00 22:30\"; read as " + read;
+}
+
+std::string colour_problem(const std::string& value) {
+  static const char* const words[] = {"BLACK",   "BLUE",     "GREEN", "CYAN",  "RED",
+                                      "MAGENTA", "YELLOW",   "WHITE", "BROWN", "GREY",
+                                      "BRIGHT",  "FLASHING", "ON"};
+  std::string unknown;
+  std::size_t at = 0;
+  while (at < value.size()) {
+    while (at < value.size() && (value[at] == ' ' || value[at] == '\t')) ++at;
+    const std::size_t from = at;
+    while (at < value.size() && value[at] != ' ' && value[at] != '\t') ++at;
+    if (at == from) break;
+    const std::string word = value.substr(from, at - from);
+    bool known = false;
+    for (const char* w : words) known = known || strcasecmp(w, word.c_str()) == 0;
+    if (!known) unknown += (unknown.empty() ? "" : ", ") + quoted(word);
+  }
+  if (value.empty()) return "no colour given; grey on black is used";
+  return unknown.empty() ? "" : unknown + " is no colour word; skipped";
+}
+
+std::string text_problem(const std::string& value, std::size_t max_length) {
+  if (value.empty()) return "no value given";
+  if (value.size() > max_length)
+    return "longer than " + std::to_string(max_length) + " characters; cut there";
+  return "";
+}
+
+std::string flag_problem(const std::string& value) {
+  if (value.empty()) return "";
+  return "takes no value: " + quoted(value) + " is ignored and the setting is on";
+}
+
+std::string form_problem(const std::string& keyword, Form form, const std::string& value) {
+  switch (form) {
+    case Form::number:
+      return number_problem(value);
+    case Form::hex:
+      return hex_problem(value);
+    case Form::flag:
+      return flag_problem(value);
+    case Form::path:
+      return text_problem(value, ConfigPathMax);
+    case Form::name39:
+      // An empty sysop name matches no caller (the door's rule), which the
+      // sysop should hear of rather than find out.
+      if (value.empty() && keyword == "SYSOPNAME") {
+        return "no name given; no caller has the sysop's rights by name";
+      }
+      return text_problem(value, 39);
+    case Form::colour:
+      return colour_problem(value);
+    case Form::personality:
+      if (status_personality_index(value.c_str()) >= 0) return "";
+      return quoted(value) +
+             " is none of Default, PCBoard, Wildcat, RemoteAccess; the default is used";
+    case Form::line:
+      if (line_choice_from_word(value)) return "";
+      return quoted(value) + " is none of STDIO, SOCKET, AUTO; ignored";
+    case Form::any:
+      return "";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string config_value_problem(const std::string& keyword, const std::string& value,
+                                 bool& known) {
+  known = true;
+  for (const char* day : paging_days) {
+    if (keyword == day) return times_problem(value);
+  }
+  for (const Keyword& row : keywords) {
+    if (keyword == row.keyword) return form_problem(keyword, row.form, value);
+  }
+  known = false;
+  return "";
 }

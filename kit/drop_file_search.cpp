@@ -12,6 +12,7 @@
 #include "platform/dos_dir.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "platform/ordinary_file.h"
 
 namespace {
 
@@ -114,17 +115,10 @@ void merge_beside(const std::vector<Candidate>& all, const Candidate& chosen, in
 }  // namespace
 
 bool read_whole_file(const std::string& path, std::string& bytes) {
-  DosFile file;
-  if (dos_open(path, "rb", file, false) != DosStatus::ok) return false;
-  bytes.clear();
-  char buffer[8192];
-  while (static_cast<std::int64_t>(bytes.size()) < max_drop_file) {
-    std::size_t n = dos_read(file, buffer, sizeof buffer);
-    bytes.append(buffer, n);
-    if (n < sizeof buffer) break;
-  }
-  dos_close(file);
-  return true;
+  // Never waits on a FIFO or a device put at a drop file's or a screen's name.
+  int error = 0;
+  return read_ordinary_file(path, static_cast<std::size_t>(max_drop_file), bytes, error) ==
+         OrdinaryRead::read;
 }
 
 DropSearch find_drop_file(const std::vector<std::string>& directories, int node, DropInfo& info,

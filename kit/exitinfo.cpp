@@ -28,6 +28,29 @@ std::string pascal_at(std::string_view b, std::size_t at, std::size_t max) {
   return drop_trim(b.substr(at + 1, length));
 }
 
+// A String[max] whose length byte fits and whose text has no control
+// characters: what a BBS writes. Random bytes fail this almost always.
+bool plausible_pascal(std::string_view b, std::size_t at, std::size_t max, bool may_be_empty) {
+  if (at + 1 + max > b.size()) return false;
+  const std::size_t length = static_cast<unsigned char>(b[at]);
+  if (length > max || (length == 0 && !may_be_empty)) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(b[at + 1 + i]);
+    if (c < 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
+// The file is judged before anything in it counts: a file of the right size
+// that holds something else (a truncated copy, another program's data, noise)
+// must not register a caller under whatever its bytes spell.
+bool plausible_exitinfo(std::string_view b, const ExitinfoLayout& at) {
+  if (!plausible_pascal(b, exitinfo_name, 35, false)) return false;
+  if (!plausible_pascal(b, exitinfo_location, 25, true)) return false;
+  const int screen_length = int16_at(b, at.screen_length);
+  return screen_length >= 0 && screen_length <= 255;
+}
+
 }  // namespace
 
 DropFileKind exitinfo_kind_of_size(std::size_t size) {
@@ -42,6 +65,7 @@ bool read_exitinfo(std::string_view b, DropInfo& info) {
   const DropFileKind kind = exitinfo_kind_of_size(b.size());
   if (kind == DropFileKind::none) return false;
   const ExitinfoLayout& at = exitinfo_layout(kind);
+  if (!plausible_exitinfo(b, at)) return false;
 
   std::string name = pascal_at(b, exitinfo_name, 35);
   if (name.empty()) return false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "kit/drop_file_readers.h"
 #include "kit/exitinfo_layout.h"
 
@@ -63,6 +65,33 @@ TEST(Exitinfo, SizeClassesAndTheirFields) {
   }
 }
 
+// A file of the right size that is no EXITINFO.BBS registers nobody.
+TEST(Exitinfo, ImplausibleFilesAreRefused) {
+  std::string control = exitinfo_fixture(1000);
+  control[243] = '\x1b';
+  std::string location = exitinfo_fixture(1000);
+  location[277] = 26;
+  std::string screen = exitinfo_fixture(1000);
+  put_word(screen, 389, 0x8000);
+  for (const std::string& bad : {control, location, screen}) {
+    DropInfo info;
+    EXPECT_FALSE(read_exitinfo(bad, info));
+  }
+  // Noise of every size class.
+  std::uint32_t seed = 1;
+  for (std::size_t size : {452u, 1000u, 1500u, 2400u}) {
+    for (int n = 0; n < 500; ++n) {
+      std::string noise(size, '\0');
+      for (char& c : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        c = static_cast<char>(seed >> 24);
+      }
+      DropInfo info;
+      EXPECT_FALSE(read_exitinfo(noise, info)) << size << " " << n;
+    }
+  }
+}
+
 TEST(Exitinfo, AvatarAndRipFlags) {
   std::string ra2 = exitinfo_fixture(2363);
   ra2[676] = 0x02;
@@ -93,12 +122,12 @@ TEST(Exitinfo, ShortOrNamelessFilesAreRefused) {
   EXPECT_FALSE(read_exitinfo(nameless, info));
 }
 
-TEST(Exitinfo, ALengthByteBeyondItsFieldIsCut) {
+// No BBS writes a length its field cannot hold: such a file is not read.
+TEST(Exitinfo, ALengthByteBeyondItsFieldIsRefused) {
   std::string b = exitinfo_fixture(903);
   b[241] = static_cast<char>(200);
   DropInfo info;
-  ASSERT_TRUE(read_exitinfo(b, info));
-  EXPECT_LE(info.caller_name.size(), 35u);
+  EXPECT_FALSE(read_exitinfo(b, info));
 }
 
 }  // namespace

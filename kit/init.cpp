@@ -145,7 +145,9 @@ std::string directory_list(const std::vector<std::string>& dirs) {
   kit_end_program(result == DropSearch::not_found ? KitExitNoDropFile : KitExitBadDropFile);
 }
 
-void read_configuration(KitState& k) {
+// `notes`: the lines not read as meant, named once the settings are known
+// (a "DisableLogging" line keeps them out of the log as well).
+void read_configuration(KitState& k, std::vector<std::string>& notes) {
   ConfigReading reading;
   reading.settings = &k.settings;
   reading.hook = door_control.config_keyword_hook;
@@ -153,17 +155,25 @@ void read_configuration(KitState& k) {
   reading.force_local = door_control.force_local;
   reading.current_dir = dos_current_directory();
   reading.open_custom = open_custom_file;
+  reading.check = door_control.config_keyword_check;
   const std::string name =
       door_control.config_file_name[0] ? door_control.config_file_name : "door.cfg";
   // A missing file leaves every default; one that is there but cannot be
   // read would silently do the same, so the sysop is told.
-  if (!config_read_file(name, reading)) {
-    const int error = errno;
-    if (dos_file_exists(name)) {
-      kit_sysop_note(dos_failure_text("read the configuration file", name,
-                                      dos_status_from_errno(error), error) +
-                     "; the door runs with the default settings");
-    }
+  int error = 0;
+  const OrdinaryRead result = config_read_file(name, reading, error);
+  if (result == OrdinaryRead::failed) {
+    kit_sysop_note(
+        dos_failure_text("read the configuration file", name, dos_status_from_errno(error), error) +
+        "; the door runs with the default settings");
+  } else if (result == OrdinaryRead::not_ordinary) {
+    kit_sysop_note("configuration file \"" + name + "\" " +
+                   ordinary_read_reason(name, result, error) +
+                   "; not read; the door runs with the default settings");
+  }
+  for (const ConfigProblem& problem : reading.problems) {
+    notes.push_back(name + " line " + std::to_string(problem.line) + ": \"" + problem.text +
+                    "\": " + problem.what);
   }
   if (reading.custom.used) k.drop = reading.custom.info;
 }
@@ -288,11 +298,21 @@ void kit_init() {
   heap_keep_freed_memory();
   k.settings = KitSettings{};
   k.drop = DropInfo{};
-  if (door_control.use_config_file) read_configuration(k);
+  std::vector<std::string> config_notes;
+  if (door_control.use_config_file) read_configuration(k, config_notes);
+  // Named before the drop file is looked for: a line read wrongly may be why
+  // none is found. A "DisableLogging" line keeps them out of the log.
+  door_control.logging_disabled = k.settings.disable_logging;
+  for (const std::string& note : config_notes) kit_sysop_note(note);
   k.local_mode = door_control.force_local || k.settings.local_mode;
   if (!k.local_mode) read_drop_file(k);
   fill_control_block(k);
-  if (!k.settings.door_dir.empty()) dos_change_directory(k.settings.door_dir);
+  if (!k.settings.door_dir.empty() && dos_change_directory(k.settings.door_dir) != DosStatus::ok) {
+    const int error = errno;
+    kit_sysop_note("DoorDir \"" + k.settings.door_dir +
+                   "\": " + dos_failure_reason(dos_status_from_errno(error), error) +
+                   "; the door stays in \"" + dos_current_directory() + "\"");
+  }
 
   MemoryLine* memory = kit_selected_memory_line();
   // Before the line opens: the socket's first write (the telnet offer) may

@@ -59,6 +59,12 @@ constexpr int KitExitBadDropFile = 11;  // the drop file cannot be read or is ma
 /// case, `value` with its leading and trailing blanks removed (may be "").
 using ConfigKeywordHook = void (*)(const char* keyword, const char* value);
 
+/// Asked by kit_init about every keyword line the kit does not take itself,
+/// so that a line nobody reads is named to the sysop. Returns nullptr when the
+/// keyword is not the door's, "" when it is and its value is sound, else what
+/// is wrong with the value and what the door does instead.
+using ConfigKeywordCheck = const char* (*)(const char* keyword, const char* value);
+
 /// Called first by kit_exit; the door closes its files there. Its result, if
 /// any, is ignored.
 using BeforeExitHook = void (*)();
@@ -77,11 +83,13 @@ struct DoorControl {
   char program_name[40] = "";        // shown in the log's call header
   char config_file_name[4096] = "";  // "" means the kit's default "door.cfg"
   ConfigKeywordHook config_keyword_hook = nullptr;
-  bool use_config_file = false;                    // read the configuration file in kit_init
-  bool use_personalities = false;                  // keep the named status-line personalities
-  bool kit_notice_off = false;                     // no start-up notice of the kit's own
-  LineChoice line_choice = LineChoice::automatic;  // automatic: the "CallerLine"
-                                                   // keyword decides
+  ConfigKeywordCheck config_keyword_check = nullptr;  // nullptr: every keyword
+                                                      // the kit lacks is unknown
+  bool use_config_file = false;                       // read the configuration file in kit_init
+  bool use_personalities = false;                     // keep the named status-line personalities
+  bool kit_notice_off = false;                        // no start-up notice of the kit's own
+  LineChoice line_choice = LineChoice::automatic;     // automatic: the "CallerLine"
+                                                      // keyword decides
 
   // --- written by the door after kit_init -------------------------------
   char log_file_name[4096] = "";  // the log kit_log_open opens (a

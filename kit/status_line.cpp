@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "platform/cp437_glyphs.h"
+
 namespace {
 
 struct Personality {
@@ -20,10 +22,12 @@ struct Personality {
 // Each layout fits 79 columns with the largest values (a 5-digit time and
 // level, node 999), so the row never wraps.
 const Personality personalities[] = {
-    {"Default", 0x1F, " %-19.19s%5d min Node %-3d Sec %-5d Page %-5s\263Alt:H D C J P \030\031"},
+    {"Default", 0x1F,
+     " %-19.19s%5d min Node %-3d Sec %-5d Page %-5s" CP437_VLINE "Alt:H D C J P \030\031"},
     {"PCBoard", 0x70, " (%-17.17s) Left:%5d Node:%-3d Lvl:%-5d Pg:%-5s AltH/D/C/J/P \030\031"},
     {"Wildcat", 0x4E,
-     " %-20.20s \272%4d mins \272 Node %-3d \272 Sec %-5d \272 %-5s \272 AltHDCJP \030\031"},
+     " %-20.20s " CP437_D_VLINE "%4d mins " CP437_D_VLINE " Node %-3d " CP437_D_VLINE
+     " Sec %-5d " CP437_D_VLINE " %-5s " CP437_D_VLINE " AltHDCJP \030\031"},
     {"RemoteAccess", 0x3F,
      " %-19.19s Left:%5d N%-3d S%-5d Pg:%-5s [AltH]ang [AltD]BBS CJP\030\031"},
 };

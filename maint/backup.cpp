@@ -7,17 +7,19 @@
 #include "common/step_seam.h"
 #include "maint/backup_file.h"
 #include "maint/backup_setting.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/dos_file.h"
 #include "platform/dos_links.h"
 
 namespace {
 
 int refused(ToolConsole& console, const char* what, const std::string& name, int error) {
-  console_printf(console, "\n\r \376 Unable to %s \"%s\", Program Terminated", what, name.c_str());
-  if (error != 0) console_printf(console, "\n\r \376 Reason: %s", std::strerror(error));
-  console_write(console,
-                "\n\r \376 Nothing was changed; make room for the backup, or set TALLY_BACKUPS=0"
-                " to go on without one");
+  console_printf(console, "\n\r " CP437_SQUARE " Unable to %s \"%s\", Program Terminated", what,
+                 name.c_str());
+  if (error != 0) console_printf(console, "\n\r " CP437_SQUARE " Reason: %s", std::strerror(error));
+  console_write(console, "\n\r " CP437_SQUARE
+                         " Nothing was changed; make room for the backup, or set TALLY_BACKUPS=0"
+                         " to go on without one");
   return maint_exit_file_operation_failed;
 }
 
@@ -165,7 +167,8 @@ int settle_backups(ToolConsole& console, const BoardFiles& names, const BoardFil
     if (!place_as_newest(files.booth, temp, keep, failure)) {
       return refused(console, failure.what, shown_name(names, failure.number), failure.error);
     }
-    console_printf(console, "\n\r \376 Kept \"%s\" left by an interrupted run as \"%s\"",
+    console_printf(console,
+                   "\n\r " CP437_SQUARE " Kept \"%s\" left by an interrupted run as \"%s\"",
                    shown_name(names, 0).c_str(), shown_name(names, 1).c_str());
     return maint_exit_completed;
   }
@@ -254,7 +257,8 @@ int start_backup(ToolConsole& console, const BoardFiles& names, const BoardFiles
                  bool voter_sum_follows) {
   const BackupSetting setting = backup_setting(names.booth);
   if (!setting.ignored.empty()) {
-    console_printf(console, "\n\r \376 Ignored %s: not a number from 0 to %d, keep %d backups",
+    console_printf(console,
+                   "\n\r " CP437_SQUARE " Ignored %s: not a number from 0 to %d, keep %d backups",
                    setting.ignored.c_str(), MaxBackups, setting.keep);
   }
   if (setting.keep == 0) return maint_exit_completed;
@@ -386,12 +390,24 @@ int seal_backup(ToolConsole& console, const BoardFiles& names, PendingBackup& pe
   return maint_exit_completed;
 }
 
+void tell_backup_kept(ToolConsole& console, const BoardFiles& names, const PendingBackup& pending) {
+  if (pending.placed) {
+    console_printf(console,
+                   "\n\r " CP437_SQUARE
+                   " Kept the pair it replaced as \"%s\" (RESTORE 1 puts it back)",
+                   shown_name(names, 1).c_str());
+  } else if (!pending.made && backup_setting(names.booth).keep == 0) {
+    console_write(console, "\n\r " CP437_SQUARE " No backup kept: KeepBackups is 0");
+  }
+}
+
 int place_backup(ToolConsole& console, const BoardFiles& names, PendingBackup& pending) {
   if (!pending.made || pending.placed) return maint_exit_completed;
   const std::string temp = backup_name(pending.files->booth, 0);
   // Never a backup that a program could still write to.
   if (shares_pair(temp, *pending.files)) {
-    console_printf(console, "\n\r \376 \"%s\" still shares a file with the pair: not kept",
+    console_printf(console,
+                   "\n\r " CP437_SQUARE " \"%s\" still shares a file with the pair: not kept",
                    shown_name(names, 0).c_str());
     return maint_exit_file_operation_failed;
   }
@@ -404,12 +420,14 @@ int place_backup(ToolConsole& console, const BoardFiles& names, PendingBackup& p
   if (failure.number != 0 || !place_as_newest(pending.files->booth, temp, pending.keep, failure)) {
     // The pair is replaced already: only the backup waits.
     const std::string name = shown_name(names, failure.number);
-    console_printf(console, "\n\r \376 Unable to %s \"%s\"", failure.what, name.c_str());
+    console_printf(console, "\n\r " CP437_SQUARE " Unable to %s \"%s\"", failure.what,
+                   name.c_str());
     if (failure.error != 0) {
-      console_printf(console, "\n\r \376 Reason: %s", std::strerror(failure.error));
+      console_printf(console, "\n\r " CP437_SQUARE " Reason: %s", std::strerror(failure.error));
     }
     console_printf(console,
-                   "\n\r \376 The backup of the replaced pair waits as \"%s\"; the next"
+                   "\n\r " CP437_SQUARE
+                   " The backup of the replaced pair waits as \"%s\"; the next"
                    " PACK, RESET or RESTORE puts it in place",
                    shown_name(names, 0).c_str());
     return maint_exit_file_operation_failed;

@@ -90,6 +90,10 @@ DosStatus create_voter_temp(PendingBackup& pending, const std::string& voter_tem
 int seal_backup(ToolConsole& console, const BoardFiles& names, PendingBackup& pending,
                 const std::uint32_t* voter_crc = nullptr);
 
+/// Names the backup the run kept, once placed, so that the sysop knows what
+/// RESTORE 1 puts back; or says that none is kept by the setting.
+void tell_backup_kept(ToolConsole& console, const BoardFiles& names, const PendingBackup& pending);
+
 /// Once the pair is replaced (booth file and voter file): the older backups
 /// move up and the pending one becomes BASE.B01. Returns
 /// maint_exit_completed (also when there was none to place), or the exit

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/dos_env.h"
-#include "platform/dos_file.h"
+#include "platform/ordinary_file.h"
 
 namespace {
 
@@ -33,16 +33,11 @@ std::string read_config(const std::string& booth_name) {
   const std::size_t cut = booth_name.find_last_of("\\/:");
   const std::string name =
       (cut == std::string::npos ? std::string() : booth_name.substr(0, cut + 1)) + ConfigName;
-  DosFile file;
   std::string text;
-  if (dos_open(name, "rb", file, false) != DosStatus::ok) return text;
-  char buffer[4096];
-  std::size_t got;
-  // A configuration file is a few lines; a huge one is not read to its end.
-  while (text.size() < (1u << 20) && (got = dos_read(file, buffer, sizeof buffer)) > 0) {
-    text.append(buffer, got);
-  }
-  dos_close(file);
+  int error = 0;
+  // A configuration file is a few lines; a huge one is not read to its end,
+  // and a FIFO at its name is not waited on (the door names it).
+  read_ordinary_file(name, 1u << 20, text, error);
   return text;
 }
 

@@ -1,5 +1,8 @@
 #include "maint/check.h"
 
+#include <algorithm>
+#include <string>
+
 #include "common/board_files.h"
 #include "common/booth_open.h"
 #include "common/booth_record.h"
@@ -8,6 +11,7 @@
 #include "maint/check_booth.h"
 #include "maint/check_counts.h"
 #include "maint/check_voter.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "tools/shared_read.h"
@@ -23,9 +27,30 @@ struct ReadFile {
   ~ReadFile() { dos_close(file); }
 };
 
+// The console is 80 columns wide: a long finding breaks between words, its
+// later lines indented under its first word, rather than where the terminal
+// would cut it. A word longer than a line (a deep path) keeps a line to itself.
+constexpr std::size_t CheckWidth = 79;
+
+void write_finding(ToolConsole& console, const std::string& text) {
+  std::string line = " " CP437_SQUARE;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    const std::string word = text.substr(at, end - at);
+    if (line.size() > 3 && line.size() + 1 + word.size() > CheckWidth) {
+      console_write(console, "\n\r" + line);
+      line = "  ";
+    }
+    line += " " + word;
+    at = end + 1;
+  }
+  console_write(console, "\n\r" + line);
+}
+
 int unreadable(ToolConsole& console, const std::string& name, DosStatus status) {
-  console_printf(console, "\n\r \376 Error Opening \"%s\" (%s), Program Terminated", name.c_str(),
-                 dos_status_name(status));
+  console_printf(console, "\n\r " CP437_SQUARE " Error Opening \"%s\" (%s), Program Terminated",
+                 name.c_str(), dos_status_name(status));
   return check_exit_unreadable;
 }
 
@@ -58,7 +83,7 @@ void check_backups(const std::string& booth, CheckFindings& findings) {
 }  // namespace
 
 int check_database(ToolConsole& console, const BoardFiles& names, int wait_seconds) {
-  console_printf(console, "\n\r \376 Check Tallybox Voting Booth Database file \"%s\"",
+  console_printf(console, "\n\r " CP437_SQUARE " Check Tallybox Voting Booth Database file \"%s\"",
                  names.booth.c_str());
   ReadFile booth;
   DosStatus status = open_shared_read(names.booth, booth.file, wait_seconds);
@@ -66,9 +91,8 @@ int check_database(ToolConsole& console, const BoardFiles& names, int wait_secon
     // The DOS-era PACK renamed the booth file away while it worked.
     CheckFindings left;
     check_leftovers(board_files(names.booth, names.voter), left);
-    for (const CheckFinding& finding : left) {
-      console_printf(console, "\n\r \376 %s: %s", finding.file.c_str(), finding.what.c_str());
-    }
+    for (const CheckFinding& finding : left)
+      write_finding(console, finding.file + ": " + finding.what);
   }
   if (status != DosStatus::ok) return unreadable(console, names.booth, status);
   std::string booth_bytes;
@@ -105,15 +129,16 @@ int check_database(ToolConsole& console, const BoardFiles& names, int wait_secon
 
   for (const CheckFinding& finding : findings) {
     if (finding.record < 0) {
-      console_printf(console, "\n\r \376 %s: %s", finding.file.c_str(), finding.what.c_str());
+      write_finding(console, finding.file + ": " + finding.what);
     } else {
-      console_printf(console, "\n\r \376 %s record %lld: %s", finding.file.c_str(),
-                     static_cast<long long>(finding.record), finding.what.c_str());
+      write_finding(console, finding.file + " record " + std::to_string(finding.record) + ": " +
+                                 finding.what);
     }
   }
   const long long voter_records = voter_record_count(static_cast<std::int64_t>(voter_bytes.size()));
   console_printf(console,
-                 "\n\r \376 Total %zu finding(s) in %lld Voting Booth(s) and %lld User Record(s)",
+                 "\n\r " CP437_SQUARE
+                 " Total %zu finding(s) in %lld Voting Booth(s) and %lld User Record(s)",
                  findings.size(), static_cast<long long>(booth_records), voter_records);
   return findings.empty() ? check_exit_sound : check_exit_findings;
 }

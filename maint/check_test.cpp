@@ -75,7 +75,26 @@ RunResult check_in(const TestTempDir& dir, int wait_seconds = 0) {
   ToolConsole console = console_capture();
   const int exit_code = check_database(console, board_names(""), wait_seconds);
   dos_change_directory(before);
-  return {exit_code, console.captured};
+  // Every line fits the 80 columns, broken between words; the findings are
+  // read with their later lines joined again.
+  const std::string& out = console.captured;
+  std::string joined;
+  for (std::size_t at = 0; at <= out.size();) {
+    std::size_t end = out.find("\n\r", at);
+    if (end == std::string::npos) end = out.size();
+    const std::string line = out.substr(at, end - at);
+    std::size_t columns = 0;
+    for (char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    EXPECT_LE(columns, 79u) << line;
+    if (line.rfind("   ", 0) == 0) {
+      EXPECT_NE(joined.back(), ' ') << "no word broken: " << line;
+      joined += line.substr(2);
+    } else {
+      joined += (at == 0 ? "" : "\n\r") + line;
+    }
+    at = end + 2;
+  }
+  return {exit_code, joined};
 }
 
 void write_board(const TestTempDir& dir, const Board& board) {

@@ -9,10 +9,12 @@
 
 #include "common/multitasker.h"
 #include "maint/check.h"
+#include "maint/list_backups.h"
 #include "maint/maint_command.h"
 #include "maint/pack.h"
 #include "maint/reset.h"
 #include "maint/restore.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/dos_dir.h"
 #include "platform/dos_env.h"
 
@@ -20,18 +22,20 @@ namespace {
 
 void write_usage(ToolConsole& console, const std::string& program) {
   console_colour(console, pc_light_red);
-  console_write(console, "\n\r \376 Invalid Command Line Processor");
+  console_write(console, "\n\r " CP437_SQUARE " Invalid Command Line Processor");
   console_colour(console, pc_yellow);
-  console_printf(console, "\n\r \376 Usage: %s [parameter] [filename]", program.c_str());
+  console_printf(console, "\n\r " CP437_SQUARE " Usage: %s [parameter] [filename]",
+                 program.c_str());
   console_colour(console, pc_white);
-  console_write(console,
-                "\n\r\n\r \376 parameter:   PACK   -  Pack the Voting Booth and User Database");
+  console_write(console, "\n\r\n\r " CP437_SQUARE
+                         " parameter:   PACK   -  Pack the Voting Booth and User Database");
   console_write(console,
                 "\n\r               RESET   -  Reset the voting counter in the Database\n\r");
   console_write(console,
                 "               CHECK   -  Check the Database, changing nothing\n\r"
                 "             RESTORE   -  RESTORE [n] [filename]: put back backup n (1 the\n\r"
-                "                          newest) that PACK or RESET made\n\r");
+                "                          newest) that PACK or RESET made\n\r"
+                "                LIST   -  List the backups with their dates and sizes\n\r");
 }
 
 // The data directory from TALLY, else tally; without either the current one.
@@ -45,7 +49,9 @@ bool enter_data_directory(ToolConsole& console) {
     value = dos_getenv(variable);
   }
   if (!value) {
-    console_write(console, "\n\r \376 No Environment found, use default directory");
+    // Named, so that a sysop told of no board knows where it was looked for.
+    console_printf(console, "\n\r " CP437_SQUARE " No Environment found, use default directory %s",
+                   dos_current_directory().c_str());
     return true;
   }
   std::string directory = *value;
@@ -56,11 +62,13 @@ bool enter_data_directory(ToolConsole& console) {
   const int error = errno;
   console_colour(console, pc_light_red);
   console_printf(console,
-                 "\n\r \376 Unable to use the data directory \"%s\" named by %s: %s, "
+                 "\n\r " CP437_SQUARE
+                 " Unable to use the data directory \"%s\" named by %s: %s, "
                  "Program Terminated",
                  value->c_str(), variable, std::strerror(error));
   console_colour(console, pc_white);
-  console_write(console, "\n\r \376 Set TALLY to the directory that holds the data files");
+  console_write(console,
+                "\n\r " CP437_SQUARE " Set TALLY to the directory that holds the data files");
   return false;
 }
 
@@ -68,7 +76,8 @@ int run_restore(ToolConsole& console, const std::vector<std::string>& args) {
   const RestoreArguments restore = restore_arguments(args);
   if (restore.number == 0) {
     console_printf(console,
-                   "\n\r \376 No backup \"%s\": backups are numbered from 1 (the newest) to 99",
+                   "\n\r " CP437_SQUARE
+                   " No backup \"%s\": backups are numbered from 1 (the newest) to 99",
                    args[2].c_str());
     return maint_exit_invalid_command;
   }
@@ -80,7 +89,8 @@ int run_restore(ToolConsole& console, const std::vector<std::string>& args) {
 int run_tallymaint(ToolConsole& console, const std::vector<std::string>& args) {
   detect_multitasker();
   console_clear(console);
-  write_maint_banner(console);
+  // The banner is art for the screen; a log gets the lines alone.
+  if (console.terminal) write_maint_banner(console);
   console_window(console, 5, 23);
   console_colour(console, pc_white);
   console_write(console, running_under_line());
@@ -108,6 +118,9 @@ int run_tallymaint(ToolConsole& console, const std::vector<std::string>& args) {
       break;
     case MaintCommand::restore:
       exit_code = run_restore(console, args);
+      break;
+    case MaintCommand::list:
+      exit_code = list_backups(console, names);
       break;
     case MaintCommand::invalid:
       write_usage(console, args.empty() ? std::string("tallymaint") : args[0]);

@@ -1,12 +1,22 @@
 #include "maint/maint.h"
+#include "platform/cp437_glyphs.h"
 
 namespace {
 
 // "TALLYBOX" in letters three rows high, drawn with the double box lines.
 constexpr const char* banner_rows[3] = {
-    "\311\313\273 \311\315\273 \313   \313   \313 \313 \311\273  \311\315\273 \273 \311",
-    " \272  \314\315\271 \272   \272   \310\313\274 \314\312\273 \272 \272  \316 ",
-    " \312  \312 \312 \312\315\274 \312\315\274  \312  \310\315\274 \310\315\274 \274 \310",
+    CP437_D_ULCORNER CP437_D_TTEE CP437_D_URCORNER
+    " " CP437_D_ULCORNER CP437_D_HLINE CP437_D_URCORNER " " CP437_D_TTEE "   " CP437_D_TTEE
+    "   " CP437_D_TTEE " " CP437_D_TTEE " " CP437_D_ULCORNER CP437_D_URCORNER
+    "  " CP437_D_ULCORNER CP437_D_HLINE CP437_D_URCORNER " " CP437_D_URCORNER " " CP437_D_ULCORNER,
+    " " CP437_D_VLINE "  " CP437_D_LTEE CP437_D_HLINE CP437_D_RTEE " " CP437_D_VLINE
+    "   " CP437_D_VLINE "   " CP437_D_LLCORNER CP437_D_TTEE CP437_D_LRCORNER
+    " " CP437_D_LTEE CP437_D_BTEE CP437_D_URCORNER " " CP437_D_VLINE " " CP437_D_VLINE
+    "  " CP437_D_PLUS " ",
+    " " CP437_D_BTEE "  " CP437_D_BTEE " " CP437_D_BTEE
+    " " CP437_D_BTEE CP437_D_HLINE CP437_D_LRCORNER " " CP437_D_BTEE CP437_D_HLINE CP437_D_LRCORNER
+    "  " CP437_D_BTEE "  " CP437_D_LLCORNER CP437_D_HLINE CP437_D_LRCORNER
+    " " CP437_D_LLCORNER CP437_D_HLINE CP437_D_LRCORNER " " CP437_D_LRCORNER " " CP437_D_LLCORNER,
 };
 constexpr int banner_colours[3] = {pc_blue, pc_white, pc_red};
 constexpr const char* banner_indent = "                   ";  // 19 blanks
@@ -22,5 +32,6 @@ void write_maint_banner(ToolConsole& console) {
     console_write(console, "\n\r\r");
   }
   console_colour(console, pc_dark_grey);
-  console_write(console, std::string(70, '\315') + " V2.00 " + std::string(2, '\315'));
+  console_write(console, std::string(70, cp437_char(CP437_D_HLINE)) + " V2.00 " +
+                             std::string(2, cp437_char(CP437_D_HLINE)));
 }

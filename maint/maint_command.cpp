@@ -21,6 +21,7 @@ MaintCommand parse_maint_command(const std::string& parameter) {
   if (equal_ignoring_case(parameter, "RESET")) return MaintCommand::reset;
   if (equal_ignoring_case(parameter, "CHECK")) return MaintCommand::check;
   if (equal_ignoring_case(parameter, "RESTORE")) return MaintCommand::restore;
+  if (equal_ignoring_case(parameter, "LIST")) return MaintCommand::list;
   return MaintCommand::invalid;
 }
 

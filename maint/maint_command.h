@@ -6,9 +6,9 @@
 
 #include "tools/board_names.h"
 
-enum class MaintCommand { invalid, pack, reset, check, restore };
+enum class MaintCommand { invalid, pack, reset, check, restore, list };
 
-/// "PACK", "RESET", "CHECK" or "RESTORE" in any letter case; anything else
+/// "PACK", "RESET", "CHECK", "RESTORE" or "LIST" in any letter case; anything else
 /// is invalid.
 MaintCommand parse_maint_command(const std::string& parameter);
 
@@ -31,7 +31,10 @@ enum MaintExit {
   maint_exit_voter_not_openable = 2,     // see pack.h for what was changed
   maint_exit_temp_file_left = 3,         // a leftover name that is no ordinary file
   maint_exit_file_operation_failed = 4,  // a write, rename, create or delete failed
+                                         // before the board was changed
   maint_exit_backup_not_usable = 5,      // RESTORE: no such backup, or not whole; nothing changed
+  maint_exit_failed_after_change = 6,    // the new booth file is in place, then a rename,
+                                         // flush or backup failed: the board was changed
   maint_exit_voter_not_removable = 9,    // RESET: counters reset, votes still recorded
   maint_exit_invalid_command = 11,
   maint_exit_no_data_directory = 12,  // TALLY names no usable directory: nothing was touched

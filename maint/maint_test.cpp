@@ -75,7 +75,7 @@ TEST(MaintCommandLine, RestoreTakesABackupNumberBeforeTheFileName) {
 // Runs tallymaint in-process with TALLY set to `data_dir` (unset when
 // empty), from the directory `start`.
 std::string run_in(const std::string& start, const std::string& data_dir,
-                   const std::vector<std::string>& args, int& exit_code) {
+                   const std::vector<std::string>& args, int& exit_code, bool terminal = false) {
   std::string before = dos_current_directory();
   EXPECT_EQ(dos_change_directory(start), DosStatus::ok);
   unsetenv("tally");
@@ -84,7 +84,7 @@ std::string run_in(const std::string& start, const std::string& data_dir,
   } else {
     setenv("TALLY", data_dir.c_str(), 1);
   }
-  ToolConsole console = console_capture();
+  ToolConsole console = console_capture(terminal);
   exit_code = run_tallymaint(console, args);
   std::string after = dos_current_directory();
   unsetenv("TALLY");
@@ -110,6 +110,7 @@ TEST(Maint, UsageTextForAnInvalidOrMissingParameter) {
               "               CHECK   -  Check the Database, changing nothing\n\r"
               "             RESTORE   -  RESTORE [n] [filename]: put back backup n (1 the\n\r"
               "                          newest) that PACK or RESET made\n\r"
+              "                LIST   -  List the backups with their dates and sizes\n\r"
               "\n\r");
     EXPECT_NE(out.find("\n\r \u25a0 No Environment found, use default directory"),
               std::string::npos);
@@ -141,15 +142,24 @@ TEST(Maint, WorksInTheDataDirectoryFromTheEnvironment) {
   EXPECT_FALSE(dos_file_exists(data / (votes + "/VOTE2.UTM")));
 }
 
-TEST(Maint, TheBannerComesFirstThenTheEnvironment) {
+// The banner is art for a screen: a log (a pipe, a file) gets the lines alone.
+TEST(Maint, TheBannerComesFirstOnAScreenAndNotInALog) {
   TestTempDir start;
   int exit_code = -1;
-  std::string out = run_in(start.path, "", {"tallymaint"}, exit_code);
-  EXPECT_EQ(out.rfind("                   \u2554\u2566\u2557", 0), 0u) << out;
-  EXPECT_NE(out.find(" Maintenance Utility\n\r\r"), std::string::npos);
-  EXPECT_NE(out.find(" V2.00 "), std::string::npos);
-  EXPECT_NE(out.find("\n\r \u25a0 Running Under "), std::string::npos);
-  EXPECT_EQ(out.find('\x1b'), std::string::npos) << "no escape sequences off a terminal";
+  const std::string screen = run_in(start.path, "", {"tallymaint"}, exit_code, true);
+  const std::size_t banner = screen.find("                   \u2554\u2566\u2557");
+  ASSERT_NE(banner, std::string::npos) << screen;
+  EXPECT_NE(screen.find(" Maintenance Utility\n\r\r"), std::string::npos);
+  EXPECT_NE(screen.find(" V2.00 "), std::string::npos);
+  EXPECT_GT(screen.find("\n\r \u25a0 Running Under "), banner);
+
+  const std::string log = run_in(start.path, "", {"tallymaint"}, exit_code);
+  EXPECT_EQ(log.find("Maintenance Utility"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\u2550"), std::string::npos) << "no rule either";
+  EXPECT_NE(log.find("\n\r \u25a0 Running Under "), std::string::npos);
+  EXPECT_NE(log.find("use default directory " + start.path), std::string::npos)
+      << "the directory it looked in";
+  EXPECT_EQ(log.find('\x1b'), std::string::npos) << "no escape sequences off a terminal";
 }
 
 }  // namespace

@@ -14,17 +14,18 @@
 #include "maint/pack_booths.h"
 #include "maint/pack_voters.h"
 #include "maint/pair_open.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/dos_file.h"
 #include "tools/kept_name.h"
 
 namespace {
 
-const char* const VoterHeading = "\n\r \376 Pack Tallybox User Database file \"%s\"";
+const char* const VoterHeading = "\n\r " CP437_SQUARE " Pack Tallybox User Database file \"%s\"";
 
 }  // namespace
 
 int pack_database(ToolConsole& console, const BoardFiles& names) {
-  console_printf(console, "\n\r \376 Pack Tallybox Voting Booth Database file \"%s\"",
+  console_printf(console, "\n\r " CP437_SQUARE " Pack Tallybox Voting Booth Database file \"%s\"",
                  names.booth.c_str());
   const BoardFiles files = board_files(kept_name(names.booth), kept_name(names.voter));
   HeldPair pair;
@@ -49,7 +50,7 @@ int pack_database(ToolConsole& console, const BoardFiles& names) {
     if (refused != maint_exit_completed) return refused;
   }
   NewPair made(files);
-  console_printf(console, "\n\r \376 Open \"%s\" for read", names.booth.c_str());
+  console_printf(console, "\n\r " CP437_SQUARE " Open \"%s\" for read", names.booth.c_str());
   if (dos_create_new(files.booth_temp, made.booths.file) != DosStatus::ok) {
     return replacement_failed(console, "create", names.booth_temp);
   }
@@ -59,7 +60,7 @@ int pack_database(ToolConsole& console, const BoardFiles& names) {
     return replacement_failed(console, "write to", names.booth_temp);
   }
   maint_step_done();
-  console_printf(console, "\n\r \376 Total %d of %d Voting Booth(s) Deleted",
+  console_printf(console, "\n\r " CP437_SQUARE " Total %d of %d Voting Booth(s) Deleted",
                  static_cast<int>(scan.dropped.size()), static_cast<int>(scan.records));
 
   // The marks move only when booths moved; without a voter file no caller
@@ -70,14 +71,15 @@ int pack_database(ToolConsole& console, const BoardFiles& names) {
   if (!scan.dropped.empty()) {
     console_printf(console, VoterHeading, names.voter.c_str());
     if (!renumber) {
-      console_printf(console, "\n\r \376 No \"%s\": no caller has voted, no mark to move",
+      console_printf(console,
+                     "\n\r " CP437_SQUARE " No \"%s\": no caller has voted, no mark to move",
                      names.voter.c_str());
     }
   }
   if (renumber) {
-    console_printf(console, "\n\r \376 Open \"%s\" for read", names.voter.c_str());
+    console_printf(console, "\n\r " CP437_SQUARE " Open \"%s\" for read", names.voter.c_str());
     voter_records = voter_record_count(dos_file_length(pair.voters.file));
-    console_printf(console, "\n\r \376 Total %d User Record(s) Detected",
+    console_printf(console, "\n\r " CP437_SQUARE " Total %d User Record(s) Detected",
                    static_cast<int>(voter_records));
     if (create_voter_temp(backup, files.voter_temp, made.voters.file) != DosStatus::ok) {
       return replacement_failed(console, "create", names.voter_temp);
@@ -107,13 +109,15 @@ int pack_database(ToolConsole& console, const BoardFiles& names) {
     // A failed rename leaves the .UTM: the next program to hold the booth
     // file puts it in place.
     if (dos_replace(files.voter_temp, files.voter) != DosStatus::ok) {
-      return replacement_failed(console, "rename", names.voter_temp);
+      return failed_after_change(console, replacement_failed(console, "rename", names.voter_temp));
     }
     // Not synced: should a crash undo this rename, the .UTM is back alone
     // beside the new booth file, and the next program puts it in place.
     maint_step_done();
-    console_printf(console, "\n\r \376 Total %d User Record processed",
+    console_printf(console, "\n\r " CP437_SQUARE " Total %d User Record processed",
                    static_cast<int>(voter_records));
   }
-  return place_backup(console, names, backup);
+  refused = failed_after_change(console, place_backup(console, names, backup));
+  if (refused == maint_exit_completed) tell_backup_kept(console, names, backup);
+  return refused;
 }

@@ -1,9 +1,12 @@
 #include "maint/pack.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/step_seam.h"
+#include "maint/backup_file.h"
 #include "platform/dos_file.h"
 #include "tools/progress_line.h"
 #include "tools/testing/tool_fixtures.h"
@@ -100,7 +103,9 @@ TEST(Pack, SixBoothsTwoDeletedWritesTheLinesInOrder) {
                                   "\n\r \u25a0 Pack Tallybox User Database file \"" + u + "\"" +
                                   "\n\r \u25a0 Open \"" + u + "\" for read" +
                                   "\n\r \u25a0 Total 1 User Record(s) Detected" +
-                                  "\n\r \u25a0 Total 1 User Record processed");
+                                  "\n\r \u25a0 Total 1 User Record processed" +
+                                  "\n\r \u25a0 Kept the pair it replaced as \"" +
+                                  backup_name(q, 1) + "\" (RESTORE 1 puts it back)");
 }
 
 TEST(Pack, OnATerminalOneProgressLineIsRewrittenAtMostTenTimesASecond) {
@@ -310,6 +315,41 @@ TEST(Pack, NewFilesAreNeverWorldWritableWhateverTheUmask) {
     ASSERT_EQ(::stat(name.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0660u) << name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::string sabotage_dir;
+
+// Right after the booth file's commit, while the renumbered voter file waits
+// as .UTM, a directory takes the voter file's name: its rename must fail.
+void block_the_voter_rename(int) {
+  const std::string qnw = sabotage_dir + "/VOTE.QNW", utm = sabotage_dir + "/VOTE.UTM";
+  const std::string usr = sabotage_dir + "/VOTE.USR";
+  struct stat info;
+  if (::stat(qnw.c_str(), &info) == 0 || ::stat(utm.c_str(), &info) != 0) return;
+  if (::stat(usr.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return;
+  ::unlink(usr.c_str());
+  ::mkdir(usr.c_str(), 0700);
+  ::close(::open((usr + "/in-the-way").c_str(), O_CREAT | O_WRONLY, 0600));
+}
+
+// A failure after the commit says that the board was changed: not 4, which
+// the manual promises comes before any change.
+TEST(Pack, AFailureAfterTheCommitExitsWithItsOwnCode) {
+  PackFiles files;
+  files.dir.write("VOTE.QST", booth_file_bytes(6, {2, 4}));
+  files.dir.write("VOTE.USR", voter_file_bytes(2));
+  sabotage_dir = files.dir.path;
+  const MaintStepSeam before = maint_set_step_seam(block_the_voter_rename);
+  ToolConsole console = console_capture();
+  const int code = pack_database(console, files.names);
+  maint_set_step_seam(before);
+  EXPECT_EQ(code, maint_exit_failed_after_change) << console.captured;
+  EXPECT_NE(console.captured.find("the board was changed"), std::string::npos);
+  EXPECT_EQ(files.dir.read("VOTE.QST"), expected_booths(6, {2, 4}));
 }
 
 }  // namespace

@@ -5,14 +5,17 @@
 
 #include "common/booth_open.h"
 #include "common/step_seam.h"
+#include "platform/cp437_glyphs.h"
 #include "tools/held_open.h"
 
 namespace {
 
 int error_opening(ToolConsole& console, const std::string& name, DosStatus status, int error,
                   int exit_code) {
-  console_printf(console, "\n\r \376 Error Opening \"%s\", Program Terminated", name.c_str());
-  console_printf(console, "\n\r \376 Reason: %s", open_failure_reason(status, error).c_str());
+  console_printf(console, "\n\r " CP437_SQUARE " Error Opening \"%s\", Program Terminated",
+                 name.c_str());
+  console_printf(console, "\n\r " CP437_SQUARE " Reason: %s",
+                 open_failure_reason(status, error).c_str());
   return exit_code;
 }
 
@@ -22,12 +25,12 @@ int hold_booths(ToolConsole& console, const BoardFiles& names, const BoardFiles&
                 HeldPair& pair) {
   errno = 0;
   const BoothOpened opened =
-      open_booth_file(files, BoothUse::change, open_held_file, pair.booths.file);
+      open_booth_file(files, BoothUse::change, tool_open_wait(), pair.booths.file);
   for (const std::string& line : opened.settled) {
-    console_printf(console, "\n\r \376 %s", line.c_str());
+    console_printf(console, "\n\r " CP437_SQUARE " %s", line.c_str());
   }
   if (!opened.refusal.empty()) {
-    console_printf(console, "\n\r \376 %s, Program Terminated", opened.refusal.c_str());
+    console_printf(console, "\n\r " CP437_SQUARE " %s, Program Terminated", opened.refusal.c_str());
     return maint_exit_temp_file_left;
   }
   if (opened.status != DosStatus::ok) {
@@ -72,13 +75,23 @@ int commit_new_booths(ToolConsole& console, const BoardFiles& names, const Board
   maint_step_done();
   // Stopped here, the .UTM waits beside the new booth file for the next
   // program to put it in place.
-  if (!durable) return replacement_failed(console, "write to", names.booth);
+  if (!durable) {
+    return failed_after_change(console, replacement_failed(console, "write to", names.booth));
+  }
   return maint_exit_completed;
+}
+
+int failed_after_change(ToolConsole& console, int code) {
+  if (code != maint_exit_file_operation_failed) return code;
+  console_write(console, "\n\r " CP437_SQUARE
+                         " The new booth file is in place already: the board was changed");
+  return maint_exit_failed_after_change;
 }
 
 int replacement_failed(ToolConsole& console, const char* what, const std::string& name) {
   const int error = errno;
-  console_printf(console, "\n\r \376 Unable to %s \"%s\", Program Terminated", what, name.c_str());
-  if (error != 0) console_printf(console, "\n\r \376 Reason: %s", std::strerror(error));
+  console_printf(console, "\n\r " CP437_SQUARE " Unable to %s \"%s\", Program Terminated", what,
+                 name.c_str());
+  if (error != 0) console_printf(console, "\n\r " CP437_SQUARE " Reason: %s", std::strerror(error));
   return maint_exit_file_operation_failed;
 }

@@ -36,12 +36,19 @@ struct NewPair {
 /// there is one. Returns maint_exit_file_operation_failed.
 int replacement_failed(ToolConsole& console, const char* what, const std::string& name);
 
+/// A failure after the commit: the booth file is replaced already, so the
+/// exit code must not say that nothing changed. Turns
+/// maint_exit_file_operation_failed into maint_exit_failed_after_change, with
+/// a line that says so; other codes pass as they are.
+int failed_after_change(ToolConsole& console, int code);
+
 /// The commit of a replacement whose new files are written and flushed: their
 /// names made durable, .QNW renamed over the booth file (from then on `made`
 /// is committed), and that made durable before the voter file is touched, so
 /// that a crash can never bring the .QNW back beside a replaced voter file.
 /// One step seam after each of the three. Returns maint_exit_completed, or
-/// the exit code after the message.
+/// the exit code after the message (maint_exit_failed_after_change once the
+/// rename is done).
 int commit_new_booths(ToolConsole& console, const BoardFiles& names, const BoardFiles& files,
                       NewPair& made);
 

@@ -9,6 +9,7 @@
 #include "common/step_seam.h"
 #include "maint/backup.h"
 #include "maint/pair_open.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/dos_file.h"
 #include "tools/kept_name.h"
 
@@ -33,7 +34,7 @@ bool write_reset_copy(DosFile& booths, DosFile& target, int& count) {
 }  // namespace
 
 int reset_database(ToolConsole& console, const BoardFiles& names) {
-  console_printf(console, "\n\r \376 RESET Tallybox Voting Booth Database file \"%s\"",
+  console_printf(console, "\n\r " CP437_SQUARE " RESET Tallybox Voting Booth Database file \"%s\"",
                  names.booth.c_str());
   const BoardFiles files = board_files(kept_name(names.booth), kept_name(names.voter));
   HeldPair pair;
@@ -45,7 +46,7 @@ int reset_database(ToolConsole& console, const BoardFiles& names) {
     refused = start_backup(console, names, files, pair, true, backup);
   }
   if (refused != maint_exit_completed) return refused;
-  console_printf(console, "\n\r \376 Open \"%s\" for read", names.booth.c_str());
+  console_printf(console, "\n\r " CP437_SQUARE " Open \"%s\" for read", names.booth.c_str());
   console_write(console, "\n\r");
 
   NewPair made(files);  // until the commit, only the new files go when the run stops
@@ -58,7 +59,7 @@ int reset_database(ToolConsole& console, const BoardFiles& names) {
     return replacement_failed(console, "write to", names.booth_temp);
   }
   maint_step_done();
-  console_printf(console, "\n\r \376 Total %d Voting Booth(s) Reset", count);
+  console_printf(console, "\n\r " CP437_SQUARE " Total %d Voting Booth(s) Reset", count);
   if (pair.voters.is_open()) {
     if (dos_create_new(files.voter_temp, made.voters.file) != DosStatus::ok) {
       return replacement_failed(console, "create", names.voter_temp);
@@ -79,11 +80,15 @@ int reset_database(ToolConsole& console, const BoardFiles& names) {
     maint_step_done();
   }
   if (removed) {
-    console_printf(console, "\n\r \376 Removed USER file \"%s\"", names.voter.c_str());
-    return place_backup(console, names, backup);
+    console_printf(console, "\n\r " CP437_SQUARE " Removed USER file \"%s\"", names.voter.c_str());
+    const int placed = failed_after_change(console, place_backup(console, names, backup));
+    if (placed == maint_exit_completed) tell_backup_kept(console, names, backup);
+    return placed;
   }
-  console_printf(console, "\n\r \376 Unable to Remove USER file \"%s\"", names.voter.c_str());
+  console_printf(console, "\n\r " CP437_SQUARE " Unable to Remove USER file \"%s\"",
+                 names.voter.c_str());
   // Without a voter file no caller has a recorded vote: the reset is complete.
-  const int placed = place_backup(console, names, backup);
+  const int placed = failed_after_change(console, place_backup(console, names, backup));
+  if (placed == maint_exit_completed) tell_backup_kept(console, names, backup);
   return pair.voters.is_open() ? maint_exit_voter_not_removable : placed;
 }

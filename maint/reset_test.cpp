@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/booth_bytes.h"
+#include "maint/backup_file.h"
 #include "platform/dos_file.h"
 #include "tools/testing/tool_fixtures.h"
 
@@ -39,7 +40,9 @@ TEST(Reset, ClearsEveryCounterKeepsEverythingElseAndRemovesTheVoterFile) {
   EXPECT_EQ(console.captured, "\n\r \u25a0 RESET Tallybox Voting Booth Database file \"" + q +
                                   "\"" + "\n\r \u25a0 Open \"" + q + "\" for read\n\r" +
                                   "\n\r \u25a0 Total 4 Voting Booth(s) Reset" +
-                                  "\n\r \u25a0 Removed USER file \"" + u + "\"");
+                                  "\n\r \u25a0 Removed USER file \"" + u + "\"" +
+                                  "\n\r \u25a0 Kept the pair it replaced as \"" +
+                                  backup_name(q, 1) + "\" (RESTORE 1 puts it back)");
 }
 
 TEST(Reset, WithoutAVoterFileTheCountersAreResetAndTheRunCompletes) {

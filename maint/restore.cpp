@@ -12,6 +12,7 @@
 #include "maint/backup_file.h"
 #include "maint/pair_open.h"
 #include "net/side_file.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/dos_file.h"
 #include "tools/held_open.h"
 #include "tools/kept_name.h"
@@ -25,14 +26,16 @@ int open_checked(ToolConsole& console, const std::string& name, const std::strin
   bool missing = false;
   const BackupCheck check = open_backup(name, backup, &missing);
   if (check == BackupCheck::unreadable) {
-    console_printf(console, "\n\r \376 Error Opening \"%s\", Program Terminated", shown.c_str());
+    console_printf(console, "\n\r " CP437_SQUARE " Error Opening \"%s\", Program Terminated",
+                   shown.c_str());
     console_printf(
-        console, "\n\r \376 Reason: %s",
+        console, "\n\r " CP437_SQUARE " Reason: %s",
         open_failure_reason(missing ? DosStatus::not_found : DosStatus::io_error, errno).c_str());
     return maint_exit_backup_not_usable;
   }
   if (check != BackupCheck::whole) {
-    console_printf(console, "\n\r \376 \"%s\" cannot be restored: %s, Program Terminated",
+    console_printf(console,
+                   "\n\r " CP437_SQUARE " \"%s\" cannot be restored: %s, Program Terminated",
                    shown.c_str(), backup_check_text(check));
     return maint_exit_backup_not_usable;
   }
@@ -43,9 +46,13 @@ int open_checked(ToolConsole& console, const std::string& name, const std::strin
 // holds one, else the present one. Either way it no longer matches what the
 // network heard since: its map of records is cleared and it takes a new
 // incarnation, begun afresh, so that no question id or file name given after
-// the backup is given again, and the next import takes the records back by
-// their questions and this system's own entries from the network raise its
-// numbers. Written before the commit: a stop on either side of the commit
+// the backup is given again. The backup's map of records stays: it was taken
+// with the booth file it is restored with, and it is how the records know
+// their question ids (never by their texts). The present file's map belongs
+// to records the restored booth file may not hold: it is cleared, and the
+// next import gives this system's own records back their ids from its own
+// signed entries. The next import brings back from the network what left
+// this system after the backup. Written before the commit: a stop on either side of the commit
 // leaves a side file begun afresh, which any pair can start from, and never
 // one that maps records the restored booth file does not hold.
 // The side file of the opened backup: read from the file opened and checked,
@@ -68,7 +75,8 @@ int renew_side_file(ToolConsole& console, const BoardFiles& files, OpenBackup& b
   if (read != SideStatus::ok) {
     if (!from_backup) return maint_exit_completed;  // tallynet begins a lost one afresh
     console_printf(console,
-                   "\n\r \376 The network side file in the backup is %s, Program Terminated",
+                   "\n\r " CP437_SQUARE
+                   " The network side file in the backup is %s, Program Terminated",
                    side_status_text(read));
     return maint_exit_backup_not_usable;
   }
@@ -79,17 +87,18 @@ int renew_side_file(ToolConsole& console, const BoardFiles& files, OpenBackup& b
     side.exports = std::max(side.exports, now.exports);
     side.changes = std::max(side.changes, now.changes);
   }
-  side.places.clear();
+  if (!from_backup) side.places.clear();
   side.incarnation = draw_incarnation();
   side.fresh = true;
   const std::string target = present.empty() ? sibling_name(files.booth, ".NET") : present;
   std::string error;
   if (!write_side_file(target, side, error)) {
-    console_printf(console, "\n\r \376 %s, Program Terminated", error.c_str());
+    console_printf(console, "\n\r " CP437_SQUARE " %s, Program Terminated", error.c_str());
     return maint_exit_file_operation_failed;
   }
   maint_step_done();
-  console_printf(console, "\n\r \376 %s the network side file \"%s\" and began it afresh",
+  console_printf(console,
+                 "\n\r " CP437_SQUARE " %s the network side file \"%s\" and began it afresh",
                  from_backup ? "Restored" : "Kept", target.c_str());
   return maint_exit_completed;
 }
@@ -99,7 +108,8 @@ int renew_side_file(ToolConsole& console, const BoardFiles& files, OpenBackup& b
 int restore_database(ToolConsole& console, const BoardFiles& names, int number) {
   const std::string shown = backup_name(names.booth, number);
   console_printf(console,
-                 "\n\r \376 RESTORE Tallybox Voting Booth Database file \"%s\" from \"%s\"",
+                 "\n\r " CP437_SQUARE
+                 " RESTORE Tallybox Voting Booth Database file \"%s\" from \"%s\"",
                  names.booth.c_str(), shown.c_str());
   const BoardFiles files = board_files(kept_name(names.booth), kept_name(names.voter));
   HeldPair pair;
@@ -111,7 +121,8 @@ int restore_database(ToolConsole& console, const BoardFiles& names, int number) 
   refused = open_checked(console, backup_name(files.booth, number), shown, backup);
   if (refused != maint_exit_completed) return refused;
   const BackupHeader& header = backup.header;
-  console_printf(console, "\n\r \376 Total %d Voting Booth(s) and %d User Record(s) in \"%s\"",
+  console_printf(console,
+                 "\n\r " CP437_SQUARE " Total %d Voting Booth(s) and %d User Record(s) in \"%s\"",
                  static_cast<int>(header.booth_length / BoothRecordSize),
                  static_cast<int>(header.voter_length / VoterRecordSize), shown.c_str());
 
@@ -159,26 +170,29 @@ int restore_database(ToolConsole& console, const BoardFiles& names, int number) 
     // A failed rename leaves the .UTM: the next program to hold the booth
     // file puts it in place.
     if (dos_replace(files.voter_temp, files.voter) != DosStatus::ok) {
-      return replacement_failed(console, "rename", names.voter_temp);
+      return failed_after_change(console, replacement_failed(console, "rename", names.voter_temp));
     }
     maint_step_done();
     if (!header.has_voters) {
       if (dos_remove(files.voter) != DosStatus::ok) {
-        console_printf(console, "\n\r \376 Unable to Remove USER file \"%s\"", names.voter.c_str());
+        console_printf(console, "\n\r " CP437_SQUARE " Unable to Remove USER file \"%s\"",
+                       names.voter.c_str());
         return maint_exit_voter_not_removable;
       }
-      console_printf(console, "\n\r \376 Removed USER file \"%s\"", names.voter.c_str());
+      console_printf(console, "\n\r " CP437_SQUARE " Removed USER file \"%s\"",
+                     names.voter.c_str());
     }
     dos_sync_directory(files.voter);
     maint_step_done();
   }
-  console_printf(console, "\n\r \376 Restored \"%s\" and \"%s\" from \"%s\"", names.booth.c_str(),
-                 names.voter.c_str(), shown.c_str());
+  console_printf(console, "\n\r " CP437_SQUARE " Restored \"%s\" and \"%s\" from \"%s\"",
+                 names.booth.c_str(), names.voter.c_str(), shown.c_str());
   if (!kept.made) return maint_exit_completed;
-  refused = place_backup(console, names, kept);
+  refused = failed_after_change(console, place_backup(console, names, kept));
   if (refused != maint_exit_completed) return refused;
   console_printf(console,
-                 "\n\r \376 Kept the pair it replaced as \"%s\" (RESTORE 1 puts it back);"
+                 "\n\r " CP437_SQUARE
+                 " Kept the pair it replaced as \"%s\" (RESTORE 1 puts it back);"
                  " the older backups moved up one number",
                  backup_name(names.booth, 1).c_str());
   return maint_exit_completed;

@@ -11,5 +11,7 @@ int main(int argc, char** argv) {
           answer_help_or_version("tallymaint", std::vector<std::string>(argv + 1, argv + argc)))
     return *code;
   ToolConsole console = console_on_stdout();
+  // Run from cron or a script: a log, whose lines want their dates.
+  console.dated = !console.terminal;
   return run_tallymaint(console, std::vector<std::string>(argv, argv + argc));
 }

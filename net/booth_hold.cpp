@@ -5,11 +5,10 @@
 
 DosStatus hold_booth_file(const std::string& path, DosFile& file, int limit_seconds,
                           const std::function<void(const std::string&)>& note) {
-  const BoothFileOpen waiting = [&](const std::string& name, const char* mode, DosFile& f) {
-    return open_waiting(name, mode, f, limit_seconds);
-  };
-  const BoothOpened opened = open_booth_file(board_files(path, sibling_name(path, ".USR")),
-                                             BoothUse::create, waiting, file);
+  OpenWait wait;
+  wait.limit_seconds = limit_seconds;
+  const BoothOpened opened =
+      open_booth_file(board_files(path, sibling_name(path, ".USR")), BoothUse::create, wait, file);
   if (note) {
     for (const std::string& line : opened.settled) note(line);
     if (!opened.refusal.empty()) note(opened.refusal);

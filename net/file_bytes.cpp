@@ -36,7 +36,8 @@ std::string file_name_of(const std::string& path) {
 FileBytesStatus read_file_bytes(const std::string& path, std::size_t max_size,
                                 std::vector<std::uint8_t>& bytes) {
   bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // Never waits: a FIFO at the name is refused below instead of read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return errno == ENOENT ? FileBytesStatus::not_found : FileBytesStatus::io_error;
   struct stat st {};
   FileBytesStatus status = FileBytesStatus::ok;

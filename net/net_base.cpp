@@ -1,8 +1,12 @@
 #include "net/net_base.h"
 
+#include <cerrno>
+#include <cstdio>
+
 #include "net/local_identity.h"
 #include "net/net_log.h"
 #include "platform/dos_path.h"
+#include "platform/dos_reason.h"
 
 NetExit worse_exit(NetExit a, NetExit b) {
   return a > b ? a : b;
@@ -20,7 +24,9 @@ NetExit hold_base(const NetConfig& config, const std::string& data_dir, const st
     return net_exit_held;
   }
   if (opened != DosStatus::ok) {
-    net_log(base + ": cannot open " + held.booth_path);
+    const int error = errno;
+    const std::string line = base + ": " + dos_failure_text("open", held.booth_path, opened, error);
+    net_log(line);
     return net_exit_io;
   }
   if (!read_held_booths(held.booth, held.records)) {
@@ -45,6 +51,28 @@ NetExit hold_base(const NetConfig& config, const std::string& data_dir, const st
     net_log(base + ": " + held.side_path + " belongs to " + ftn_address_text(held.side.self) +
             ", not to this system's address " + ftn_address_text(config.self));
     return net_exit_config;
+  }
+  // An import stopped between its side file and its appends: the records it
+  // had not written yet are placed again, never taken for removed ones.
+  for (auto& [id, local] : held.side.places) {
+    if (in_booth(local.place) && held.side.placing.count(local.key) &&
+        !held.record_at.count(local.key)) {
+      local = {};
+    }
+  }
+  held.side.placing.clear();
+  std::erase_if(held.side.unproven,
+                [&](const LocalKey& key) { return !held.record_at.count(key); });
+  if (held.side.fresh && !held.side.baseline) {
+    std::vector<std::pair<LocalKey, std::vector<std::uint32_t>>> records;
+    for (const BoothRecord& r : held.records) {
+      if (flag_set(r.deleted)) continue;
+      std::vector<std::uint32_t> counts;
+      for (int k = 0; k < r.answer_count && k < MaxAnswers; ++k)
+        counts.push_back(static_cast<std::uint32_t>(std::max<std::int16_t>(r.votes[k], 0)));
+      records.emplace_back(key_of(r), std::move(counts));
+    }
+    take_baseline(held.side, records);
   }
   return net_exit_done;
 }

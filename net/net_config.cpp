@@ -1,7 +1,10 @@
 #include "net/net_config.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <sstream>
 
@@ -127,8 +130,19 @@ bool parse_net_config(const std::string& text, NetConfig& config, std::string& e
 bool read_net_config(const std::string& data_dir, NetConfig& config, std::string& error) {
   const std::string path = dos_resolve_path(data_dir + "/" + NetConfigName);
   std::vector<std::uint8_t> bytes;
-  if (read_file_bytes(path, 1u << 20, bytes) != FileBytesStatus::ok) {
-    error = "cannot read " + path;
+  if (const FileBytesStatus status = read_file_bytes(path, 1u << 20, bytes);
+      status != FileBytesStatus::ok) {
+    const int reason = errno;
+    struct stat info;
+    error = "cannot read " + path + ": ";
+    if (status == FileBytesStatus::too_large) {
+      error += "larger than 1 MiB";
+    } else if (status != FileBytesStatus::not_found && ::stat(path.c_str(), &info) == 0 &&
+               !S_ISREG(info.st_mode)) {
+      error += "not an ordinary file";
+    } else {
+      error += std::strerror(status == FileBytesStatus::not_found ? ENOENT : reason);
+    }
     return false;
   }
   if (!parse_net_config(std::string(bytes.begin(), bytes.end()), config, error)) {

@@ -15,6 +15,7 @@
 
 #include "platform/dos_file_seam.h"
 #include "platform/dos_path.h"
+#include "platform/file_facts.h"
 
 namespace {
 
@@ -69,7 +70,11 @@ std::int64_t monotonic_ns() {
 // held for long still gives a prompt refusal; and only while the refusals
 // have lasted a short time, so that the retries of a file held for long (by
 // PACK, by the sysop's editor) cost no more processor time than a sleep.
-constexpr std::int64_t LockSpinNs = 150000;
+// About one vote's hold: a longer spin kept 32 waiting doors yielding to
+// each other on a busy machine instead of sleeping (the upper tier,
+// common/open_wait.h), and gave 13-16 % fewer votes a second at 32 and 64
+// doors than 30 us did in interleaved runs; no spin at all, 10 % fewer.
+constexpr std::int64_t LockSpinNs = 30000;
 constexpr std::int64_t SpinningStreakNs = 20000000;
 // The refusals since the last lock taken: since when, and the latest. A
 // refusal long after the latest starts a new streak.
@@ -105,21 +110,22 @@ enum class OpenedFile { usable, directory, replaced, failed };
 // What was opened, looked at before the lock is taken (a file's identity
 // does not change while it is open, and what is done under the lock keeps
 // other programs waiting): a directory is no file for these programs.
-OpenedFile examine_open_file(int fd, struct stat& open_info) {
-  if (fstat(fd, &open_info) != 0) return OpenedFile::failed;
-  if (S_ISDIR(open_info.st_mode)) return OpenedFile::directory;
+OpenedFile examine_open_file(int fd, FileFacts& open_info) {
+  if (!open_file_facts(fd, open_info)) return OpenedFile::failed;
+  if (S_ISDIR(open_info.mode)) return OpenedFile::directory;
   return OpenedFile::usable;
 }
 
 // Under the lock: a name that no longer stands for the open file (see
 // MaxReopens) must be opened again. A replaced file may keep another name
 // (a backup keeps the replaced pair by hard links), so only the name looked
-// up again tells.
-OpenedFile examine_name(const struct stat& open_info, const std::string& path) {
-  struct stat name_info;
-  if (stat(path.c_str(), &name_info) != 0) return OpenedFile::replaced;
-  bool same = open_info.st_dev == name_info.st_dev && open_info.st_ino == name_info.st_ino;
-  return same ? OpenedFile::usable : OpenedFile::replaced;
+// up again tells. Asked for type and inode alone (platform/file_facts.h):
+// a name check that read the timestamps would make the vote's next write
+// to the file a journalled inode update.
+OpenedFile examine_name(const FileFacts& open_info, const std::string& path) {
+  FileFacts name_info;
+  if (!file_facts(path, name_info)) return OpenedFile::replaced;
+  return same_file(open_info, name_info) ? OpenedFile::usable : OpenedFile::replaced;
 }
 
 // The name with "\" turned into "/" and a drive prefix dropped, but no
@@ -194,7 +200,7 @@ DosStatus dos_open(const std::string& dos_name, const char* mode, DosFile& file,
     int fd = open_dos_name(dos_name, how.flags, path);
     if (fd < 0) return dos_status_from_errno(errno);
 
-    struct stat open_info;
+    FileFacts open_info;
     OpenedFile opened = examine_open_file(fd, open_info);
     if (opened == OpenedFile::usable && lock) {
       if (open_seam != nullptr) open_seam(path);
@@ -218,9 +224,33 @@ DosStatus dos_open(const std::string& dos_name, const char* mode, DosFile& file,
     file.text = how.text;
     file.append = how.append;
     file.writable = how.writable;
+    file.device = open_info.device;
+    file.inode = open_info.inode;
     return DosStatus::ok;
   }
   return DosStatus::access_denied;
+}
+
+DosStatus dos_lock_opened(DosFile& file, const std::string& dos_name) {
+  if (file.fd < 0 || file.text) return DosStatus::io_error;
+  // What was opened, as the open looked at it: nothing more is asked of the
+  // file under the lock than the name's look.
+  FileFacts open_info;
+  open_info.device = file.device;
+  open_info.inode = file.inode;
+  const std::string path = literal_path(dos_name);
+  if (open_seam != nullptr) open_seam(path);
+  const LockResult result = take_lock(file.fd, file.writable);
+  if (result == LockResult::held) return DosStatus::access_denied;
+  if (result == LockResult::failed) {
+    dos_close(file);
+    return DosStatus::io_error;
+  }
+  if (examine_name(open_info, path) != OpenedFile::usable) {
+    dos_close(file);
+    return DosStatus::not_found;
+  }
+  return DosStatus::ok;
 }
 
 DosOpenSeam dos_set_open_seam(DosOpenSeam seam) {
@@ -253,9 +283,9 @@ std::int64_t dos_tell(DosFile& file) {
 }
 
 std::int64_t dos_file_length(DosFile& file) {
-  struct stat info;
-  if (file.fd < 0 || fstat(file.fd, &info) != 0) return -1;
-  return info.st_size;
+  FileFacts info;
+  if (file.fd < 0 || !open_file_facts(file.fd, info)) return -1;
+  return info.size;
 }
 
 bool dos_truncate(DosFile& file, std::int64_t length) {
@@ -328,7 +358,8 @@ std::size_t dos_read_at(DosFile& file, std::int64_t offset, void* buffer, std::s
   auto* out = static_cast<char*>(buffer);
   std::size_t done = 0;
   while (done < size) {
-    ssize_t got = pread(file.fd, out + done, size - done, static_cast<off_t>(offset + done));
+    ssize_t got = pread(file.fd, out + done, size - done,
+                        static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) file.error = true;
     if (got <= 0) break;
@@ -342,7 +373,8 @@ std::size_t dos_write_at(DosFile& file, std::int64_t offset, const void* buffer,
   const auto* data = static_cast<const char*>(buffer);
   std::size_t done = 0;
   while (done < size) {
-    ssize_t put = pwrite(file.fd, data + done, size - done, static_cast<off_t>(offset + done));
+    ssize_t put = pwrite(file.fd, data + done, size - done,
+                         static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       file.error = true;
@@ -447,21 +479,21 @@ DosStatus dos_replace(const std::string& old_dos_name, const std::string& new_do
 
 DosNameKind dos_name_kind(const std::string& dos_name) {
   const std::string path = dos_resolve_path(dos_name);
-  struct stat info;
-  if (path.empty() || lstat(path.c_str(), &info) != 0) {
+  FileFacts info;
+  if (path.empty() || !name_facts(path, info)) {
     return errno == ENOENT || errno == ENOTDIR || path.empty() ? DosNameKind::missing
                                                                : DosNameKind::other;
   }
-  return S_ISREG(info.st_mode) ? DosNameKind::file : DosNameKind::other;
+  return S_ISREG(info.mode) ? DosNameKind::file : DosNameKind::other;
 }
 
 DosNameKind dos_path_kind(const std::string& path) {
-  struct stat info;
-  if (path.empty() || lstat(path.c_str(), &info) != 0) {
+  FileFacts info;
+  if (path.empty() || !name_facts(path, info)) {
     return errno == ENOENT || errno == ENOTDIR || path.empty() ? DosNameKind::missing
                                                                : DosNameKind::other;
   }
-  return S_ISREG(info.st_mode) ? DosNameKind::file : DosNameKind::other;
+  return S_ISREG(info.mode) ? DosNameKind::file : DosNameKind::other;
 }
 
 std::string dos_link_target(const std::string& dos_name) {

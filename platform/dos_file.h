@@ -5,9 +5,11 @@
 // does not. Every open made here with `lock` set takes an open-file-description
 // lock over the whole file (F_OFD_SETLK; exclusive for the modes that write,
 // shared for "rb" and "r") and keeps it until dos_close. An open that finds the
-// lock taken tries again for a moment (up to 150 us, as long as its refusals
-// have lasted less than 20 ms) and then fails with DosStatus::access_denied;
-// waiting longer is the caller's business. OFD locks belong to the open, not to the process, so two
+// lock taken tries again for a moment (up to 30 us, about one vote's hold, as
+// long as its refusals have lasted less than 20 ms) and then fails with
+// DosStatus::access_denied: the lower tier of every program's wait, whose
+// upper tier (sleeps, the door's service step, the limit) is
+// common/open_wait.h. OFD locks belong to the open, not to the process, so two
 // opens inside one process exclude each other too, as two nodes would.
 //
 // Modes, as the C library spells them:
@@ -37,8 +39,9 @@ struct DosFile {
   bool text = false;    // DOS text mode translation
   bool append = false;  // every write goes to the end
   bool writable = false;
-  bool eof = false;    // a read came back short
-  bool error = false;  // a read or write failed (as against end of file)
+  bool eof = false;                     // a read came back short
+  bool error = false;                   // a read or write failed (as against end of file)
+  std::uint64_t device = 0, inode = 0;  // the file opened, as the open found it
 };
 
 /// Opens `dos_name` (resolved by dos_resolve_path) in `mode`. With `lock`, the
@@ -48,6 +51,16 @@ struct DosFile {
 /// a refused open leaves the other program's file whole. On success `file` is
 /// open and must be closed with dos_close.
 DosStatus dos_open(const std::string& dos_name, const char* mode, DosFile& file, bool lock = true);
+
+/// Takes the share lock on `file`, opened by dos_open without it from
+/// `dos_name` (so that the open's own system calls fall outside another
+/// file's hold), and checks under it that the name still names the file.
+/// ok: locked, as a locked dos_open would have left it. access_denied: held
+/// (after the same short retries), and `file` is still open, unlocked.
+/// not_found: the name no longer names the file (replaced, removed, or found
+/// under another letter case): `file` is closed, and the caller opens the
+/// name again. io_error: the lock failed, `file` closed.
+DosStatus dos_lock_opened(DosFile& file, const std::string& dos_name);
 
 /// Closes the file and releases its lock. Closing a closed file is harmless.
 /// Returns ok, or io_error when the system reported a failed write-back.

@@ -145,6 +145,43 @@ TEST(DosOpenLock, FileReplacedBeforeTheLockIsOpenedAgain) {
   dos_set_open_seam(previous);
 }
 
+// A file opened before another file's hold and locked inside it: locked
+// when its name still names it; when held, left open without the lock; when
+// replaced or removed meanwhile, closed, for the caller to open the name again.
+TEST(DosOpenLock, AFileOpenedWithoutItsLockIsLockedLaterOnlyWhileItsNameNamesIt) {
+  struct Case {
+    const char* what;
+    bool held, replaced, removed;
+    DosStatus status;
+  };
+  const Case cases[] = {
+      {"free", false, false, false, DosStatus::ok},
+      {"held by another open", true, false, false, DosStatus::access_denied},
+      {"replaced by a rename", false, true, false, DosStatus::not_found},
+      {"removed", false, false, true, DosStatus::not_found},
+  };
+  for (const Case& c : cases) {
+    TestTempDir dir;
+    dir.write("TALLYBOX.USR", "old");
+    DosFile file;
+    ASSERT_EQ(dos_open(dir / "TALLYBOX.USR", "r+b", file, false), DosStatus::ok) << c.what;
+    DosFile holder;
+    if (c.held) ASSERT_EQ(dos_open(dir / "TALLYBOX.USR", "r+b", holder), DosStatus::ok);
+    if (c.replaced) {
+      dir.write("TALLYBOX.NEW", "new");
+      std::filesystem::rename(dir / "TALLYBOX.NEW", dir / "TALLYBOX.USR");
+    }
+    if (c.removed) std::filesystem::remove(dir / "TALLYBOX.USR");
+    EXPECT_EQ(dos_lock_opened(file, dir / "TALLYBOX.USR"), c.status) << c.what;
+    EXPECT_EQ(file.fd >= 0, c.status != DosStatus::not_found) << c.what;
+    if (c.status == DosStatus::ok) {
+      EXPECT_EQ(try_open(dir / "TALLYBOX.USR", "rb"), DosStatus::access_denied) << c.what;
+    }
+    dos_close(file);
+    dos_close(holder);
+  }
+}
+
 // A sysop may keep the booth file elsewhere and leave a symbolic link in the
 // data directory. The lock is then on the file linked to; and when the link
 // itself is replaced, the file linked to keeps its name, so only looking the

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/file_facts.h"
+
 namespace {
 
 constexpr mode_t RecordMode = 0660;  // less the umask, as open applies it
@@ -21,10 +23,10 @@ int open_retrying(const std::string& path, int flags) {
 // O_NOFOLLOW keeps out a symbolic link; a second name (a hard link) would
 // let a write land in some other file.
 bool plain_file(int fd, std::size_t size, bool empty_too, off_t& length) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) return false;
-  length = st.st_size;
-  return st.st_size == static_cast<off_t>(size) || (empty_too && st.st_size == 0);
+  FileFacts st;
+  if (!open_file_facts(fd, st) || !S_ISREG(st.mode) || st.links != 1) return false;
+  length = static_cast<off_t>(st.size);
+  return st.size == static_cast<std::int64_t>(size) || (empty_too && st.size == 0);
 }
 
 ssize_t read_header(int fd, void* header, std::size_t header_size) {
@@ -37,12 +39,13 @@ ssize_t read_header(int fd, void* header, std::size_t header_size) {
 
 // Whether `path` still names the kept file, as a regular file of one link
 // and `size` bytes. A rename, a replacement or a second name all end it.
+// No timestamp is read (platform/file_facts.h): the vote's two writes to
+// the record that follow stay plain page-cache writes.
 bool still_kept(const KeptFixedRecord& kept, const std::string& path, std::size_t size) {
-  struct stat st {};
-  return kept.fd >= 0 && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-         st.st_nlink == 1 && st.st_size == static_cast<off_t>(size) &&
-         static_cast<std::uint64_t>(st.st_dev) == kept.device &&
-         static_cast<std::uint64_t>(st.st_ino) == kept.inode;
+  FileFacts st;
+  return kept.fd >= 0 && name_facts(path, st) && S_ISREG(st.mode) && st.links == 1 &&
+         st.size == static_cast<std::int64_t>(size) && st.device == kept.device &&
+         st.inode == kept.inode;
 }
 
 }  // namespace
@@ -109,14 +112,14 @@ int fixed_record_keep(KeptFixedRecord& kept, const std::string& path, std::size_
   if (still_kept(kept, path, size)) return kept.fd;
   fixed_record_let_go(kept);
   const int fd = fixed_record_open(path, size);
-  struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0) {
+  FileFacts st;
+  if (fd < 0 || !open_file_facts(fd, st)) {
     if (fd >= 0) ::close(fd);
     return -1;
   }
   kept.fd = fd;
-  kept.device = static_cast<std::uint64_t>(st.st_dev);
-  kept.inode = static_cast<std::uint64_t>(st.st_ino);
+  kept.device = st.device;
+  kept.inode = st.inode;
   return fd;
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/program_help.h"
 #include "net/door_view.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/dos_env.h"
 #include "platform/published_file.h"
 #include "results/results_command.h"
@@ -15,16 +16,14 @@
 
 namespace {
 
-// The data directory as tallymaint finds it: TALLY, else tally, upper-cased
-// (names are matched without regard to case, so it still finds its place).
+// The data directory as tallymaint finds it: TALLY, else tally. Kept as the
+// sysop spelled it: names are matched without regard to case only where the
+// disk spells them otherwise, and every message shows the path as given.
 std::string data_directory(const ResultsCommand& command) {
   if (!command.data_directory.empty()) return command.data_directory;
   std::optional<std::string> value = dos_getenv("TALLY");
   if (!value) value = dos_getenv("tally");
-  if (!value) return "";
-  std::string directory = *value;
-  for (char& c : directory) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return directory;
+  return value ? *value : "";
 }
 
 std::string joined(const std::string& directory, const std::string& name) {
@@ -73,7 +72,8 @@ int run_tallyresults(ToolConsole& console, const std::vector<std::string>& args)
   ResultsCommand command;
   std::string error;
   if (!parse_results_command(args, command, error)) {
-    console_printf(console, "\n\r \376 Invalid Command Line: %s\n\r\n\r", error.c_str());
+    console_printf(console, "\n\r " CP437_SQUARE " Invalid Command Line: %s\n\r\n\r",
+                   error.c_str());
     console_write(console, program_usage("tallyresults"));
     console_flush(console);
     return results_exit_usage;
@@ -95,13 +95,13 @@ int run_tallyresults(ToolConsole& console, const std::vector<std::string>& args)
     const char* why = status == DosStatus::access_denied ? "held by another program"
                       : status == DosStatus::not_found   ? "not found"
                                                          : "unreadable";
-    console_printf(console, "\n\r \376 Error Opening \"%s\" (%s), nothing written\n\r",
+    console_printf(console, "\n\r " CP437_SQUARE " Error Opening \"%s\" (%s), nothing written\n\r",
                    booth_file.c_str(), why);
     console_flush(console);
     return results_exit_unreadable;
   }
-  console_printf(console, "\n\r \376 Results of \"%s\": %zu question(s)", booth_file.c_str(),
-                 questions.size());
+  console_printf(console, "\n\r " CP437_SQUARE " Results of \"%s\": %zu question(s)",
+                 booth_file.c_str(), questions.size());
 
   ResultsPage page;
   page.board_name = command.board_name;
@@ -115,9 +115,9 @@ int run_tallyresults(ToolConsole& console, const std::vector<std::string>& args)
     const DosStatus written =
         publish_file(path, output_bytes(output.format, questions, page, command));
     if (written == DosStatus::ok) {
-      console_printf(console, "\n\r \376 Wrote \"%s\"", path.c_str());
+      console_printf(console, "\n\r " CP437_SQUARE " Wrote \"%s\"", path.c_str());
     } else {
-      console_printf(console, "\n\r \376 Unable to write \"%s\" (%s)", path.c_str(),
+      console_printf(console, "\n\r " CP437_SQUARE " Unable to write \"%s\" (%s)", path.c_str(),
                      dos_status_name(written));
       exit_code = results_exit_write_failed;
     }

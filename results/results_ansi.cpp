@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/results_math.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/pc_colours.h"
 #include "results/export_text.h"
 #include "results/results_formats.h"
@@ -43,7 +44,7 @@ struct AnsiWriter {
 };
 
 void shadow(AnsiWriter& w) {
-  w.put(pc_light_grey, "\261\261");
+  w.put(pc_light_grey, CP437_MEDIUM_SHADE CP437_MEDIUM_SHADE);
 }
 
 // One line inside the box: "\272", the cells cut or padded to the box's
@@ -53,14 +54,14 @@ struct Cell {
   std::string text;
 };
 void box_line(AnsiWriter& w, const std::vector<Cell>& cells, bool with_shadow = true) {
-  w.put(pc_light_blue, std::string(Indent) + "\272");
+  w.put(pc_light_blue, std::string(Indent) + CP437_D_VLINE);
   std::size_t used = 0;
   for (const Cell& cell : cells) {
     std::string text = cell.text.substr(0, BoxInside - used);
     used += text.size();
     w.put(cell.colour, text);
   }
-  w.put(pc_light_blue, std::string(BoxInside - used, ' ') + "\272");
+  w.put(pc_light_blue, std::string(BoxInside - used, ' ') + CP437_D_VLINE);
   if (with_shadow) shadow(w);
   w.end_line();
 }
@@ -88,10 +89,12 @@ std::vector<std::string> question_lines(const std::string& question) {
 }
 
 void write_question(AnsiWriter& w, const QuestionTally& q) {
-  const std::string rule(BoxInside, '\315');
-  border(w, "\311", rule, "\273", false);
-  const std::string title =
-      "\260\261\262\333\260\261\262\333  Voting Results  \333\262\261\260\333\262\261\260";
+  const std::string rule(BoxInside, cp437_char(CP437_D_HLINE));
+  border(w, CP437_D_ULCORNER, rule, CP437_D_URCORNER, false);
+  const std::string title = CP437_LIGHT_SHADE CP437_MEDIUM_SHADE CP437_DARK_SHADE CP437_FULL_BLOCK
+      CP437_LIGHT_SHADE CP437_MEDIUM_SHADE CP437_DARK_SHADE CP437_FULL_BLOCK
+      "  Voting Results  " CP437_FULL_BLOCK CP437_DARK_SHADE CP437_MEDIUM_SHADE CP437_LIGHT_SHADE
+          CP437_FULL_BLOCK CP437_DARK_SHADE CP437_MEDIUM_SHADE CP437_LIGHT_SHADE;
   const std::string margin((BoxInside - title.size()) / 2, ' ');
   box_line(w,
            {{pc_light_blue, margin},
@@ -99,22 +102,23 @@ void write_question(AnsiWriter& w, const QuestionTally& q) {
             {pc_light_red, title.substr(8, title.size() - 16)},
             {pc_yellow, title.substr(title.size() - 8)}},
            false);
-  border(w, "\314", rule, "\271", true);
+  border(w, CP437_D_LTEE, rule, CP437_D_RTEE, true);
   for (const std::string& line : question_lines(q.question)) {
     box_line(w, {{pc_light_cyan, " " + line}});
   }
   if (q.total_votes == 0) {
     box_line(w, {{pc_light_red, " Nobody has voted on this question yet."}});
   } else {
-    w.put(pc_light_blue, std::string(Indent) + "\307\304\304\304[");
+    w.put(pc_light_blue,
+          std::string(Indent) + CP437_DV_LTEE CP437_HLINE CP437_HLINE CP437_HLINE "[");
     w.put(pc_yellow, "Answer");
-    w.put(pc_light_blue, "]" + std::string(19, '\304') + "[");
+    w.put(pc_light_blue, "]" + std::string(19, cp437_char(CP437_HLINE)) + "[");
     w.put(pc_yellow, "Votes");
-    w.put(pc_light_blue, "]\304[");
+    w.put(pc_light_blue, "]" CP437_HLINE "[");
     w.put(pc_yellow, "%age");
-    w.put(pc_light_blue, "]\304[");
+    w.put(pc_light_blue, "]" CP437_HLINE "[");
     w.put(pc_yellow, "Graph");
-    w.put(pc_light_blue, "]" + std::string(11, '\304') + "\266");
+    w.put(pc_light_blue, "]" + std::string(11, cp437_char(CP437_HLINE)) + CP437_DV_RTEE);
     shadow(w);
     w.end_line();
     for (const AnswerTally& a : q.answers) {
@@ -126,19 +130,24 @@ void write_question(AnsiWriter& w, const QuestionTally& q) {
       box_line(w, {{pc_white, " " + fitted(a.text, 30) + "  "},
                    {pc_yellow, votes},
                    {pc_light_green, percent},
-                   {pc_light_red, std::string(static_cast<std::size_t>(blocks), '\376')}});
+                   {pc_light_red,
+                    std::string(static_cast<std::size_t>(blocks), cp437_char(CP437_SQUARE))}});
     }
   }
   char total[32];
   std::snprintf(total, sizeof total, " TOTAL: %d ", q.total_votes);
   const std::string label = std::string("[") + total + "]";
   const std::size_t before = 26;
-  w.put(pc_light_blue, std::string(Indent) + "\310" + std::string(before, '\315') + "[");
+  w.put(pc_light_blue, std::string(Indent) + CP437_D_LLCORNER +
+                           std::string(before, cp437_char(CP437_D_HLINE)) + "[");
   w.put(pc_light_cyan, total);
-  w.put(pc_light_blue, "]" + std::string(BoxInside - before - label.size(), '\315') + "\274");
+  w.put(pc_light_blue,
+        "]" + std::string(BoxInside - before - label.size(), cp437_char(CP437_D_HLINE)) +
+            CP437_D_LRCORNER);
   shadow(w);
   w.end_line();
-  w.put(pc_light_grey, std::string(8, ' ') + std::string(BoxInside + 1, '\261'));
+  w.put(pc_light_grey,
+        std::string(8, ' ') + std::string(BoxInside + 1, cp437_char(CP437_MEDIUM_SHADE)));
   w.end_line();
 }
 

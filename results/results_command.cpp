@@ -80,7 +80,9 @@ bool parse_results_command(const std::vector<std::string>& args, ResultsCommand&
         return false;
       }
     } else if (equals != std::string::npos) {
-      error = option + " takes no value";
+      // A misspelt option with a value is unknown, not a flag given a value.
+      const bool flag = option == "--utf8" || option == "--no-creators";
+      error = flag ? option + " takes no value" : "unknown option " + option;
       return false;
     }
     if (option == "--data") {

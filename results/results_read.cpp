@@ -25,12 +25,11 @@ DosStatus read_results(const std::string& dos_name, int wait_seconds,
                        std::vector<QuestionTally>& questions, const CountedRecord& counted) {
   // The way every program takes into the booth file: a booth file an
   // interrupted PACK left short is put right before it is read.
-  const BoothFileOpen waiting = [&](const std::string& name, const char* mode, DosFile& f) {
-    return open_waiting(name, mode, f, wait_seconds);
-  };
+  OpenWait wait;
+  wait.limit_seconds = wait_seconds;
   DosFile file;
   const BoothOpened opened = open_booth_file(board_files(dos_name, sibling_name(dos_name, ".USR")),
-                                             BoothUse::read, waiting, file);
+                                             BoothUse::read, wait, file);
   for (const std::string& line : opened.settled)
     std::fprintf(stderr, "tallyresults: %s\n", line.c_str());
   if (!opened.refusal.empty()) {

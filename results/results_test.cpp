@@ -269,6 +269,8 @@ TEST(TallyresultsProgram, ExitCodesAndTheDataDirectoryFromTheEnvironment) {
   run = run_program("tallyresults", {"missing"}, web.path, {"TALLY=" + data.path});
   EXPECT_EQ(run.exit_code, results_exit_unreadable) << run.output;
   EXPECT_FALSE(std::filesystem::exists(web / "missing.txt"));
+  // The path is shown as TALLY gives it, letter case and all.
+  EXPECT_NE(run.output.find("\"" + data.path + "/missing.QST\""), std::string::npos) << run.output;
 
   run =
       run_program("tallyresults", {"--data", data.path, "VOTE2", "--out", web / "gone"}, web.path);
@@ -277,6 +279,10 @@ TEST(TallyresultsProgram, ExitCodesAndTheDataDirectoryFromTheEnvironment) {
   run = run_program("tallyresults", {"--bogus"}, web.path);
   EXPECT_EQ(run.exit_code, results_exit_usage);
   EXPECT_NE(run.output.find("Usage:"), std::string::npos);
+  // A misspelt option is unknown, with or without a value.
+  run = run_program("tallyresults", {"--fromats=html"}, web.path);
+  EXPECT_EQ(run.exit_code, results_exit_usage);
+  EXPECT_NE(run.output.find("unknown option --fromats"), std::string::npos) << run.output;
 }
 
 }  // namespace

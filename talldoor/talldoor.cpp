@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "common/board_files.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/dos_file.h"
 #include "talldoor/door_sys_edit.h"
 #include "tools/kept_name.h"
@@ -26,7 +27,7 @@ void write_banner(ToolConsole& console) {
   console_write(console,
                 "\n\r                  line# 35 of the door.sys file created by WildCat 3.xx");
   console_colour(console, pc_light_blue);
-  console_write(console, "\n\r " + std::string(72, '\304'));
+  console_write(console, "\n\r " + std::string(72, cp437_char(CP437_HLINE)));
   console_colour(console, pc_white);
 }
 
@@ -74,7 +75,8 @@ int modify(ToolConsole& console, const std::string& argument, const std::string&
   // run's only copy of DOOR.SYS): it must neither be read as DOOR.SYS nor
   // removed.
   if (dos_name_kind(names.temp_file) != DosNameKind::missing) {
-    console_printf(console, "\n\r \376 File \"%s\" is in the way, remove it first\n\r\n\r",
+    console_printf(console,
+                   "\n\r " CP437_SQUARE " File \"%s\" is in the way, remove it first\n\r\n\r",
                    upper_case(names.temp_file).c_str());
     sysop_note(console, "talldoor",
                "\"" + names.temp_file +
@@ -89,7 +91,8 @@ int modify(ToolConsole& console, const std::string& argument, const std::string&
   if (opened != DosStatus::ok) {
     const int error = errno;
     if (renamed == DosStatus::ok) restore(names);
-    console_printf(console, "\n\r \376 Unable to locate file \"%s\"\n\r\n\r", shown.c_str());
+    console_printf(console, "\n\r " CP437_SQUARE " Unable to locate file \"%s\"\n\r\n\r",
+                   shown.c_str());
     if (renamed != DosStatus::ok) {
       sysop_failure_note(console, "talldoor", "rename", names.door_sys, renamed, error);
     } else {
@@ -106,11 +109,11 @@ int modify(ToolConsole& console, const std::string& argument, const std::string&
     const int error = errno;
     dos_close(old_file);
     restore(names);
-    console_printf(console, "\n\r \376 Unable to create file \"%s\"", shown.c_str());
+    console_printf(console, "\n\r " CP437_SQUARE " Unable to create file \"%s\"", shown.c_str());
     sysop_failure_note(console, "talldoor", "create", names.door_sys, status, error);
     return door_sys_exit_not_found_or_not_creatable;
   }
-  console_printf(console, "\n\r \376 Reading File %s", shown.c_str());
+  console_printf(console, "\n\r " CP437_SQUARE " Reading File %s", shown.c_str());
 
   DoorSysEdit edit = edit_door_sys(read_all(old_file), addition);
   dos_close(old_file);
@@ -122,19 +125,20 @@ int modify(ToolConsole& console, const std::string& argument, const std::string&
     sysop_failure_note(console, "talldoor", "write", names.door_sys, DosStatus::io_error, error);
     dos_remove(names.door_sys);
     restore(names);
-    console_printf(console, "\n\r \376 Unable to create file \"%s\"", shown.c_str());
+    console_printf(console, "\n\r " CP437_SQUARE " Unable to create file \"%s\"", shown.c_str());
     return door_sys_exit_not_found_or_not_creatable;
   }
   dos_remove(names.temp_file);
 
   if (edit.lines == DoorSysLines) {
-    console_write(console, "\n\r \376 Process Completed");
+    console_write(console, "\n\r " CP437_SQUARE " Process Completed");
     console_write(console, "\n\r\n\r");
     return door_sys_exit_completed;
   }
   console_bell(console);
-  console_printf(console, "\n\r \376 Incorrect DOOR.SYS file format. only %d line(s) read\n\r\n\r",
-                 edit.lines);
+  console_printf(
+      console, "\n\r " CP437_SQUARE " Incorrect DOOR.SYS file format. only %d line(s) read\n\r\n\r",
+      edit.lines);
   console_hold_tone(console, 2);
   return door_sys_exit_short_file;
 }

@@ -3,14 +3,14 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/booth_open.h"
+#include "common/open_wait.h"
 
 int held_open_limit_seconds() {
   return open_wait_limit_seconds();
 }
 
 DosStatus open_held_file(const std::string& dos_name, const char* mode, DosFile& file) {
-  return open_waiting(dos_name, mode, file, held_open_limit_seconds());
+  return open_waiting(dos_name, mode, file, tool_open_wait());
 }
 
 std::string open_failure_reason(DosStatus status, int error_number) {

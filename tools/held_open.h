@@ -12,8 +12,8 @@
 /// (test set-ups with held files use it).
 int held_open_limit_seconds();
 
-/// dos_open with the share lock, retried while it gives access_denied, with
-/// short sleeps growing to 50 ms, until the limit. Returns the last status.
+/// open_waiting with the tools' wait (common/open_wait.h). Returns the last
+/// status.
 DosStatus open_held_file(const std::string& dos_name, const char* mode, DosFile& file);
 
 /// Why an open gave `status`, for the sysop: held by another program, not

@@ -1,5 +1,7 @@
 #include "tools/progress_line.h"
 
+#include "platform/cp437_glyphs.h"
+
 namespace {
 
 constexpr std::chrono::milliseconds Interval{100};
@@ -7,8 +9,9 @@ constexpr std::chrono::milliseconds Interval{100};
 void show(ProgressLine& line, std::int64_t done) {
   const int percent = line.total > 0 ? static_cast<int>(done * 100 / line.total) : 100;
   // Back to the line's start, the text, and the rest of the old text erased.
-  console_printf(*line.console, "\r \376 %lld of %lld %s, %d%%\x1b[K", static_cast<long long>(done),
-                 static_cast<long long>(line.total), line.what.c_str(), percent);
+  console_printf(*line.console, "\r " CP437_SQUARE " %lld of %lld %s, %d%%\x1b[K",
+                 static_cast<long long>(done), static_cast<long long>(line.total),
+                 line.what.c_str(), percent);
   console_flush(*line.console);
   line.shown = line.now();
 }

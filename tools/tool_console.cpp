@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -29,7 +30,37 @@ void write_all(int fd, std::string_view bytes) {
   }
 }
 
+// The date goes in front of a line's first character, so that a line end
+// written last (as every tool does) leaves no date without a line.
+std::string dated_lines(ToolConsole& console, std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      if (console.mid_line) out += '\n';
+      console.mid_line = false;
+      continue;
+    }
+    if (!console.mid_line) {
+      const std::time_t now = std::time(nullptr);
+      std::tm local{};
+      localtime_r(&now, &local);
+      char stamp[32];
+      std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &local);
+      out += stamp;
+      console.mid_line = true;
+    }
+    out += c;
+  }
+  return out;
+}
+
 void emit(ToolConsole& console, std::string_view bytes) {
+  std::string dated;
+  if (console.dated) {
+    dated = dated_lines(console, bytes);
+    bytes = dated;
+  }
   if (console.fd < 0) {
     console.captured.append(bytes);
     return;
@@ -127,6 +158,7 @@ void console_hold_tone(ToolConsole& console, int seconds) {
 }
 
 void console_restore(ToolConsole& console) {
+  if (console.dated && console.mid_line) emit(console, "\n");
   emit_ansi(console, "\x1b[0m");
   if (console.window_set) {
     // Setting the scrolling area homes the cursor; keep it where it was.

@@ -21,6 +21,10 @@ struct ToolConsole {
   int fd = -1;            // where the bytes go; -1 keeps them in `captured`
   bool terminal = false;  // write ANSI colours, clearing, window and bell
   bool window_set = false;
+  // A log (not a terminal): every line begins with the date and time, and
+  // carries no CR and no blank line. Set by the tool that writes to logs.
+  bool dated = false;
+  bool mid_line = false;  // a dated line has begun
   std::string captured;
   std::string pending;  // written to `fd` by console_flush
 };

@@ -8,6 +8,7 @@
 
 #include "common/board_files.h"
 #include "common/booth_open.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/dos_env.h"
 #include "platform/dos_file.h"
 #include "tools/sysop_note.h"
@@ -28,7 +29,7 @@ void read_block(DosFile& source, std::uint8_t* block) {
 
 int write_failed(ToolConsole& console, const std::string& target) {
   const int error = errno;
-  console_printf(console, "\n\r \376 Unable to write to \"%s\"", target.c_str());
+  console_printf(console, "\n\r " CP437_SQUARE " Unable to write to \"%s\"", target.c_str());
   sysop_failure_note(console, "tallyupgrade", "write to", target, DosStatus::io_error, error);
   return upgrade_exit_write_failed;
 }
@@ -68,22 +69,23 @@ BoothRecord convert_question(const V1BoothFile& old_file, int index, std::time_t
 int run_tallyupgrade(ToolConsole& console, const std::vector<std::string>& args) {
   console_clear(console);
   console_write(console, "\n\r\n\r Tallybox v1.xx to v2.00 upgrade utility\n\r");
-  console_write(console, " " + std::string(39, '\304') + "\n\r\n\r");
+  console_write(console, " " + std::string(39, cp437_char(CP437_HLINE)) + "\n\r\n\r");
   UpgradeNames names = upgrade_names("");
   if (args.size() > 1) {
-    console_write(console, "\n\r \376 Get the FileName from the command Line");
+    console_write(console, "\n\r " CP437_SQUARE " Get the FileName from the command Line");
     names = upgrade_names(args[1]);
   }
   console_colour(console, pc_white);
-  console_printf(console, "\n\r \376 Source File: %-13s     Target File: %s", names.source.c_str(),
-                 names.target.c_str());
-  console_write(console, "\n\r \376 Scanning Source File ");
-  console_write(console, "\n\r \376 Open Source File");
+  console_printf(console, "\n\r " CP437_SQUARE " Source File: %-13s     Target File: %s",
+                 names.source.c_str(), names.target.c_str());
+  console_write(console, "\n\r " CP437_SQUARE " Scanning Source File ");
+  console_write(console, "\n\r " CP437_SQUARE " Open Source File");
 
   DosFile source;
   if (DosStatus status = dos_open(names.source, "rb", source); status != DosStatus::ok) {
     const int error = errno;
-    console_printf(console, "\n\r \376 Unable to open \"%s\"\n\r", names.source.c_str());
+    console_printf(console, "\n\r " CP437_SQUARE " Unable to open \"%s\"\n\r",
+                   names.source.c_str());
     sysop_failure_note(console, "tallyupgrade", "open", names.source, status, error);
     console_restore(console);
     return upgrade_exit_source_missing;
@@ -97,18 +99,18 @@ int run_tallyupgrade(ToolConsole& console, const std::vector<std::string>& args)
   const BoardFiles files = board_files(names.target, sibling_name(names.target, ".USR"));
   if (dos_path_kind(files.old_copy) != DosNameKind::missing) {
     DosFile settled;
-    const BoothOpened looked =
-        open_booth_file(files, BoothUse::read, open_waiting_default, settled);
+    const BoothOpened looked = open_booth_file(files, BoothUse::read, tool_open_wait(), settled);
     dos_close(settled);
     for (const std::string& line : looked.settled) {
-      console_printf(console, "\n\r \376 %s", line.c_str());
+      console_printf(console, "\n\r " CP437_SQUARE " %s", line.c_str());
     }
   }
   if (dos_name_kind(names.target) != DosNameKind::missing) {
     dos_close(source);
     console_printf(console,
-                   "\n\r \376 \"%s\" exists already, Program Terminated"
-                   "\n\r \376 Move it away (with its voter file) to convert again",
+                   "\n\r " CP437_SQUARE
+                   " \"%s\" exists already, Program Terminated"
+                   "\n\r " CP437_SQUARE " Move it away (with its voter file) to convert again",
                    names.target.c_str());
     sysop_note(console, "tallyupgrade",
                "\"" + names.target +
@@ -122,13 +124,13 @@ int run_tallyupgrade(ToolConsole& console, const std::vector<std::string>& args)
   if (DosStatus status = dos_create_new(temp_name, target); status != DosStatus::ok) {
     const int error = errno;
     dos_close(source);
-    console_printf(console, "\n\r \376 Unable to create \"%s\"", temp_name.c_str());
+    console_printf(console, "\n\r " CP437_SQUARE " Unable to create \"%s\"", temp_name.c_str());
     sysop_failure_note(console, "tallyupgrade", "create", temp_name, status, error);
     console_restore(console);
     return upgrade_exit_target_not_creatable;
   }
 
-  console_write(console, "\n\r \376 Reading Source File");
+  console_write(console, "\n\r " CP437_SQUARE " Reading Source File");
   auto block = std::make_unique<std::uint8_t[]>(V1BoothFileSize);  // zeroed
   read_block(source, block.get());
   dos_close(source);
@@ -137,7 +139,7 @@ int run_tallyupgrade(ToolConsole& console, const std::vector<std::string>& args)
 
   int exit_code = upgrade_exit_completed;
   for (int i = 0; i < old_file->question_count; ++i) {
-    console_printf(console, "\n\r \376 Convert Question %d of %d", i + 1,
+    console_printf(console, "\n\r " CP437_SQUARE " Convert Question %d of %d", i + 1,
                    static_cast<int>(old_file->question_count));
     std::uint8_t bytes[BoothRecordSize];
     encode_booth(convert_question(*old_file, i, dos_time_now()), bytes);
@@ -153,8 +155,8 @@ int run_tallyupgrade(ToolConsole& console, const std::vector<std::string>& args)
   }
   if (exit_code == upgrade_exit_completed && dos_rename(temp_name, names.target) != DosStatus::ok) {
     // Another program made the name meanwhile (a door adding a question).
-    console_printf(console, "\n\r \376 Unable to rename \"%s\" to \"%s\"", temp_name.c_str(),
-                   names.target.c_str());
+    console_printf(console, "\n\r " CP437_SQUARE " Unable to rename \"%s\" to \"%s\"",
+                   temp_name.c_str(), names.target.c_str());
     exit_code = upgrade_exit_target_exists;
   }
   if (exit_code != upgrade_exit_completed) dos_remove(temp_name);

@@ -133,7 +133,7 @@ class DoorCall : public ::testing::Test {
   /// Plays a call with `keys` from the caller; the drop file and the data
   /// are in the scratch directory. `extra` are further door arguments.
   CallResult play(const std::string& keys, std::vector<std::string> extra = {},
-                  int open_limit_seconds = SharedOpenLimitSeconds) {
+                  int open_limit_seconds = OpenWaitStandardSeconds) {
     std::vector<std::string> args = {"-D" + dir.path(), "-S" + dir.path()};
     args.insert(args.end(), extra.begin(), extra.end());
     return play_args(keys, args, "", open_limit_seconds);
@@ -149,7 +149,7 @@ class DoorCall : public ::testing::Test {
 
   CallResult play_args(const std::string& keys, const std::vector<std::string>& args,
                        const std::string& console_keys,
-                       int open_limit_seconds = SharedOpenLimitSeconds,
+                       int open_limit_seconds = OpenWaitStandardSeconds,
                        const std::string& from = "") {
     if (!from.empty() && ::chdir(from.c_str()) != 0) ADD_FAILURE() << "cannot enter " << from;
     MemoryLine line;

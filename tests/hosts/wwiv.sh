@@ -77,7 +77,7 @@ recipe_line() {
   local switch=-LINESTDIO
   [ "$WWIV_IO" = socket ] && switch=-LINESOCKET
   /usr/bin/python3 "$HOSTS_DIR/recipe.py" "$REPO/docs/bbs-setup.md" "wwiv filename" \
-    "/usr/bin/tallybox=$LINKS/t" "/home/bbs/tallybox=$LINKS/d" "-LINESTDIO=$switch"
+    "/usr/bin/tallybox=$LINKS/t" "/var/lib/tallybox=$LINKS/d" "-LINESTDIO=$switch"
 }
 
 host_install_door() {

@@ -11,27 +11,15 @@
 
 #include "editor/booth_records.h"
 #include "platform/testing/temp_dir.h"
+#include "tests/integration/interleave_board.h"
 
 namespace {
 
 // tallymaint-seamed `mode` `step` PACK in `dir`: returns the pid of a run
 // stopped there, or -1 with `exit_code` when it ended (0) or died.
 pid_t run_pack(const TestTempDir& dir, const char* mode, int step, int& exit_code) {
-  const pid_t child = fork();
-  if (child == 0) {
-    setenv("TALLY", dir.path.c_str(), 1);
-    const char* bin = std::getenv("TALLY_BIN_DIR");
-    const std::string program = std::string(bin ? bin : "bin") + "/tallymaint-seamed";
-    const std::string step_text = std::to_string(step);
-    freopen("/dev/null", "w", stderr);
-    execl(program.c_str(), program.c_str(), mode, step_text.c_str(), "PACK", nullptr);
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, WUNTRACED);
-  if (WIFSTOPPED(status)) return child;
-  exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return -1;
+  bool ended_normally = false;
+  return interleave::start_seamed(dir.path, mode, step, "PACK", ended_normally, exit_code);
 }
 
 std::string booth_record(char fill, bool deleted) {

@@ -2,6 +2,9 @@
 // runs them: exit codes, files, and what a terminal gets.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <vector>
+
 #include "common/booth_record.h"
 #include "platform/testing/pty_program.h"
 #include "tools/testing/tool_fixtures.h"
@@ -80,6 +83,27 @@ void write_full_board(const TestTempDir& data, int callers) {
   data.write("TALLYBOX.USR", voter_file_bytes(callers));
 }
 
+// The lines of a log with their dates taken off; a line without a date
+// ("2027-01-05 04:30:01 " in front) or an empty one is kept whole, to fail.
+std::vector<std::string> undated_lines(const std::string& log) {
+  static const char shape[] = "dddd-dd-dd dd:dd:dd ";
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < log.size();) {
+    std::size_t end = log.find('\n', at);
+    if (end == std::string::npos) end = log.size();
+    std::string line = log.substr(at, end - at);
+    bool dated = line.size() > sizeof shape - 1;
+    for (std::size_t i = 0; dated && shape[i]; ++i) {
+      dated = shape[i] == 'd' ? std::isdigit(static_cast<unsigned char>(line[i])) != 0
+                              : line[i] == shape[i];
+    }
+    EXPECT_TRUE(dated) << "an undated line: " << line;
+    lines.push_back(dated ? line.substr(sizeof shape - 1) : line);
+    at = end + 1;
+  }
+  return lines;
+}
+
 TEST(Processes, PackOfAFullDatabaseToAPipeWritesTheSummaryLinesOnly) {
   TestTempDir data;
   write_full_board(data, 400);
@@ -87,10 +111,15 @@ TEST(Processes, PackOfAFullDatabaseToAPipeWritesTheSummaryLinesOnly) {
   EXPECT_EQ(packed.exit_code, 0);
   EXPECT_EQ(packed.output.find(" . "), std::string::npos);
   EXPECT_EQ(packed.output.find("of 400 User Record(s)"), std::string::npos);
-  const std::string last =
-      "Total 400 User Record(s) Detected\n\r \u25a0 Total 400 User Record processed\n\r";
-  ASSERT_GE(packed.output.size(), last.size());
-  EXPECT_EQ(packed.output.substr(packed.output.size() - last.size()), last);
+  // A pipe is a log: every line dated, none blank, no CR, no banner art, and
+  // the backup named last.
+  const std::vector<std::string> lines = undated_lines(packed.output);
+  ASSERT_GE(lines.size(), 2u) << packed.output;
+  EXPECT_EQ(lines[lines.size() - 2], " \u25a0 Total 400 User Record processed");
+  EXPECT_EQ(lines.back(),
+            " \u25a0 Kept the pair it replaced as \"TALLYBOX.B01\" (RESTORE 1 puts it back)");
+  EXPECT_EQ(packed.output.find('\r'), std::string::npos);
+  EXPECT_EQ(packed.output.find("Maintenance Utility"), std::string::npos);
   EXPECT_EQ(data.read("TALLYBOX.QST").size(), 100 * BoothRecordSize);
   std::string voters = data.read("TALLYBOX.USR");
   ASSERT_EQ(voters.size(), 400 * VoterRecordSize);
@@ -274,3 +303,32 @@ TEST(Processes, OnATerminalAShortDropFileRingsTheBell) {
 }
 
 }  // namespace
+
+TEST(Processes, ListShowsEachBackupWithItsDateAndSize) {
+  TestTempDir data;
+  data.write("TALLYBOX.QST", booth_file_bytes(3, {}));
+  data.write("TALLYBOX.USR", voter_file_bytes(2));
+  EXPECT_EQ(run_program("tallymaint", {"RESET"}, data.path).exit_code, 0);
+  data.write("TALLYBOX.USR", voter_file_bytes(1));
+  EXPECT_EQ(run_program("tallymaint", {"RESET"}, data.path).exit_code, 0);
+  ProcessResult listed = run_program("tallymaint", {"LIST"}, data.path);
+  EXPECT_EQ(listed.exit_code, 0) << listed.output;
+  // The newest holds the second RESET's pair: 3 booths and 1 caller. Each
+  // line: number, name, date and time, size, what it holds.
+  const std::vector<std::string> lines = undated_lines(listed.output);
+  std::vector<std::string> backups;
+  for (const std::string& line : lines) {
+    if (line.find("\"TALLYBOX.B0") != std::string::npos) backups.push_back(line);
+  }
+  ASSERT_EQ(backups.size(), 2u) << listed.output;
+  const std::size_t date = std::string(" \u25a0  1  \"TALLYBOX.B01\"  ").size();
+  EXPECT_EQ(backups[0].substr(0, date), " \u25a0  1  \"TALLYBOX.B01\"  ");
+  EXPECT_EQ(backups[1].substr(0, date), " \u25a0  2  \"TALLYBOX.B02\"  ");
+  EXPECT_EQ(undated_lines(backups[0].substr(date)).front(),
+            " " + std::to_string(3 * BoothRecordSize + VoterRecordSize) +
+                " bytes: 3 Voting Booth(s), 1 User Record(s)");
+  EXPECT_EQ(undated_lines(backups[1].substr(date)).front(),
+            " " + std::to_string(3 * BoothRecordSize + 2 * VoterRecordSize) +
+                " bytes: 3 Voting Booth(s), 2 User Record(s)");
+  EXPECT_NE(listed.output.find("Total 2 backup(s)"), std::string::npos);
+}

@@ -18,10 +18,30 @@ namespace {
 using namespace interleave;
 
 const char* const vote_keys = "\rV11\r\rQQ";  // Ann votes on the first question listed
-constexpr int vote_steps = 7;
 // Killed at these, the door leaves its intent beside the pair.
-constexpr int first_intent_step = 4;
-constexpr int last_intent_step = 6;
+bool intent_pending_at(VoteStep step) {
+  return step == VoteStep::intent_written || step == VoteStep::counted || step == VoteStep::marked;
+}
+
+const char* step_name(VoteStep step) {
+  switch (step) {
+    case VoteStep::nothing_held:
+      return "nothing held";
+    case VoteStep::question_read:
+      return "question read";
+    case VoteStep::caller_found:
+      return "caller found";
+    case VoteStep::intent_written:
+      return "intent written";
+    case VoteStep::counted:
+      return "counted";
+    case VoteStep::marked:
+      return "marked";
+    case VoteStep::done:
+      return "done";
+  }
+  return "?";
+}
 
 struct Tool {
   const char* name;
@@ -58,22 +78,23 @@ int wait_tool(pid_t tool) {
 
 // Where the seam acts: the step, the tool, and what it did.
 struct SeamPlan {
-  static inline int step = 0;
+  static inline VoteStep step = VoteStep::nothing_held;
   static inline std::string data_dir;
   static inline const char* command = nullptr;
   static inline pid_t tool = -1;
   static inline int tool_exit = -1;
   static inline bool kill_here = false;
-  static void at(int step_now) {
+  static void at(int reached) {
+    const auto step_now = static_cast<VoteStep>(reached);
     if (kill_here && step_now == step) raise(SIGKILL);
     // Killed later, the door first meets a RESET before the vote: the
     // voter file is made again on the way.
-    if (kill_here && step_now == 1) command = "RESET";
-    if (step_now != (kill_here ? 1 : step)) return;
+    if (kill_here && step_now == VoteStep::nothing_held) command = "RESET";
+    if (step_now != (kill_here ? VoteStep::nothing_held : step)) return;
     tool = start_tool(data_dir, command);
     // Nothing is held before the vote: the tool runs to its end there.
     // Later the door holds the booth file, and the tool waits for it.
-    if (step_now == 1) {
+    if (step_now == VoteStep::nothing_held) {
       tool_exit = wait_tool(tool);
       tool = -1;
     }
@@ -116,8 +137,8 @@ class VoteInterleaveTest : public DoorCall {
 
 TEST_F(VoteInterleaveTest, AToolActingAtAnyStepOfAVoteLeavesEveryCountWithItsMarks) {
   for (const Tool& tool : tools) {
-    for (int step = 1; step <= vote_steps; ++step) {
-      const std::string when = std::string(tool.name) + " at vote step " + std::to_string(step);
+    for (const VoteStep step : VoteSteps) {
+      const std::string when = std::string(tool.name) + " at vote step " + step_name(step);
       write_board(tool);
       SeamPlan::step = step;
       SeamPlan::data_dir = dir.path();
@@ -135,7 +156,7 @@ TEST_F(VoteInterleaveTest, AToolActingAtAnyStepOfAVoteLeavesEveryCountWithItsMar
       const std::vector<std::string> mine = expect_consistent(dir, when);
       // Before the vote the tool's board takes the vote; after it, only a
       // PACK keeps it (RESET clears it, RESTORE puts the older board back).
-      if (step == 1 || tool.vote_survives_late) {
+      if (step == VoteStep::nothing_held || tool.vote_survives_late) {
         EXPECT_EQ(mine, std::vector<std::string>{"Alpha?"}) << when;
         const bool cleared = std::string(tool.command) == "RESET" || !tool.backup_has_voters;
         EXPECT_EQ(booth_at(read_bytes(booth_file()), 0).total_votes, cleared ? 1 : 11) << when;
@@ -146,8 +167,9 @@ TEST_F(VoteInterleaveTest, AToolActingAtAnyStepOfAVoteLeavesEveryCountWithItsMar
   }
 }
 
-// Kills the door at vote step `step` (after a RESET at step 1 when later).
-void kill_door_at(const ScratchDir& dir, int step, const std::function<CallResult()>& vote) {
+// Kills the door at vote step `step` (after a RESET before the vote when
+// later).
+void kill_door_at(const ScratchDir& dir, VoteStep step, const std::function<CallResult()>& vote) {
   const pid_t door = fork();
   if (door == 0) {
     SeamPlan::data_dir = dir.path();
@@ -159,7 +181,7 @@ void kill_door_at(const ScratchDir& dir, int step, const std::function<CallResul
   }
   int status = 0;
   waitpid(door, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "door killed at vote step " << step;
+  ASSERT_TRUE(WIFSIGNALED(status)) << "door killed at vote step " << step_name(step);
 }
 
 // The record itself is kept between votes: what counts is whether it says
@@ -173,7 +195,7 @@ BoothOpened open_the_pair(const ScratchDir& dir) {
   DosFile file;
   const BoothOpened opened =
       open_booth_file(board_files(dir.file("TALLYBOX.QST"), dir.file("TALLYBOX.USR")),
-                      BoothUse::read, open_waiting_default, file);
+                      BoothUse::read, tool_open_wait(), file);
   dos_close(file);
   return opened;
 }
@@ -184,11 +206,11 @@ BoothOpened open_the_pair(const ScratchDir& dir) {
 // with its mark.
 TEST_F(VoteInterleaveTest, ADoorKilledAtAnyStepOfAVoteLeavesCountAndMarkTogetherOrNeither) {
   const Tool& reset = tools[0];
-  for (int step = 1; step <= vote_steps; ++step) {
-    const std::string when = "door killed at vote step " + std::to_string(step);
+  for (const VoteStep step : VoteSteps) {
+    const std::string when = std::string("door killed at vote step ") + step_name(step);
     write_board(reset);
     kill_door_at(dir, step, [this] { return vote(); });
-    const bool left_intent = step >= first_intent_step && step <= last_intent_step;
+    const bool left_intent = intent_pending_at(step);
     EXPECT_EQ(intent_there(dir), left_intent) << when;
     const std::vector<LeftoverLine> told =
         describe_leftovers(board_files(booth_file(), voter_file()));
@@ -202,8 +224,8 @@ TEST_F(VoteInterleaveTest, ADoorKilledAtAnyStepOfAVoteLeavesCountAndMarkTogether
     EXPECT_EQ(opened.settled.size(), left_intent ? 1u : 0u) << when;
     EXPECT_FALSE(intent_there(dir)) << when;
     const std::vector<std::string> mine = expect_consistent(dir, when);
-    EXPECT_EQ(mine, step >= first_intent_step ? std::vector<std::string>{"Alpha?"}
-                                              : std::vector<std::string>{})
+    EXPECT_EQ(mine, step >= VoteStep::intent_written ? std::vector<std::string>{"Alpha?"}
+                                                     : std::vector<std::string>{})
         << when;
     // Finishing it again changes nothing.
     const std::string booths = read_bytes(booth_file());
@@ -224,9 +246,10 @@ TEST_F(VoteInterleaveTest, ADoorKilledAtAnyStepOfAVoteLeavesCountAndMarkTogether
 // that is whole once opened.
 TEST_F(VoteInterleaveTest, AToolMeetingAVoteLeftHalfDoneFinishesItBeforeItReads) {
   for (const Tool& tool : tools) {
-    for (int left_at = first_intent_step; left_at <= last_intent_step; ++left_at) {
+    for (const VoteStep left_at : VoteSteps) {
+      if (!intent_pending_at(left_at)) continue;
       const std::string board =
-          std::string(tool.name) + " after a door killed at vote step " + std::to_string(left_at);
+          std::string(tool.name) + " after a door killed at vote step " + step_name(left_at);
       // How many steps the tool takes on this board.
       write_board(tool);
       kill_door_at(dir, left_at, [this] { return vote(); });
@@ -237,7 +260,9 @@ TEST_F(VoteInterleaveTest, AToolMeetingAVoteLeftHalfDoneFinishesItBeforeItReads)
       ASSERT_TRUE(ended && exit_code == 0) << board << " exit " << exit_code;
       EXPECT_FALSE(intent_there(dir)) << board;
       const std::vector<std::string> mine = expect_consistent(dir, board);
-      if (tool.vote_survives_late) EXPECT_EQ(mine, std::vector<std::string>{"Alpha?"}) << board;
+      if (tool.vote_survives_late) {
+        EXPECT_EQ(mine, std::vector<std::string>{"Alpha?"}) << board;
+      }
       for (const char* mode : {"stop", "kill"}) {
         for (int step = 1;; ++step) {
           const std::string when = board + ", " + mode + " after its step " + std::to_string(step);
@@ -265,11 +290,11 @@ TEST_F(VoteInterleaveTest, AToolMeetingAVoteLeftHalfDoneFinishesItBeforeItReads)
 }  // namespace
 
 // The disk refuses the mark (the voter file's writes end on a full device
-// from step 3 on): the count is taken back, the caller is told, the log
+// once the caller is found): the count is taken back, the caller is told, the log
 // gives the reason and counts no vote.
 struct FullVoterFile {
   static void at(int step) {
-    if (step != 3) return;
+    if (static_cast<VoteStep>(step) != VoteStep::caller_found) return;
     const int full = ::open("/dev/full", O_WRONLY);
     for (int fd = 3; fd < 1024; ++fd) {
       char link[64];
@@ -305,7 +330,7 @@ struct IntentNameTaken {
   static inline std::string name;
   static inline std::string other;  // set: a second name of this file
   static void at(int step) {
-    if (step != 3) return;
+    if (static_cast<VoteStep>(step) != VoteStep::caller_found) return;
     if (other.empty()) {
       write_bytes(name, "not ours");
     } else {
@@ -336,7 +361,9 @@ TEST_F(VoteInterleaveTest, AVoteWhoseIntentCannotBeWrittenCountsNothing) {
     EXPECT_NE(log.find("TALLYBOX.VTJ"), std::string::npos) << log;
     EXPECT_NE(log.find("User has voted on 0 question(s)"), std::string::npos) << log;
     // Nothing was written through the second name.
-    if (second_name) EXPECT_EQ(read_bytes(IntentNameTaken::other), elsewhere);
+    if (second_name) {
+      EXPECT_EQ(read_bytes(IntentNameTaken::other), elsewhere);
+    }
     const BoothOpened opened = open_the_pair(dir);
     ASSERT_EQ(opened.settled.size(), 1u);
     EXPECT_NE(opened.settled[0].find("moved aside"), std::string::npos) << opened.settled[0];

@@ -147,13 +147,8 @@ def door_cases():
         failures.append("tallybox: long -S path not used: exit %d %s" % (code, err))
     else:
         print("ok   tallybox: drop-file directory of %d characters" % len(deep))
-    # A data directory that does not exist: the door says which it used.
-    d = scratch()
-    door32(d)
-    gone = os.path.join(d, "no-such-data")
-    check("tallybox: data directory missing",
-          run("tallybox", ["-D" + gone, "-S" + d], d, stdin=b"\rQ"), CALL_ENDS, gone,
-          "No such file or directory", "using the start directory")
+    # A data directory that does not exist, or a TALLY naming one: see
+    # bad_inputs.py, which also checks that no file is made anywhere.
     # A configuration file that is there but cannot be read.
     d2 = scratch()
     door32(d2)
@@ -161,9 +156,6 @@ def door_cases():
     check("tallybox: configuration file unreadable",
           run("tallybox", ["-D" + d2, "-S" + d2], d2, stdin=b"\rQ"), CALL_ENDS, "Tallybox.CFG",
           "Permission denied", "default settings")
-    check("tallybox: TALLY names a missing directory",
-          run("tallybox", ["-S" + d], d, env={"TALLY": gone}, stdin=b"\rQ"), CALL_ENDS, gone,
-          "from TALLY")
 
 
 def editor_cases():
