@@ -19,6 +19,24 @@ std::vector<std::uint8_t> kept_mark_positions(const std::vector<std::int64_t>& d
 void move_marks(const std::vector<std::uint8_t>& kept, const std::uint8_t* old_marks,
                 std::uint8_t* new_marks);
 
+/// The moves of kept_mark_positions as a processor with a byte shuffle
+/// makes them: 16 marks at a time, each 16 gathered from one or more loads
+/// of 16 neighbouring old marks.
+struct MarkWindow {
+  std::uint8_t chunk = 0;  // the new marks 16 * chunk to 16 * chunk + 15
+  std::uint8_t from = 0;   // the first of the 16 old marks loaded
+  std::uint8_t take[16];   // for each new mark, which of them, or 0x80 for none
+};
+struct MarkMoves {
+  std::vector<std::uint8_t> kept;   // kept_mark_positions
+  std::vector<MarkWindow> windows;  // by chunk
+};
+MarkMoves mark_moves(const std::vector<std::int64_t>& dropped);
+
+/// What move_marks does, by shuffles where the processor has them.
+void move_marks_fast(const MarkMoves& moves, const std::uint8_t* old_marks,
+                     std::uint8_t* new_marks);
+
 enum class VoterPass { ok, read_failed, write_failed };
 
 /// Writes the first `records` records of `voters` with their marks moved,
