@@ -85,8 +85,10 @@ int pack_database(ToolConsole& console, const BoardFiles& names) {
       return replacement_failed(console, "create", names.voter_temp);
     }
     maint_step_done();
-    VoterPass pass = write_renumbered_voters(console, pair.voters.file, made.voters.file,
-                                             scan.dropped, voter_records, voter_crc);
+    // The sum is only for a backup's manifest: without one, nobody reads it.
+    VoterPass pass =
+        write_renumbered_voters(console, pair.voters.file, made.voters.file, scan.dropped,
+                                voter_records, backup.made ? &voter_crc : nullptr);
     // A voter file written over an old backup's keeps no byte of it. A new
     // one is cut at nothing: a truncation to its own length would still
     // stamp and journal its inode, and drop its pages past the end.

@@ -24,12 +24,12 @@ constexpr std::size_t record_size = VoterRecordSize;
 constexpr std::size_t marks_offset = VoterNameFieldSize;
 
 VoterPass copy_bytes(DosFile& source, DosFile& target, std::int64_t count,
-                     std::vector<std::uint8_t>& buffer, std::uint32_t& crc) {
+                     std::vector<std::uint8_t>& buffer, std::uint32_t* crc) {
   while (count > 0) {
     std::size_t want = static_cast<std::size_t>(
         std::min<std::int64_t>(count, static_cast<std::int64_t>(buffer.size())));
     if (dos_read(source, buffer.data(), want) != want) return VoterPass::read_failed;
-    crc = backup_crc32c(crc, buffer.data(), want);
+    if (crc != nullptr) *crc = backup_crc32c(*crc, buffer.data(), want);
     if (dos_write(target, buffer.data(), want) != want) return VoterPass::write_failed;
     maint_step_done();
     count -= static_cast<std::int64_t>(want);
@@ -145,8 +145,8 @@ void move_marks_fast(const MarkMoves& moves, const std::uint8_t* old_marks,
 
 VoterPass write_renumbered_voters(ToolConsole& console, DosFile& voters, DosFile& target,
                                   const std::vector<std::int64_t>& dropped, std::int64_t records,
-                                  std::uint32_t& crc) {
-  crc = 0;
+                                  std::uint32_t* crc) {
+  if (crc != nullptr) *crc = 0;
   const MarkMoves moves = mark_moves(dropped);
   std::vector<std::uint8_t> block(static_cast<std::size_t>(block_records) * record_size);
   if (!dos_seek(voters, 0, SEEK_SET)) return VoterPass::read_failed;
@@ -158,7 +158,7 @@ VoterPass write_renumbered_voters(ToolConsole& console, DosFile& voters, DosFile
     // The voter file is locked: it cannot have got shorter, so a short read
     // is a failure, not the end.
     if (dos_read(voters, block.data(), bytes) != bytes) return VoterPass::read_failed;
-    crc = backup_crc32c(crc, block.data(), bytes);
+    if (crc != nullptr) *crc = backup_crc32c(*crc, block.data(), bytes);
     for (std::size_t r = 0; r < count; ++r) {
       std::uint8_t* record_marks = block.data() + r * record_size + marks_offset;
       move_marks_fast(moves, record_marks, record_marks);

@@ -42,9 +42,9 @@ enum class VoterPass { ok, read_failed, write_failed };
 /// Writes the first `records` records of `voters` with their marks moved,
 /// then whatever bytes follow them (a partial record) unchanged, to `target`
 /// from its current position; on a terminal a progress line shows how far
-/// it got (progress_line.h). `crc` receives the CRC-32C of the voter file as
-/// it was, every byte read, for the backup's manifest. Anything short of the whole file is a
-/// failure: the result is to take the voter file's place.
+/// it got (progress_line.h). `crc`, unless null, receives the CRC-32C of the
+/// voter file as it was, every byte read, for the backup's manifest. Anything short of the whole
+/// file is a failure: the result is to take the voter file's place.
 VoterPass write_renumbered_voters(ToolConsole& console, DosFile& voters, DosFile& target,
                                   const std::vector<std::int64_t>& dropped, std::int64_t records,
-                                  std::uint32_t& crc);
+                                  std::uint32_t* crc);
