@@ -25,6 +25,7 @@
 #include "bench/bench_size.h"
 #include "bench/fixtures.h"
 #include "net/booth_hold.h"
+#include "net/entry_codec.h"
 #include "net/local_identity.h"
 #include "net/net_commands.h"
 #include "net/side_file.h"
@@ -45,6 +46,10 @@ struct Star {
 
 FtnAddress address_of(int i) {
   return *parse_ftn_address("2:1/" + std::to_string(i + 1) + "@benchnet");
+}
+
+int node_of(const FtnAddress& a) {
+  return a.node - 1;
 }
 
 BoothRecord record_of_question(int q, std::int16_t yes) {
@@ -133,7 +138,11 @@ bool make_star(int count, int questions, Star& star) {
       e.version = 1;
       e.counts = {1, 0};
       e.total = 1;
-      if (s == origin) e.text = question_text_of(record);
+      if (s == origin) {
+        e.text = question_text_of(record);
+      } else {
+        e.placed = record.created;
+      }
       sign_entry(Network, Base, e, star.keys[static_cast<std::size_t>(s)]);
       question.entries[e.system] = e;
       question.changed[e.system] = 1;
@@ -153,7 +162,10 @@ bool make_star(int count, int questions, Star& star) {
       side.places[ids[static_cast<std::size_t>(q)]] = {LocalPlace::placed, key_of(records.back())};
     }
     for (const NetLink& link : star.systems[static_cast<std::size_t>(s)].links) {
-      side.links[link.address] = {1, static_cast<std::uint64_t>(Now), 1, false};
+      LinkMarks& marks = side.links[link.address];
+      marks.sent = marks.acked = marks.received = 1;
+      marks.last_full = static_cast<std::uint64_t>(Now);
+      marks.incarnation = incarnation[static_cast<std::size_t>(node_of(link.address))];
     }
     const std::vector<std::uint8_t> bytes = encode_side(side);
     std::ofstream(side_file_path(star.data[static_cast<std::size_t>(s)], Base), std::ios::binary)
@@ -227,8 +239,25 @@ struct Figures {
   int systems = 0;
   int questions = 0;
   std::uintmax_t side_bytes = 0;
-  RoundFigures one_vote, after, every_leaf;
+  RoundFigures one_vote, after, every_leaf, ack_round, quiet_round;
+  // Steady traffic: every leaf two votes a round, against the floor of each
+  // system's news reaching each other system once.
+  std::uintmax_t steady_bytes = 0, steady_floor = 0;
 };
+
+// The bytes of one leaf's entry of counts, as its export signs it.
+std::size_t count_entry_size(int questions) {
+  PollEntry e;
+  e.id = {address_of(0), make_serial(1, 1)};
+  e.system = address_of(1);
+  e.version = 2;
+  e.counts = {2, 0};
+  e.total = 2;
+  e.placed = 1000000 + static_cast<std::uint32_t>(questions);
+  WireWriter out;
+  write_entry(out, e);
+  return out.bytes().size();
+}
 
 }  // namespace
 
@@ -259,7 +288,20 @@ int main(int argc, char** argv) {
     std::vector<int> leaves;
     for (int s = 1; s < n; ++s) leaves.push_back(s);
     f.every_leaf = vote_round(star, leaves, 1, Now + 120);
-    ok = ok && f.one_vote.ok && f.after.ok && f.every_leaf.ok;
+    f.ack_round = vote_round(star, {}, 1, Now + 150);    // acknowledgements only
+    f.quiet_round = vote_round(star, {}, 1, Now + 180);  // nothing at all
+    ok = ok && f.one_vote.ok && f.after.ok && f.every_leaf.ok && f.ack_round.ok && f.quiet_round.ok;
+    constexpr int SteadyRounds = 4;
+    for (int r = 0; r < SteadyRounds; ++r) {
+      for (int q : {2 + 2 * r, 3 + 2 * r}) {
+        const RoundFigures steady =
+            vote_round(star, leaves, q % questions, Now + 210 + 30 * (2 * r + q));
+        ok = ok && steady.ok;
+        f.steady_bytes += steady.bytes;
+      }
+    }
+    f.steady_floor = static_cast<std::uintmax_t>(SteadyRounds) * 2 * leaves.size() *
+                     count_entry_size(questions) * static_cast<std::uintmax_t>(n - 1);
     all.push_back(f);
     remove_scratch_dir(star.dir);
   }
@@ -270,10 +312,12 @@ int main(int argc, char** argv) {
       std::printf(
           "%s{\"systems\": %d, \"questions\": %d, \"side_file_bytes\": %ju, "
           "\"one_vote_round_bytes\": %ju, \"next_round_bytes\": %ju, "
-          "\"every_leaf_round_bytes\": %ju, "
+          "\"every_leaf_round_bytes\": %ju, \"ack_round_bytes\": %ju, "
+          "\"quiet_round_bytes\": %ju, \"steady_bytes\": %ju, \"steady_floor_bytes\": %ju, "
           "\"hub_import_files\": %zu, \"hub_import_seconds\": %.6f}",
           i ? ", " : "", f.systems, f.questions, f.side_bytes, f.one_vote.bytes, f.after.bytes,
-          f.every_leaf.bytes, f.every_leaf.hub_files, f.every_leaf.hub_import_seconds);
+          f.every_leaf.bytes, f.ack_round.bytes, f.quiet_round.bytes, f.steady_bytes,
+          f.steady_floor, f.every_leaf.hub_files, f.every_leaf.hub_import_seconds);
     }
     std::printf("]}\n");
   } else {
@@ -283,6 +327,12 @@ int main(int argc, char** argv) {
       std::printf("%8d %10d %10ju B %14ju B %12ju B %18ju B %6zu files %.3f s\n", f.systems,
                   f.questions, f.side_bytes, f.one_vote.bytes, f.after.bytes, f.every_leaf.bytes,
                   f.every_leaf.hub_files, f.every_leaf.hub_import_seconds);
+      std::printf(
+          "%8s after every leaf voted: %ju B (acknowledgements), then %ju B; steady "
+          "traffic %ju B against a floor of %ju B (%.2fx)\n",
+          "", f.ack_round.bytes, f.quiet_round.bytes, f.steady_bytes, f.steady_floor,
+          f.steady_floor ? static_cast<double>(f.steady_bytes) / static_cast<double>(f.steady_floor)
+                         : 0.0);
     }
   }
   return ok ? 0 : 1;

@@ -186,10 +186,13 @@ TEST(BackupCrash, ARestoreKilledAfterAnyStepLeavesOnePairAndLosesNeither) {
       for (int n = 1; n <= 3; ++n) {
         if (backup_exists(board.backup(n))) EXPECT_TRUE(kept_pair(board.backup(n)).whole) << when;
       }
-      // The side file is always whole: the present one, or one begun afresh
-      // (from either) that maps no record.
+      // The side file is always whole: the present one, or the backup's
+      // begun afresh, its map of records kept (it maps records by their
+      // keys; begun afresh, it signs nothing before the network answered).
+      const std::map<QuestionId, LocalQuestion> kept_places = side_of(kept_side_bytes).places;
       const SideState now = side_of(board.read("VOTE.NET").value_or(""));
-      EXPECT_TRUE(board.read("VOTE.NET") == present_side || (now.fresh && now.places.empty()))
+      EXPECT_TRUE(board.read("VOTE.NET") == present_side ||
+                  (now.fresh && now.places == kept_places))
           << when;
 
       // Killed again while it recovers, then let through: the backup that
@@ -214,7 +217,7 @@ TEST(BackupCrash, ARestoreKilledAfterAnyStepLeavesOnePairAndLosesNeither) {
       EXPECT_NE(number_holding(board, kept), 0) << when << ": the backup stays";
       EXPECT_NE(number_holding(board, present), 0) << when << ": the pair replaced is kept";
       const SideState back = side_of(board.read("VOTE.NET").value_or(""));
-      EXPECT_TRUE(back.fresh && back.places.empty()) << when;
+      EXPECT_TRUE(back.fresh && back.places == kept_places) << when;
       EXPECT_EQ(back.poll.questions.size(), 1u) << when;
       const PollEntry* kept_entry = back.poll.questions.begin()->second.origin_entry();
       ASSERT_TRUE(kept_entry && kept_entry->text) << when;
@@ -225,7 +228,7 @@ TEST(BackupCrash, ARestoreKilledAfterAnyStepLeavesOnePairAndLosesNeither) {
           kept_side(board.backup(number_holding(board, present)));
       const SideState replaced_state = side_of(replaced.value_or(""));
       EXPECT_TRUE(replaced == present_side ||
-                  (replaced_state.fresh && replaced_state.places.empty()))
+                  (replaced_state.fresh && replaced_state.places == kept_places))
           << when;
     }
     EXPECT_GE(steps, c.backup_has_voters ? 8 : 7) << c.name;

@@ -110,7 +110,8 @@ TEST(BackupSide, PackKeepsTheSideFileAndRestorePutsThatOneBack) {
   const SideState back = read_back(base.dir);
   EXPECT_TRUE(back.fresh);
   EXPECT_NE(back.incarnation, 0x11111111u);
-  EXPECT_TRUE(back.places.empty());
+  EXPECT_EQ(back.places, side_with("At the PACK").places)
+      << "the backup's map of records, taken with its booth file";
   EXPECT_EQ(back.changes, 40u) << "the links know the changes by their numbers";
   EXPECT_EQ(back.exports, 1900000000u);
   EXPECT_NE(restoring.captured.find("Restored the network side file"), std::string::npos)

@@ -46,9 +46,13 @@ int open_checked(ToolConsole& console, const std::string& name, const std::strin
 // holds one, else the present one. Either way it no longer matches what the
 // network heard since: its map of records is cleared and it takes a new
 // incarnation, begun afresh, so that no question id or file name given after
-// the backup is given again, and the next import takes the records back by
-// their questions and this system's own entries from the network raise its
-// numbers. Written before the commit: a stop on either side of the commit
+// the backup is given again. The backup's map of records stays: it was taken
+// with the booth file it is restored with, and it is how the records know
+// their question ids (never by their texts). The present file's map belongs
+// to records the restored booth file may not hold: it is cleared, and the
+// next import gives this system's own records back their ids from its own
+// signed entries. The next import brings back from the network what left
+// this system after the backup. Written before the commit: a stop on either side of the commit
 // leaves a side file begun afresh, which any pair can start from, and never
 // one that maps records the restored booth file does not hold.
 // The side file of the opened backup: read from the file opened and checked,
@@ -83,7 +87,7 @@ int renew_side_file(ToolConsole& console, const BoardFiles& files, OpenBackup& b
     side.exports = std::max(side.exports, now.exports);
     side.changes = std::max(side.changes, now.changes);
   }
-  side.places.clear();
+  if (!from_backup) side.places.clear();
   side.incarnation = draw_incarnation();
   side.fresh = true;
   const std::string target = present.empty() ? sibling_name(files.booth, ".NET") : present;

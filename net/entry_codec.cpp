@@ -7,15 +7,20 @@ namespace {
 
 constexpr std::uint8_t FlagClosed = 1;
 constexpr std::uint8_t FlagText = 2;
+constexpr std::uint8_t FlagPlaced = 4;
+constexpr std::uint8_t FlagThrough = 8;
 
 void write_unsigned(WireWriter& out, const PollEntry& e) {
   write_question_id(out, e.id);
   write_address(out, e.system);
   out.u64(e.version);
-  out.u8(static_cast<std::uint8_t>((e.closed ? FlagClosed : 0) | (e.text ? FlagText : 0)));
+  out.u8(static_cast<std::uint8_t>((e.closed ? FlagClosed : 0) | (e.text ? FlagText : 0) |
+                                   (e.placed ? FlagPlaced : 0) | (e.through ? FlagThrough : 0)));
   out.u8(static_cast<std::uint8_t>(e.counts.size()));
   for (std::uint32_t c : e.counts) out.u32(c);
   out.u32(e.total);
+  if (e.placed) out.u32(*e.placed);
+  if (e.through) out.u64(*e.through);
   if (e.text) {
     const QuestionText& t = *e.text;
     out.text(t.question);
@@ -87,12 +92,14 @@ PollEntry read_entry(WireReader& in) {
   e.system = read_address(in);
   e.version = in.u64();
   const std::uint8_t flags = in.u8();
-  if (flags & ~(FlagClosed | FlagText)) in.fail();
+  if (flags & ~(FlagClosed | FlagText | FlagPlaced | FlagThrough)) in.fail();
   e.closed = flags & FlagClosed;
   const std::size_t n = in.u8();
   if (n > MaxAnswers) in.fail();
   for (std::size_t k = 0; k < n && in.ok(); ++k) e.counts.push_back(in.u32());
   e.total = in.u32();
+  if (flags & FlagPlaced) e.placed = in.u32();
+  if (flags & FlagThrough) e.through = in.u64();
   if ((flags & FlagText) && in.ok()) {
     QuestionText t;
     t.question = read_field_text(in, QuestionFieldSize - 1);

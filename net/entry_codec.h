@@ -4,7 +4,10 @@
 //   address   u16 zone, u16 net, u16 node, u16 point, text domain
 //   question  address origin, u64 serial
 //   entry     question, address system, u64 version, u8 flags (1 closed,
-//             2 text follows), u8 n, u32 counts[n] (n <= 15), u32 total,
+//             2 text follows, 4 placed follows, 8 through follows), u8 n,
+//             u32 counts[n] (n <= 15), u32 total, [u32 placed: the creation
+//             time of the signer's record], [u64 through: the last serial of
+//             a range its origin gave up],
 //             [text question, u8 m, text answers[m] (1 <= m <= 15),
 //              text creator, u32 created, u8 allow_add, u8 mandatory],
 //             64 bytes signature

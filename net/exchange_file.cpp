@@ -33,20 +33,41 @@ const char* exchange_status_text(ExchangeStatus status) {
   return "?";
 }
 
-std::vector<std::uint8_t> encode_exchange(const ExchangeFile& file) {
-  WireWriter out;
+namespace {
+
+constexpr std::uint8_t FlagFull = 1;
+constexpr std::uint8_t FlagFresh = 2;
+
+void write_signed_part(WireWriter& out, const ExchangeFile& file) {
   out.raw(reinterpret_cast<const std::uint8_t*>(Magic), sizeof Magic);
   out.u16(ExchangeFormatVersion);
   out.text(file.network);
   out.text(file.base);
   write_address(out, file.sender);
+  write_address(out, file.receiver);
   out.u64(file.written);
-  out.u8(file.full ? 1 : 0);
-  out.u64(file.changes_from);
-  out.u64(file.changes_to);
-  out.u64(file.received);
+  out.u32(file.header.incarnation);
+  out.u8(static_cast<std::uint8_t>((file.header.full ? FlagFull : 0) |
+                                   (file.header.fresh ? FlagFresh : 0)));
+  out.u64(file.header.changes_from);
+  out.u64(file.header.changes_to);
+  out.u64(file.header.received);
   out.u32(static_cast<std::uint32_t>(file.entries.size()));
   for (const PollEntry& e : file.entries) write_entry(out, e);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> exchange_signed_bytes(const ExchangeFile& file) {
+  WireWriter out;
+  write_signed_part(out, file);
+  return out.bytes();
+}
+
+std::vector<std::uint8_t> encode_exchange(const ExchangeFile& file) {
+  WireWriter out;
+  write_signed_part(out, file);
+  out.raw(file.signature.data(), file.signature.size());
   out.u32(crc32(out.bytes().data(), out.bytes().size()));
   return out.bytes();
 }
@@ -66,17 +87,21 @@ ExchangeStatus decode_exchange(const std::uint8_t* data, std::size_t size, Excha
   file.network = in.text(MaxNetworkNameLength);
   file.base = in.text(MaxBaseNameLength);
   file.sender = read_address(in);
+  file.receiver = read_address(in);
   file.written = in.u64();
+  file.header.incarnation = in.u32();
   const std::uint8_t flags = in.u8();
-  if (flags > 1) in.fail();
-  file.full = flags == 1;
-  file.changes_from = in.u64();
-  file.changes_to = in.u64();
-  file.received = in.u64();
+  if (flags & ~(FlagFull | FlagFresh)) in.fail();
+  file.header.full = flags & FlagFull;
+  file.header.fresh = flags & FlagFresh;
+  file.header.changes_from = in.u64();
+  file.header.changes_to = in.u64();
+  file.header.received = in.u64();
   const std::uint32_t count = in.u32();
   if (count > MaxExchangeEntries || count > in.left() / MinEntrySize) in.fail();
   if (in.ok()) file.entries.reserve(count);
   for (std::uint32_t i = 0; i < count && in.ok(); ++i) file.entries.push_back(read_entry(in));
+  in.raw(file.signature.data(), file.signature.size());
   if (!in.ok() || in.left() != 0) {
     file = {};
     return ExchangeStatus::damaged;

@@ -89,6 +89,10 @@ MergeVerdict check_entry(const PollEntry& entry, const MergeRules& rules) {
   } else if (from_origin != entry.text.has_value()) {
     return MergeVerdict::malformed;
   }
+  if (entry.placed && (from_origin || entry.closed)) return MergeVerdict::malformed;
+  if (entry.through && (!entry.closed || *entry.through < entry.id.serial ||
+                        serial_incarnation(*entry.through) != serial_incarnation(entry.id.serial)))
+    return MergeVerdict::malformed;
   if (entry.total > MaxHeldCount || std::any_of(entry.counts.begin(), entry.counts.end(),
                                                 [](std::uint32_t c) { return c > MaxHeldCount; })) {
     return MergeVerdict::count_too_large;
@@ -106,12 +110,25 @@ MergeVerdict check_entry(const PollEntry& entry, const MergeRules& rules) {
   return MergeVerdict::taken;
 }
 
+MergeVerdict judge_join(const PollState& state, const PollEntry& entry) {
+  auto q = state.questions.find(entry.id);
+  if (q == state.questions.end()) return MergeVerdict::taken;
+  const NetQuestion& question = q->second;
+  if (entry.closed && !question.closed()) return MergeVerdict::taken;
+  if (question.closed() && !entry.closed) return MergeVerdict::older;
+  auto held = question.entries.find(entry.system);
+  if (held == question.entries.end()) return MergeVerdict::taken;
+  if (held->second == entry) return MergeVerdict::duplicate;
+  return entry_before(held->second, entry) ? MergeVerdict::taken : MergeVerdict::older;
+}
+
 MergeVerdict join_entry(PollState& state, const PollEntry& entry) {
   NetQuestion& question = state.questions[entry.id];
   question.id = entry.id;
   if (entry.closed && !question.closed()) {
     question.entries.clear();
     question.changed.clear();
+    question.came_from.clear();
     question.entries[entry.system] = entry;
     return MergeVerdict::taken;
   }

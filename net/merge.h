@@ -52,6 +52,10 @@ struct MergeRules {
 /// The entry judged on its own: taken (it may join), or why not.
 MergeVerdict check_entry(const PollEntry& entry, const MergeRules& rules);
 
+/// What join_entry would say, without joining: the signature of an entry
+/// that changes nothing need not be checked.
+MergeVerdict judge_join(const PollState& state, const PollEntry& entry);
+
 /// Joins a checked entry into `state`: taken, duplicate or older.
 MergeVerdict join_entry(PollState& state, const PollEntry& entry);
 

@@ -52,6 +52,28 @@ NetExit hold_base(const NetConfig& config, const std::string& data_dir, const st
             ", not to this system's address " + ftn_address_text(config.self));
     return net_exit_config;
   }
+  // An import stopped between its side file and its appends: the records it
+  // had not written yet are placed again, never taken for removed ones.
+  for (auto& [id, local] : held.side.places) {
+    if (in_booth(local.place) && held.side.placing.count(local.key) &&
+        !held.record_at.count(local.key)) {
+      local = {};
+    }
+  }
+  held.side.placing.clear();
+  std::erase_if(held.side.unproven,
+                [&](const LocalKey& key) { return !held.record_at.count(key); });
+  if (held.side.fresh && !held.side.baseline) {
+    std::vector<std::pair<LocalKey, std::vector<std::uint32_t>>> records;
+    for (const BoothRecord& r : held.records) {
+      if (flag_set(r.deleted)) continue;
+      std::vector<std::uint32_t> counts;
+      for (int k = 0; k < r.answer_count && k < MaxAnswers; ++k)
+        counts.push_back(static_cast<std::uint32_t>(std::max<std::int16_t>(r.votes[k], 0)));
+      records.emplace_back(key_of(r), std::move(counts));
+    }
+    take_baseline(held.side, records);
+  }
   return net_exit_done;
 }
 

@@ -52,6 +52,7 @@ std::optional<PollEntry> wanted_entry(const HeldBase& held, const QuestionId& id
   }
   if (!present) return std::nullopt;
   count_into(*record, static_cast<std::size_t>(record->answer_count), entry);
+  entry.placed = record->created;
   return entry;
 }
 
@@ -72,7 +73,9 @@ void adopt_new_questions(HeldBase& held, const FtnAddress& self, const std::stri
   }
   for (const BoothRecord& record : held.records) {
     const LocalKey key = key_of(record);
-    if (flag_set(record.deleted) || mapped.count(key)) continue;
+    if (flag_set(record.deleted) || mapped.count(key) || held.side.unproven.count(key) ||
+        held.side.booth_held.count(key))
+      continue;
     if (has_control_bytes(question_text_of(record))) {
       net_log(base + ": not sent, control characters in its text: " + key.question);
       continue;
@@ -88,7 +91,10 @@ int sign_changes(HeldBase& held, const NetConfig& config, const std::string& bas
                  const SecretKey& key, std::uint64_t now) {
   int signed_entries = 0;
   for (const auto& [id, local] : held.side.places) {
-    if (id.origin != config.self && !in_booth(local.place)) continue;
+    // Only ids this system gave or placed: an id of its own that it never
+    // gave (another's entry named it) is not closed, nor anything else.
+    const bool own = id.origin == config.self;
+    if (!in_booth(local.place) && !(own && local.place == LocalPlace::dismissed)) continue;
     std::optional<PollEntry> entry = wanted_entry(held, id, config.self);
     if (!entry) continue;
     NetQuestion& question = held.side.poll.questions[id];
@@ -97,8 +103,11 @@ int sign_changes(HeldBase& held, const NetConfig& config, const std::string& bas
     if (old != question.entries.end() && says_the_same(*entry, old->second)) continue;
     if (old == question.entries.end() && id.origin != config.self && entry->total == 0) continue;
     // One above whatever this system ever signed that it knows of, the
-    // network's copies included: never the clock, which may go back.
-    entry->version = old == question.entries.end() ? 1 : old->second.version + 1;
+    // network's copies included, and never below the clock: a side file put
+    // back from an older copy (its own newer entries not come back yet)
+    // still signs above them. A clock set back only leaves the clock out.
+    entry->version =
+        std::max<std::uint64_t>(old == question.entries.end() ? 1 : old->second.version + 1, now);
     sign_entry(config.network, base, *entry, key);
     join_entry(held.side.poll, *entry);
     question.changed[config.self] = ++held.side.changes;
@@ -115,8 +124,19 @@ NetExit export_base(const NetConfig& config, const std::string& data_dir, const 
   if (NetExit e = hold_base(config, data_dir, base, held); e != net_exit_done) return e;
   prune_closed(held.side, when);
   raise_floors(held.side);
-  adopt_new_questions(held, config.self, base);
-  const int signed_entries = sign_changes(held, config, base, key, when);
+  // Begun afresh, this system signs nothing until the network gave its past
+  // back: it would sign over its own newer entries. It asks for everything.
+  const bool fresh = held.side.fresh;
+  const int signed_entries = fresh ? 0
+                                   : (adopt_new_questions(held, config.self, base),
+                                      sign_changes(held, config, base, key, when));
+  // What this system gave up goes to the network signed, once.
+  if (!fresh) {
+    for (PollEntry& range : own_ranges_to_sign(held.side, when)) {
+      sign_entry(config.network, base, range, key);
+      take_given_up(held.side, range, std::nullopt);
+    }
+  }
   struct Outgoing {
     const NetLink* link;
     std::string name;
@@ -126,33 +146,36 @@ NetExit export_base(const NetConfig& config, const std::string& data_dir, const 
   NetExit result = net_exit_done;
   for (const NetLink& link : config.links) {
     const LinkMarks& marks = held.side.links[link.address];
-    const bool full = marks.last_full == 0 || when < marks.last_full ||
-                      when - marks.last_full >= FullStateSeconds;
+    OutgoingPlan plan = plan_outgoing(marks, when);
+    if (fresh) plan.full = true;
     ExchangeFile file;
     file.network = config.network;
     file.base = base;
     file.sender = config.self;
+    file.receiver = link.address;
     file.written = when;
-    file.full = full;
-    file.changes_from = full ? 0 : marks.sent;
-    file.changes_to = held.side.changes;
-    file.received = marks.received;
+    file.header = outgoing_header(marks, plan, held.side.incarnation, fresh, held.side.changes);
     for (const auto& [id, question] : held.side.poll.questions) {
       for (const auto& [system, entry] : question.entries) {
         auto changed = question.changed.find(system);
-        if (full || (changed != question.changed.end() && changed->second > marks.sent))
+        auto from = question.came_from.find(system);
+        if (entry_goes(plan, changed == question.changed.end() ? 0 : changed->second,
+                       from != question.came_from.end() && from->second == link.address))
           file.entries.push_back(entry);
       }
     }
-    // Nothing for this link: no entries, and no gap in its own to tell it of
-    // (what it sent arrived: that news waits for the next file).
-    if (file.entries.empty() && !full && !marks.gap) continue;
+    for (const auto& [id, given] : held.side.given_up) {
+      if (entry_goes(plan, given.changed, given.came_from && *given.came_from == link.address))
+        file.entries.push_back(given.entry);
+    }
+    if (!worth_sending(marks, plan, !file.entries.empty())) continue;
     if (file.entries.size() > MaxExchangeEntries) {
       net_log(base + ": more entries than one exchange file carries; nothing sent to " +
               ftn_address_text(link.address));
       result = worse_exit(result, net_exit_io);
       continue;
     }
+    sign_exchange(file, key);
     // Never a name given before: a side file begun afresh has another
     // incarnation, and one put back from a copy counts on from the clock.
     held.side.exports = std::max(held.side.exports + 1, when);
@@ -171,12 +194,10 @@ NetExit export_base(const NetConfig& config, const std::string& data_dir, const 
         send_to_link(*out.link, base, config.self, out.name, encode_exchange(out.file), error)) {
       case SendStatus::sent:
         net_step_done();
-        marks.sent = out.file.changes_to;
-        marks.gap = false;
-        if (out.file.full) marks.last_full = when;
+        note_sent(marks, out.file.header, when);
         net_log(base + ": export " + out.name + " to " + ftn_address_text(out.link->address) +
                 ": " + std::to_string(out.file.entries.size()) +
-                (out.file.full ? " entries (all)" : " entries"));
+                (out.file.header.full ? " entries (all)" : " entries"));
         break;
       case SendStatus::busy:
         net_log(base + ": " + ftn_address_text(out.link->address) +

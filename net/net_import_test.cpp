@@ -15,6 +15,7 @@
 #include "net/booth_hold.h"
 #include "net/door_view.h"
 #include "net/net_commands.h"
+#include "net/poll_upkeep.h"
 #include "net/side_file.h"
 #include "net/signing.h"
 #include "net/testing/star_network.h"
@@ -47,6 +48,7 @@ TEST(NetImport, WaitsForADoorMidVoteAndKeepsItsVote) {
   s.write_booths(s.origin_data, {booth("Network question", 100, 3)});
   s.write_booths(s.receiver_data, {booth("Local question", 200)});
   ASSERT_EQ(run_export(s.origin, s.origin_data, 1000), net_exit_done);
+  const SideState before = s.side(1);
 
   // The door has read the record and holds the file to count its vote.
   DosFile door;
@@ -59,7 +61,7 @@ TEST(NetImport, WaitsForADoorMidVoteAndKeepsItsVote) {
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(finished) << "import went ahead while the door held the booth file";
-  EXPECT_FALSE(std::filesystem::exists(s.receiver_data + "/NETVOTE.NET"));
+  EXPECT_EQ(encode_side(s.side(1)), encode_side(before)) << "the side file changed meanwhile";
   BoothRecord voted = booth("Local question", 200, 1);
   ASSERT_TRUE(write_held_booth(door, 0, voted));
   dos_close(door);
@@ -93,12 +95,14 @@ TEST(NetImport, QuestionsWaitForRoomAndClosingsDeleteWithoutComingBack) {
   EXPECT_EQ(run_import(s.receiver, s.receiver_data, 1001), net_exit_refused);
   EXPECT_EQ(s.read_booths(s.receiver_data).size(), static_cast<std::size_t>(MaxBoothRecords));
 
-  full.pop_back();  // the sysop packed a question away
+  // The sysop packed questions away: the network's take no record of the
+  // room kept for this board's own callers.
+  full.resize(MaxBoothRecords - KeptForOwnCallers - 1);
   s.write_booths(s.receiver_data, full);
   EXPECT_EQ(run_import(s.receiver, s.receiver_data, 1002), net_exit_done)
       << "the waiting question needs no new file";
   std::vector<BoothRecord> records = s.read_booths(s.receiver_data);
-  ASSERT_EQ(records.size(), static_cast<std::size_t>(MaxBoothRecords));
+  ASSERT_EQ(records.size(), static_cast<std::size_t>(MaxBoothRecords - KeptForOwnCallers));
   EXPECT_EQ(field_text(records.back().question), "Network question");
 
   // Deleted on its origin: closed everywhere, and PACK's removal is final.
@@ -113,7 +117,8 @@ TEST(NetImport, QuestionsWaitForRoomAndClosingsDeleteWithoutComingBack) {
   s.write_booths(s.receiver_data, records);
   ASSERT_EQ(run_export(s.origin, s.origin_data, 1005), net_exit_done);
   ASSERT_EQ(run_import(s.receiver, s.receiver_data, 1006), net_exit_done);
-  EXPECT_EQ(s.read_booths(s.receiver_data).size(), static_cast<std::size_t>(MaxBoothRecords - 1));
+  EXPECT_EQ(s.read_booths(s.receiver_data).size(),
+            static_cast<std::size_t>(MaxBoothRecords - KeptForOwnCallers - 1));
 }
 
 TEST(NetImport, OwnAnswersOnTheOriginReachTheOthers) {

@@ -55,7 +55,10 @@ NetExit run_status(const NetConfig& config, const std::string& data_dir) {
     for (const auto& [origin, r] : side.retired) pruned += r.size();
     std::printf("  incarnation %08x, last export %llu, closed questions pruned: %zu range(s)%s\n",
                 side.incarnation, static_cast<unsigned long long>(side.exports), pruned,
-                side.fresh ? "; begun afresh, no file heard yet" : "");
+                side.fresh ? "; begun afresh: signs nothing until a link sent everything" : "");
+    for (const LocalKey& key : side.unproven) {
+      std::printf("  kept local, its question id not proven: %s\n", key.question.c_str());
+    }
     for (const auto& [address, key] : config.members) {
       auto heard = side.heard.find(address);
       std::printf("  member %-24s %s\n", ftn_address_text(address).c_str(),

@@ -262,3 +262,104 @@ TEST(NetBounds, AClosedQuestionIsPrunedAfterTheGraceAndALateFileCannotBringItBac
 }
 
 }  // namespace
+
+namespace {
+
+// A member's own valid questions, as many as a board holds: each board takes
+// its share of them, and the rest wait; the victim still adds its own.
+TEST(NetBounds, AMembersQuestionsTakeOnlyItsShareOfEveryBoard) {
+  StarNetwork net(4);
+  std::vector<PollEntry> many;
+  for (std::uint32_t n = 1; n <= 250; ++n) {
+    PollEntry e;
+    e.id = {net.systems[Dishonest].self, n};
+    e.system = e.id.origin;
+    e.version = 1;
+    e.text = QuestionText{"Mine " + std::to_string(n), {"A", "B"}, "Bot", n, false, false};
+    e.counts = {0, 0};
+    net.sign_as(Dishonest, e);
+    many.push_back(e);
+  }
+  net.send_to_hub(Dishonest, many);
+  net.round(net_exit_done, true);  // the rest "wait for room"
+  for (int i : {Hub, Victim, Bystander}) {
+    EXPECT_EQ(static_cast<int>(net.read_booths(i).size()), MaxPlacedPerOrigin) << "system " << i;
+  }
+  net.add_record(Victim, booth("Still room here", 800, 1));
+  net.round(net_exit_done, true);
+  EXPECT_EQ(net.shown_yes(Bystander, "Still room here"), 1);
+}
+
+// An origin that keeps 20 questions open and closes 30 a day, every day:
+// past the day its held questions (open, and closed within the 90 days)
+// pass 1000, its new questions still reach everyone and nothing is refused.
+TEST(NetBounds, AnHonestOriginClosesDailyForMonthsWithinItsLimits) {
+  StarNetwork net(3);
+  std::vector<BoothRecord> records;
+  std::uint32_t made = 0;
+  for (; made < 20; ++made) records.push_back(booth("Daily " + std::to_string(made), made));
+  net.write_booths(1, records);
+  net.round();
+  for (int day = 0; day < 35; ++day) {
+    net.now += 24 * 60 * 60;
+    // Yesterday's closings PACKed away everywhere; today's closed and new.
+    for (int i = 0; i < 3; ++i) {
+      std::vector<BoothRecord> theirs = net.read_booths(i);
+      std::erase_if(theirs, [](const BoothRecord& r) { return flag_set(r.deleted); });
+      if (i == 1) {
+        for (std::size_t k = 0; k < theirs.size(); ++k) theirs[k].deleted = 1;
+        for (int k = 0; k < 30; ++k, ++made)
+          theirs.push_back(booth("Daily " + std::to_string(made), made));
+      }
+      net.write_booths(i, theirs);
+    }
+    net.round();
+    if (::testing::Test::HasFailure()) FAIL() << "day " << day;
+  }
+  EXPECT_GT(made, 1000u);
+  EXPECT_EQ(net.shown_yes(2, "Daily " + std::to_string(made - 1)), 0) << "the last question";
+  EXPECT_EQ(net.shown_yes(2, "Daily 0"), -1) << "closed long ago";
+}
+
+}  // namespace
+
+namespace {
+
+// A system away longer than the grace, its files lost meanwhile, comes back
+// with a question the others pruned long ago: the range its origin gave up,
+// signed by the origin, reaches it and closes the question there too.
+TEST(NetBounds, WhatAnOriginGaveUpReachesASystemAwayLongerThanTheGrace) {
+  StarNetwork net(3);
+  net.write_booths(1, {booth("Long gone", 990, 2)});
+  net.round();
+  net.round();
+  auto round_without_2 = [&] {
+    ++net.now;
+    EXPECT_EQ(net.export_from(1), net_exit_done);
+    EXPECT_EQ(net.import_at(0), net_exit_done);
+    EXPECT_EQ(net.export_from(0), net_exit_done);
+    std::filesystem::remove_all(net.systems[2].inbound);  // lost while it is away
+    std::filesystem::create_directories(net.systems[2].inbound);
+    EXPECT_EQ(net.import_at(1), net_exit_done);
+  };
+  auto records = net.read_booths(1);
+  records[0].deleted = 1;
+  net.write_booths(1, records);
+  round_without_2();
+  round_without_2();
+  EXPECT_TRUE(net.record(0, "Long gone", true)) << "the hub did not close it";
+  net.now += static_cast<std::time_t>(ClosedGraceSeconds) + 1;
+  round_without_2();
+  round_without_2();
+  ASSERT_TRUE(net.side(0).poll.questions.empty()) << "the hub did not prune it";
+  ASSERT_TRUE(net.record(2, "Long gone")) << "the absent system lost it by itself";
+
+  net.round(net_exit_done, true);  // its entries of the pruned question are refused
+  net.round(net_exit_done, true);
+  EXPECT_FALSE(net.record(2, "Long gone")) << "a zombie: open again on the returning system";
+  EXPECT_TRUE(net.side(2).poll.questions.empty());
+  EXPECT_FALSE(net.side(2).given_up.empty());
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(net.record(i, "Long gone")) << "system " << i;
+}
+
+}  // namespace

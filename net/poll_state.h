@@ -62,6 +62,14 @@ struct PollEntry {
   std::uint32_t total = 0;            // the system's own total_votes
   bool closed = false;                // origin only: no counts, no text
   std::optional<QuestionText> text;   // origin only, on every open entry
+  // Others only: the creation time of the record the system placed for the
+  // question (its own key), so that it can prove the record its own after
+  // losing its side file.
+  std::optional<std::uint32_t> placed;
+  // Origin only, on a closing: the origin gave up every serial from the id's
+  // up to this one (closed, and pruned after the grace), so that what was
+  // given up travels, signed by the only system that may say so.
+  std::optional<std::uint64_t> through;
   Signature signature{};
 
   bool operator==(const PollEntry&) const = default;
@@ -73,6 +81,9 @@ struct NetQuestion {
   // When each entry was taken here, in this system's count of changes: what
   // a link has not been sent yet. Bookkeeping, not part of the state.
   std::map<FtnAddress, std::uint64_t> changed;
+  // The link each entry was taken from (none: signed here), so that it is
+  // not sent back there. Bookkeeping too.
+  std::map<FtnAddress, FtnAddress> came_from;
 
   /// The origin's entry, when it has arrived.
   const PollEntry* origin_entry() const {

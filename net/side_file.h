@@ -4,26 +4,43 @@
 // booth file's lock, always whole (written beside and renamed into place);
 // the door only reads it. It goes into the pair's backups.
 //
-//   8 bytes "TALLYSID", u16 format version (2), address self,
+//   8 bytes "TALLYSID", u16 format version (3; 2 is read: no acknowledgements, links
+//   of entries or unproven records), address self,
 //   u32 incarnation, u32 next number, u64 exports so far, u64 changes so far,
-//   u8 flags (1: begun afresh, no import yet),
+//   u8 flags (1: begun afresh, no whole state heard since; 2: its booth
+//   file's counts taken),
 //   u32 n, n x (address sender, u64 time of its last file read),
 //   u32 l, l x (address link, u64 changes it was sent, u64 time of its last full
-//              state, u64 its changes received without a gap, u8 1: a file of
-//              it was missed),
+//              state, u64 its changes received without a gap, u64 of the changes
+//              sent what it acknowledged, u32 its incarnation, u64 the changes
+//              sent twice unacknowledged, u8 flags: 1 it is owed an answer,
+//              2 it sent its whole past since the side file was begun afresh),
 //   u32 m, m x (question, u8 place, text question, text creator, u32 created),
-//   u32 k, k x (entry (entry_codec.h), u64 change it came with),
+//   u32 k, k x (entry (entry_codec.h), u64 change it came with, u8 1: taken
+//              from a link, then address link),
 //   u32 c, c x (question, u64 when its closing was first held here),
 //   u32 r, r x (address origin, u64 first serial, u64 last serial),
+//   u32 u, u x (text question, text creator, u32 created): records whose
+//              question id is not known, kept local until it is proven,
+//   u32 a, a x (text question, text creator, u32 created): records an import
+//              is appending (mapped already; written after the side file),
+//   u32 b, b x (text question, text creator, u32 created, u8 n, u32 counts[n]):
+//              each record's counts at the first look after a RESTORE,
+//   u32 g, g x (entry, u64 change it came with, u8 1: taken from a link, then
+//              address link): ranges of serials their origins gave up,
 //   u32 CRC-32 of every byte before it
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "net/link_marks.h"
 #include "net/poll_state.h"
 
 /// What this system did with a question.
@@ -59,14 +76,13 @@ struct LocalQuestion {
 /// Serials of one origin given up here, as closed ranges.
 using SerialRanges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 
-/// What went to and came from one link.
-struct LinkMarks {
-  std::uint64_t sent = 0;       // this system's changes the link has been sent
-  std::uint64_t last_full = 0;  // when it was last sent everything (0: to do)
-  std::uint64_t received = 0;   // its changes received here without a gap
-  bool gap = false;             // a file of it was missed: tell it
+/// A range of serials its origin gave up (a closing with `through`).
+struct GivenUp {
+  PollEntry entry;
+  std::uint64_t changed = 0;            // in this system's count of changes
+  std::optional<FtnAddress> came_from;  // the link that brought it (none: signed here)
 
-  bool operator==(const LinkMarks&) const = default;
+  bool operator==(const GivenUp&) const = default;
 };
 
 struct SideState {
@@ -82,7 +98,42 @@ struct SideState {
   PollState poll;
   std::map<QuestionId, std::uint64_t> closed_at;  // when each closing was first held here
   std::map<FtnAddress, SerialRanges> retired;     // closed questions pruned after the grace
+  std::set<LocalKey> unproven;                    // records kept local: their id is not known
+  std::set<LocalKey> placing;  // appended after this file was written: a record missing is not
+                               // one the sysop removed, but one never written
+  // Begun afresh over a booth file it was taken with (RESTORE): this
+  // system's own counts per question that the booth file held at the first
+  // look, so that what left after the backup comes back once, on top.
+  bool baseline = false;
+  std::map<LocalKey, std::vector<std::uint32_t>> booth_held;
+  // Ranges of serials their origins gave up, as each origin signed them, by
+  // origin and first serial: they travel with the state, and nothing of them
+  // is taken again anywhere.
+  std::map<QuestionId, GivenUp> given_up;
 };
+
+/// At the first hold of a side file begun afresh: what the booth file holds
+/// of each of its records (`records`: key and counts).
+void take_baseline(SideState& side,
+                   const std::vector<std::pair<LocalKey, std::vector<std::uint32_t>>>& records);
+
+/// A record's counts brought up to this system's own entry `after`, come
+/// back newer from the network (the side file went back): while begun
+/// afresh over a booth file of the same past (RESTORE), what left beyond what
+/// the booth file held at the first look comes on top, once; else the booth
+/// file is ahead of its side file and keeps the greater of each count.
+void bring_up_counts(SideState& side, const LocalKey& key, std::int16_t* votes, std::size_t answers,
+                     const PollEntry& after);
+
+/// A link sent its whole past: the side file signs again.
+void end_fresh(SideState& side);
+
+/// Once every link (of `links`) sent its whole past: the records of the
+/// first look that no id took and that read like another system's question
+/// stay local until proven; the others may become this system's questions.
+/// Until then none of them is adopted (a dishonest or lagging link's whole
+/// state may lack the question a record is).
+void settle_baseline(SideState& side, const std::vector<FtnAddress>& links);
 
 enum class SideStatus { ok, not_found, old_format, damaged, io_error };
 
@@ -116,3 +167,6 @@ bool is_retired(const SideState& state, const QuestionId& id);
 
 /// Adds `serial` to the pruned ranges of `origin`, joining neighbours.
 void retire_serial(SerialRanges& ranges, std::uint64_t serial);
+
+/// Adds the serials `first` to `last` (joining neighbours).
+void retire_range(SerialRanges& ranges, std::uint64_t first, std::uint64_t last);

@@ -117,3 +117,23 @@ SignatureCheck check_entry_signature(const std::string& network, const std::stri
              ? SignatureCheck::good
              : SignatureCheck::bad;
 }
+
+void sign_exchange(ExchangeFile& file, const SecretKey& key) {
+  ready();
+  const std::vector<std::uint8_t> bytes = exchange_signed_bytes(file);
+  crypto_sign_detached(file.signature.data(), nullptr, bytes.data(), bytes.size(),
+                       key.bytes.data());
+}
+
+SignatureCheck check_exchange_signature(const ExchangeFile& file, const FtnAddress& sender,
+                                        const std::map<FtnAddress, PublicKey>& members) {
+  if (!ready()) return SignatureCheck::bad;
+  if (file.sender != sender) return SignatureCheck::bad;
+  auto it = members.find(sender);
+  if (it == members.end()) return SignatureCheck::unknown_system;
+  const std::vector<std::uint8_t> bytes = exchange_signed_bytes(file);
+  return crypto_sign_verify_detached(file.signature.data(), bytes.data(), bytes.size(),
+                                     it->second.data()) == 0
+             ? SignatureCheck::good
+             : SignatureCheck::bad;
+}

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "net/exchange_file.h"
 #include "net/merge.h"
 #include "net/net_config.h"
 
@@ -34,3 +35,11 @@ void sign_entry(const std::string& network, const std::string& base, PollEntry& 
 SignatureCheck check_entry_signature(const std::string& network, const std::string& base,
                                      const PollEntry& entry,
                                      const std::map<FtnAddress, PublicKey>& members);
+
+/// Signs the exchange file as its sender.
+void sign_exchange(ExchangeFile& file, const SecretKey& key);
+
+/// Checks the exchange file against the key of `sender`, the link it came
+/// from (not the sender it names: a file naming another is refused).
+SignatureCheck check_exchange_signature(const ExchangeFile& file, const FtnAddress& sender,
+                                        const std::map<FtnAddress, PublicKey>& members);

@@ -66,6 +66,9 @@ struct StarNetwork {
       keys[c.self] = key;
     }
     for (NetConfig& c : systems) c.members = keys;
+    // Every side file is begun afresh and signs nothing until a link sent it
+    // everything: the network's first round, before any booth file.
+    round();
   }
 
   std::string booth_path(int i) const { return data[static_cast<std::size_t>(i)] + "/NETVOTE.QST"; }
@@ -133,16 +136,22 @@ struct StarNetwork {
     return run_import(systems[static_cast<std::size_t>(i)], data[static_cast<std::size_t>(i)], now);
   }
 
-  /// One round; every command must end `expected` (done unless told).
-  void round(NetExit expected = net_exit_done) {
+  /// One round; every command must end `expected` (done unless told), or,
+  /// with `any`, one of done and refused (something waits for room).
+  void round(NetExit expected = net_exit_done, bool any = false) {
     bytes_last_round = 0;
     ++now;
-    for (std::size_t i = 1; i < systems.size(); ++i)
-      EXPECT_EQ(export_from(static_cast<int>(i)), expected);
-    EXPECT_EQ(import_at(0), expected);
-    EXPECT_EQ(export_from(0), expected);
-    for (std::size_t i = 1; i < systems.size(); ++i)
-      EXPECT_EQ(import_at(static_cast<int>(i)), expected);
+    auto ended = [&](NetExit e) {
+      if (any) {
+        EXPECT_TRUE(e == net_exit_done || e == net_exit_refused) << e;
+      } else {
+        EXPECT_EQ(e, expected);
+      }
+    };
+    for (std::size_t i = 1; i < systems.size(); ++i) ended(export_from(static_cast<int>(i)));
+    ended(import_at(0));
+    ended(export_from(0));
+    for (std::size_t i = 1; i < systems.size(); ++i) ended(import_at(static_cast<int>(i)));
   }
 
   /// The record of system i holding `question`, or null.
@@ -183,9 +192,13 @@ struct StarNetwork {
     file.network = "testpolls";
     file.base = "NETVOTE";
     file.sender = systems[static_cast<std::size_t>(sender)].self;
+    file.receiver = systems[0].self;
     file.written = static_cast<std::uint64_t>(now);
     file.entries = entries;
+    SecretKey key;
     std::string error;
+    ASSERT_TRUE(read_key_file(systems[static_cast<std::size_t>(sender)].key_file, key, error));
+    sign_exchange(file, key);
     ASSERT_TRUE(
         write_file_atomically(systems[0].inbound + "/forged-" + std::to_string(now) + ".tnx",
                               encode_exchange(file), error))

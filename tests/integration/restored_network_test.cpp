@@ -49,11 +49,12 @@ TEST(BackupSide, ARestoredNetworkedBaseConvergesWithinTwoRoundsAndReusesNoId) {
   net.round();
   net.round();
 
-  // The restored base's own votes are its booth file's again, the ones its
-  // restored voter file marks (the three callers who voted after the backup
-  // may vote again); a question the backup lacks comes back from the network
-  // with the counts the network held; the others' votes are the network's.
-  const std::map<std::string, int> truth{{"Before the backup", 2},
+  // A RESTORE takes back only what never left: the three votes cast after
+  // the backup had been exported, and come back from the network on top of
+  // the restored booth file; a question the backup lacks comes back from the
+  // network with the counts the network held; the others' votes are the
+  // network's.
+  const std::map<std::string, int> truth{{"Before the backup", 5},
                                          {"Elsewhere", 4},
                                          {"After the backup", 3},
                                          {"After the restore", 1}};
@@ -77,6 +78,36 @@ TEST(BackupSide, ARestoredNetworkedBaseConvergesWithinTwoRoundsAndReusesNoId) {
       EXPECT_NE(serial_incarnation(id.serial), serial_incarnation(before.begin()->serial))
           << "the new question took an id of the old incarnation";
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The origin deletes its question and PACKs before any export; RESTORE puts
+// back the pair the PACK backed up, the record deleted in it: the question
+// is closed on every system, and stays closed.
+TEST(BackupSide, AQuestionDeletedPackedAndRestoredStaysClosedEverywhere) {
+  StarNetwork net(3);
+  net.write_booths(Restored, {booth("Soon deleted", 710, 2), booth("Kept", 711, 1)});
+  net.round();
+  net.round();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(net.record(i, "Soon deleted")) << "system " << i;
+  const std::string data = net.data[Restored];
+  BoardFiles names = board_names(data + "/NETVOTE.QST");
+  std::vector<BoothRecord> records = net.read_booths(Restored);
+  records[0].deleted = 1;
+  net.write_booths(Restored, records);
+  ToolConsole console = console_capture();
+  ASSERT_EQ(pack_database(console, names), maint_exit_completed) << console.captured;
+  ToolConsole restoring = console_capture();
+  ASSERT_EQ(restore_database(restoring, names, 1), maint_exit_completed) << restoring.captured;
+  net.round();
+  net.round();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(net.record(i, "Soon deleted")) << "system " << i << ": it came back";
+    EXPECT_EQ(net.shown_yes(i, "Kept"), 1) << "system " << i;
   }
 }
 

@@ -41,8 +41,8 @@ def entries(data):
     """[(system, origin#serial, offset of the counts, number of counts, total offset)]"""
     assert data[:8] == MAGIC
     r = Reader(data, 10)
-    r.text(), r.text(), _address(r), r.u64()
-    r.u8(), r.u64(), r.u64(), r.u64()  # flags, the marks of changes
+    r.text(), r.text(), _address(r), _address(r), r.u64()  # sender, receiver, time
+    r.u32(), r.u8(), r.u64(), r.u64(), r.u64()  # incarnation, flags, the marks of changes
     found = []
     for _ in range(r.u32()):
         origin = _address(r)
@@ -55,6 +55,10 @@ def entries(data):
         r.take(4 * n)
         total_at = r.at
         r.u32()
+        if flags & 4:  # the creation time of the signer's record
+            r.u32()
+        if flags & 8:  # the last serial of a range its origin gave up
+            r.u64()
         if flags & 2:
             r.text()
             for _ in range(r.u8()):

@@ -297,6 +297,9 @@ try:
         s.start_binkd()
     for s in everyone:
         check(wait_for_port(s.port), f"{s.name}: binkd does not listen")
+    # Every side file is begun afresh and signs nothing until a link sent it
+    # everything: the network's first round.
+    round_trip()
 
     # --- questions on two systems, votes on all three -----------------------------
     records.write_booths(os.path.join(west.data, f"{BASE}.QST"),
@@ -422,7 +425,8 @@ try:
     check(hub.totals() == newer, "hub: a flipped byte changed the totals")
 
     # A forged entry from a link: the hub's file to east carries west's
-    # counts raised by 100, checksum made right. Refused for its signature.
+    # counts raised by 100, checksum made right. Refused for the signatures:
+    # the file's own (the hub's) and the entry's (west's).
     hub_box = hub.box(east)
     n, data = [(n, d) for n, d in hub.sent["east"]
                if any(e[0] == west.address and e[3] for e in exchange.entries(d))][-1]
@@ -430,7 +434,7 @@ try:
         f.write(exchange.forge_counts(data, west.address, 100))
     east.poll(hub)
     p = east.import_(expect=5)
-    check("bad signature" in p.stderr, f"east: forged entry not reported: {p.stderr}")
+    check("not signed by 2:1/1@testnet" in p.stderr, f"east: forged file not reported: {p.stderr}")
     check(east.totals() == newer, "east: a forged entry changed the totals")
 
     # Imports while doors vote on the hub: no vote is lost.
