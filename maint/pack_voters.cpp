@@ -18,8 +18,9 @@
 namespace {
 
 // Records moved per read and write: a system call costs more than the work
-// on a record, so the pass goes by blocks of about a quarter megabyte.
-constexpr std::int64_t block_records = 1024;
+// on a record, so the pass goes by blocks of about a megabyte (a quarter
+// megabyte cost PACK without its backup about 0.5 ms more on 30000 callers).
+constexpr std::int64_t block_records = 4096;
 constexpr std::size_t record_size = VoterRecordSize;
 constexpr std::size_t marks_offset = VoterNameFieldSize;
 
