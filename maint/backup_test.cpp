@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -136,10 +137,14 @@ TEST(Backup, TheNewestComeFirstAndOnlyTheSettingsNumberIsKept) {
     reset_board(6);
     reset_board(7);
     EXPECT_EQ(board.backup(5), pair_of(board_booths(4), &voters));
+    // The last number there is, far past the setting, goes too.
+    ASSERT_EQ(0, std::rename(backup_name(board.names.booth, 5).c_str(),
+                             backup_name(board.names.booth, MaxBackups).c_str()));
     BackupsSetTo one("1");
     reset_board(8);
     EXPECT_EQ(board.backup(1), pair_of(board_booths(8), &voters));
     for (int k = 2; k <= 6; ++k) EXPECT_FALSE(board.has_backup(k)) << k;
+    EXPECT_FALSE(board.has_backup(MaxBackups));
   }
   {
     BackupsSetTo none("0");
