@@ -22,6 +22,17 @@ namespace {
 
 const char* const VoterHeading = "\n\r " CP437_SQUARE " Pack Tallybox User Database file \"%s\"";
 
+// A voter file written over an old backup's keeps no byte of it. A new one is
+// cut at nothing: a truncation to its own length would still stamp and
+// journal its inode, and drop its pages past the end.
+bool end_voter_temp(DosFile& file) {
+  const std::int64_t written = dos_tell(file);
+  const std::int64_t length = dos_file_length(file);
+  if (written < 0 || length < 0) return false;
+  if (length > written && !dos_truncate(file, written)) return false;
+  return dos_flush(file);
+}
+
 }  // namespace
 
 int pack_database(ToolConsole& console, const BoardFiles& names) {
@@ -89,18 +100,7 @@ int pack_database(ToolConsole& console, const BoardFiles& names) {
     VoterPass pass =
         write_renumbered_voters(console, pair.voters.file, made.voters.file, scan.dropped,
                                 voter_records, backup.made ? &voter_crc : nullptr);
-    // A voter file written over an old backup's keeps no byte of it. A new
-    // one is cut at nothing: a truncation to its own length would still
-    // stamp and journal its inode, and drop its pages past the end.
-    if (pass == VoterPass::ok) {
-      const std::int64_t written = dos_tell(made.voters.file);
-      const std::int64_t length = dos_file_length(made.voters.file);
-      if (written < 0 || length < 0 ||
-          (length > written && !dos_truncate(made.voters.file, written)) ||
-          !dos_flush(made.voters.file)) {
-        pass = VoterPass::write_failed;
-      }
-    }
+    if (pass == VoterPass::ok && !end_voter_temp(made.voters.file)) pass = VoterPass::write_failed;
     if (pass != VoterPass::ok) {
       return pass == VoterPass::read_failed
                  ? replacement_failed(console, "read from", names.voter)
