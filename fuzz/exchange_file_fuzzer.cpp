@@ -22,9 +22,18 @@ void decode_both(const std::uint8_t* data, std::size_t size) {
   }
   SideState side;
   if (decode_side(data, size, side) == SideStatus::ok) {
+    const std::vector<std::uint8_t> again = encode_side(side);
     // Entries are kept by question and system: a repeated one is read once,
-    // so the state written again is never longer than what was read.
-    if (encode_side(side).size() > size) std::abort();
+    // so a state of the format the encoder writes, written again, is never
+    // longer than what was read. An older format is written as the new one.
+    constexpr std::size_t VersionAt = 8;  // after "TALLYSID"
+    const bool same_format = again.size() >= VersionAt + 2 &&
+                             std::memcmp(data + VersionAt, again.data() + VersionAt, 2) == 0;
+    if (same_format && again.size() > size) std::abort();
+    // What is written reads back as a state that writes the very same bytes.
+    SideState back;
+    if (decode_side(again.data(), again.size(), back) != SideStatus::ok) std::abort();
+    if (encode_side(back) != again) std::abort();
   }
 }
 
