@@ -112,3 +112,34 @@ TEST(BackupSide, AQuestionDeletedPackedAndRestoredStaysClosedEverywhere) {
 }
 
 }  // namespace
+
+namespace {
+
+// A vote cast after the backup left in a file the hub had not read yet when
+// RESTORE put the base back; another vote came after the RESTORE. The hub's
+// whole state brings the first vote back into the restored system's own
+// entry, which it signs again at once with both votes: that entry goes to
+// the hub although the one it replaces came from there.
+TEST(BackupSide, AnOwnEntryComeBackAndSignedAgainReachesTheLinkItCameFrom) {
+  StarNetwork net(2);
+  net.write_booths(Restored, {booth("Voted on", 720)});
+  net.round();
+  net.round();
+  const std::string data = net.data[Restored];
+  BoardFiles names = board_names(data + "/NETVOTE.QST");
+  BoothRecord dropped = booth("Dropped here", 719);
+  dropped.deleted = 1;
+  net.add_record(Restored, dropped);
+  ToolConsole console = console_capture();
+  ASSERT_EQ(pack_database(console, names), maint_exit_completed) << console.captured;
+  net.set_yes(Restored, 0, 1);
+  ASSERT_EQ(net.export_from(Restored), net_exit_done);  // waits in the hub's inbound
+  ToolConsole restoring = console_capture();
+  ASSERT_EQ(restore_database(restoring, names, 1), maint_exit_completed) << restoring.captured;
+  ASSERT_EQ(net.export_from(Restored), net_exit_done);
+  net.set_yes(Restored, 0, 1);
+  for (int n = 0; n < 3; ++n) net.round();
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(net.shown_yes(i, "Voted on"), 2) << "system " << i;
+}
+
+}  // namespace
