@@ -225,10 +225,12 @@ def sysop():
         job = rnd.choice(["PACK", "RESET", "RESTORE", "editor", "import", "export",
                           "exchange", "exchange"])
         killed = rnd.random() < 0.25
-        delay = rnd.uniform(0.0005, 0.05)
+        # On a board this small every run takes a few milliseconds: the kill
+        # lands anywhere in it, or after it.
+        delay = rnd.uniform(0.0002, 0.015)
         began = time.monotonic()
         if job == "editor":
-            outcome = run_editor(delay * 4 if killed else None)
+            outcome = run_editor(rnd.uniform(0.001, 0.2) if killed else None)
         elif job in ("import", "export"):
             outcome = east.tallynet(job, delay if killed else None)
         elif job == "exchange":
@@ -331,6 +333,7 @@ if restores:
              and e[0] > restores[-1] and e[3] in (0, 5)]
     lower_from = max(lower_from, noted[0]) if noted else float("inf")
 doubled = 0
+held = low = high = 0
 for q in sorted(shown_east):
     b = east_booths.get(q)
     if not f.check(b is not None, f"{q!r} is shown on east but has no booth record there"):
@@ -343,6 +346,7 @@ for q in sorted(shown_east):
                 f"{b.votes[k]} do not add up to it")
         most = sum(1 for _, done, vq, va in votes if vq == q and va == a and done > upper_from)
         least = sum(1 for sent, _, vq, va in votes if vq == q and va == a and sent > lower_from)
+        held, low, high = held + b.votes[k], low + least, high + most
         if b.votes[k] > most:
             doubled += b.votes[k] - most
         f.check(b.votes[k] <= most, f"{q!r} {a!r}: east counts {b.votes[k]}, the doors saw "
@@ -360,6 +364,9 @@ s.count("seconds", seconds)
 s.count("votes_counted", len(votes))
 s.count("questions_added", len(added))
 s.count("votes_counted_twice", doubled)
+s.count("east_votes_held", held)
+s.count("east_votes_at_least", low)
+s.count("east_votes_at_most", high)
 for job in sorted(runs):
     s.count(f"{job}_runs", runs[job])
     s.count(f"{job}_kills", kills.get(job, 0))
