@@ -272,7 +272,9 @@ def caller(i):
         try:
             d.enter(timeout=90)
             d.vote_all(choose, timeout=90, on_vote=seen)
-            if visit % 9 == i % 9:
+            # A few: beyond 100 of one member's questions the other board
+            # keeps the rest waiting, by design.
+            if visit % 9 == i % 9 and len(added) < 24:
                 text = f"Asked by caller {i:02d} on visit {visit}?"
                 if d.add_question(text, ["Agree", "Disagree"], timeout=90) == "saved":
                     with lock:
