@@ -29,8 +29,10 @@ Not checked, and why (docs/network-protocol.md, where the design gives way):
 - that every vote cast is counted: a RESTORE takes back the votes that had
   not left, and votes between a RESTORE and tallynet's next run are taken
   for the backup's where as many had left since.
-Long form: 32 nodes for 10 minutes (tests/reliability/run-full);
-TALLY_SOAK_SECONDS sets another length."""
+A difference of the totals that is the known defect KNOWN_STALE_PAST alone
+is counted, not failed, unless --include-known. CTest runs 8 nodes for 20
+seconds; the long form is 32 nodes for 10 minutes (--full, as
+tests/reliability/run-full runs it); TALLY_SOAK_SECONDS sets another length."""
 import glob
 import json
 import os
