@@ -295,7 +295,7 @@ double percentile(std::vector<double> values, double p) {
 // without its backup, with it (output to a file; the backups kept are there,
 // so the oldest is pushed out), the durable copy of both files, with its
 // backup on a pseudo-terminal read at full speed, and with the first backup
-// of a board (none there yet). The
+// of a board (none there yet), to a file and on a pseudo-terminal. The
 // order turns round every round, every run starts from fresh files (and
 // the backups kept) made durable outside its timing, and each figure is given as p10, median and
 // p90 of its rounds; the ratios are taken within each round.
@@ -310,10 +310,11 @@ void BM_PackRounds(benchmark::State& state) {
       {"durable_copy", [&] { return run_durable_copy(f); }},
       {"on_terminal", [&] { return run_pack(f.dir, "", true); }},
       {"first_backup", [&] { return run_pack(f.dir, log, true); }},
+      {"first_backup_on_terminal", [&] { return run_pack(f.dir, "", true); }},
   };
   constexpr std::size_t kinds = std::size(runs);
   std::vector<double> ms[kinds];
-  std::vector<double> backup_ratio, terminal_ratio, first_ratio, alone_ratio;
+  std::vector<double> backup_ratio, terminal_ratio, first_ratio, alone_ratio, first_terminal_ratio;
   // Timed here, each run on its own: the benchmark's own clock only sees
   // the whole.
   const char* failed = nullptr;
@@ -335,6 +336,7 @@ void BM_PackRounds(benchmark::State& state) {
       terminal_ratio.push_back(took[3] / took[2]);
       first_ratio.push_back(took[4] / took[0]);
       alone_ratio.push_back(took[0] / took[2]);
+      first_terminal_ratio.push_back(took[5] / took[2]);
     }
   }
   if (failed != nullptr) {
@@ -351,6 +353,8 @@ void BM_PackRounds(benchmark::State& state) {
     state.counters[std::string("terminal_ratio_") + name] = percentile(terminal_ratio, p);
     state.counters[std::string("first_backup_ratio_") + name] = percentile(first_ratio, p);
     state.counters[std::string("without_backup_ratio_") + name] = percentile(alone_ratio, p);
+    state.counters[std::string("first_backup_terminal_ratio_") + name] =
+        percentile(first_terminal_ratio, p);
   }
   state.counters["rounds"] = rounds;
   state.counters["terminal_output_bytes"] = static_cast<double>(terminal_output.size());

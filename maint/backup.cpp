@@ -1,13 +1,16 @@
 #include "maint/backup.h"
 
+#include <bitset>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "common/step_seam.h"
 #include "maint/backup_file.h"
 #include "maint/backup_setting.h"
 #include "platform/cp437_glyphs.h"
+#include "platform/dir_names.h"
 #include "platform/dos_file.h"
 #include "platform/dos_links.h"
 
@@ -41,6 +44,38 @@ int first_free_number(const std::string& booth, int keep) {
 
 bool exists(const std::string& path) {
   return dos_path_kind(path) != DosNameKind::missing;
+}
+
+using TakenNumbers = std::bitset<MaxBackups + 1>;
+
+// The numbers from 1 to MaxBackups whose names are taken, by anything (as a
+// look-up of the name finds it), from one listing of the directory instead
+// of a look-up of each of the 99 names. A directory that cannot be listed
+// has each name looked up.
+TakenNumbers taken_numbers(const std::string& booth) {
+  TakenNumbers taken;
+  const std::string first = backup_name(booth, 1);
+  const std::size_t slash = first.rfind('/');
+  const std::string dir =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : first.substr(0, slash));
+  const std::size_t stem = slash == std::string::npos ? 0 : slash + 1;
+  // "BASE.B", spelled as every number's name is.
+  const std::string prefix = first.substr(stem, first.size() - stem - 2);
+  std::vector<std::string> names;
+  if (!dir_names(dir, names)) {
+    for (int n = 1; n <= MaxBackups; ++n) {
+      taken[static_cast<std::size_t>(n)] = exists(backup_name(booth, n));
+    }
+    return taken;
+  }
+  for (const std::string& name : names) {
+    if (name.size() != prefix.size() + 2 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const char tens = name[prefix.size()], ones = name[prefix.size() + 1];
+    if (tens < '0' || tens > '9' || ones < '0' || ones > '9') continue;
+    const int n = (tens - '0') * 10 + (ones - '0');
+    if (n >= 1) taken[static_cast<std::size_t>(n)] = true;
+  }
+  return taken;
 }
 
 // An ordinary file or a directory, as the backups are: a link or anything
@@ -114,16 +149,21 @@ struct PlaceFailure {
 };
 
 // The older backups move up one and `made` becomes backup 1; the ones past
-// `keep` go.
-bool place_as_newest(const std::string& booth, const std::string& made, int keep,
+// `keep` go. `flush`: the directory is flushed after, for a run that goes on
+// to make a backup of its own under the name `made` had.
+bool place_as_newest(const std::string& booth, const std::string& made, int keep, bool flush,
                      PlaceFailure& failure) {
   auto failed = [&](const char* what, int number) {
     failure = PlaceFailure{what, number, errno};
     return false;
   };
-  const int free_number = first_free_number(booth, keep);
+  // Taken while the booth file is held: only a run holding it renames a
+  // backup, so the listing stays true but for this run's own renames.
+  const TakenNumbers taken = taken_numbers(booth);
+  int free_number = 1;
+  while (free_number < keep && taken[static_cast<std::size_t>(free_number)]) ++free_number;
   errno = 0;
-  if (exists(backup_name(booth, free_number)) &&
+  if (taken[static_cast<std::size_t>(free_number)] &&
       !drop_backup(booth, backup_name(booth, free_number))) {
     return failed("remove", free_number);
   }
@@ -139,8 +179,12 @@ bool place_as_newest(const std::string& booth, const std::string& made, int keep
   maint_step_done();
   // A setting lowered since the last run: the backups past it go.
   for (int n = keep + 1; n <= MaxBackups; ++n) {
-    if (exists(backup_name(booth, n))) drop_backup(booth, backup_name(booth, n));
+    if (taken[static_cast<std::size_t>(n)]) drop_backup(booth, backup_name(booth, n));
   }
+  // At the end of a run nothing waits for these renames to be on the disk:
+  // a crash that undoes any of them leaves what a kill before them leaves,
+  // which the next run settles (docs/file-protocol.md, step 8a).
+  if (!flush) return true;
   errno = 0;
   if (dos_sync_directory(made) != DosStatus::ok) return failed("write to", 1);
   maint_step_done();
@@ -164,7 +208,7 @@ int settle_backups(ToolConsole& console, const BoardFiles& names, const BoardFil
   }
   if (whole && !shares_pair(temp, files) && keep > 0) {
     PlaceFailure failure;
-    if (!place_as_newest(files.booth, temp, keep, failure)) {
+    if (!place_as_newest(files.booth, temp, keep, true, failure)) {
       return refused(console, failure.what, shown_name(names, failure.number), failure.error);
     }
     console_printf(console,
@@ -417,7 +461,8 @@ int place_backup(ToolConsole& console, const BoardFiles& names, PendingBackup& p
   if (ours(doomed) && !take_apart(doomed)) {
     failure = PlaceFailure{"remove", -1, errno};
   }
-  if (failure.number != 0 || !place_as_newest(pending.files->booth, temp, pending.keep, failure)) {
+  if (failure.number != 0 ||
+      !place_as_newest(pending.files->booth, temp, pending.keep, false, failure)) {
     // The pair is replaced already: only the backup waits.
     const std::string name = shown_name(names, failure.number);
     console_printf(console, "\n\r " CP437_SQUARE " Unable to %s \"%s\"", failure.what,

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -136,10 +137,14 @@ TEST(Backup, TheNewestComeFirstAndOnlyTheSettingsNumberIsKept) {
     reset_board(6);
     reset_board(7);
     EXPECT_EQ(board.backup(5), pair_of(board_booths(4), &voters));
+    // The last number there is, far past the setting, goes too.
+    ASSERT_EQ(0, std::rename(backup_name(board.names.booth, 5).c_str(),
+                             backup_name(board.names.booth, MaxBackups).c_str()));
     BackupsSetTo one("1");
     reset_board(8);
     EXPECT_EQ(board.backup(1), pair_of(board_booths(8), &voters));
     for (int k = 2; k <= 6; ++k) EXPECT_FALSE(board.has_backup(k)) << k;
+    EXPECT_FALSE(board.has_backup(MaxBackups));
   }
   {
     BackupsSetTo none("0");
@@ -416,7 +421,9 @@ TEST(Backup, APackThatPushesTheOldestOutWritesItsVoterFileOverThatBackups) {
       ASSERT_TRUE(plant_backup(backup_name(board.names.booth, n), older.back()));
     }
     const std::string oldest_voters = backup_voters_name(backup_name(board.names.booth, 3));
-    if (second_name) ASSERT_EQ(::link(oldest_voters.c_str(), (board.dir / "ELSEWHERE").c_str()), 0);
+    if (second_name) {
+      ASSERT_EQ(::link(oldest_voters.c_str(), (board.dir / "ELSEWHERE").c_str()), 0);
+    }
     struct stat oldest {};
     ASSERT_EQ(::stat(oldest_voters.c_str(), &oldest), 0);
     board.write(booth_file_bytes(4, {1}), &voters);
@@ -440,7 +447,9 @@ TEST(Backup, APackThatPushesTheOldestOutWritesItsVoterFileOverThatBackups) {
       run(pack_database, expected);
     }
     EXPECT_EQ(board.read("VOTE.USR"), expected.read("VOTE.USR"));
-    if (second_name) EXPECT_EQ(board.dir.read("ELSEWHERE"), older[2].voters);
+    if (second_name) {
+      EXPECT_EQ(board.dir.read("ELSEWHERE"), older[2].voters);
+    }
   }
 }
 

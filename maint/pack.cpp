@@ -85,12 +85,21 @@ int pack_database(ToolConsole& console, const BoardFiles& names) {
       return replacement_failed(console, "create", names.voter_temp);
     }
     maint_step_done();
-    VoterPass pass = write_renumbered_voters(console, pair.voters.file, made.voters.file,
-                                             scan.dropped, voter_records, voter_crc);
-    // A voter file written over an old backup's keeps no byte of it.
-    if (pass == VoterPass::ok && (!dos_truncate(made.voters.file, dos_tell(made.voters.file)) ||
-                                  !dos_flush(made.voters.file))) {
-      pass = VoterPass::write_failed;
+    // The sum is only for a backup's manifest: without one, nobody reads it.
+    VoterPass pass =
+        write_renumbered_voters(console, pair.voters.file, made.voters.file, scan.dropped,
+                                voter_records, backup.made ? &voter_crc : nullptr);
+    // A voter file written over an old backup's keeps no byte of it. A new
+    // one is cut at nothing: a truncation to its own length would still
+    // stamp and journal its inode, and drop its pages past the end.
+    if (pass == VoterPass::ok) {
+      const std::int64_t written = dos_tell(made.voters.file);
+      const std::int64_t length = dos_file_length(made.voters.file);
+      if (written < 0 || length < 0 ||
+          (length > written && !dos_truncate(made.voters.file, written)) ||
+          !dos_flush(made.voters.file)) {
+        pass = VoterPass::write_failed;
+      }
     }
     if (pass != VoterPass::ok) {
       return pass == VoterPass::read_failed

@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <random>
+
 #include "common/step_seam.h"
 #include "maint/backup_file.h"
+#include "maint/pack_voters.h"
 #include "platform/dos_file.h"
 #include "tools/progress_line.h"
 #include "tools/testing/tool_fixtures.h"
@@ -54,6 +58,30 @@ struct PackCase {
   int booths;
   std::vector<int> deleted;
 };
+
+// The shuffled moves against the plain ones, on drawn sets of dropped
+// positions (none, all, runs, scattered, some past the marks) and drawn
+// marks, in place as PACK moves them.
+TEST(Pack, ShuffledMarkMovesEqualThePlainOnes) {
+  std::mt19937 draw(28);
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<std::int64_t> dropped;
+    const int density = round % 7 == 0 ? 0 : static_cast<int>(draw() % 101);
+    const int run = 1 + static_cast<int>(draw() % 20);
+    for (int k = 0; k < MaxBoothRecords + 5; k += run) {
+      if (static_cast<int>(draw() % 100) >= density) continue;
+      for (int r = 0; r < run && k + r < MaxBoothRecords + 5; ++r) dropped.push_back(k + r);
+    }
+    std::uint8_t marks[MaxBoothRecords];
+    for (std::uint8_t& mark : marks) mark = static_cast<std::uint8_t>(draw());
+    std::uint8_t plain[MaxBoothRecords], shuffled[MaxBoothRecords];
+    std::memcpy(shuffled, marks, sizeof marks);
+    const MarkMoves moves = mark_moves(dropped);
+    move_marks(moves.kept, marks, plain);
+    move_marks_fast(moves, shuffled, shuffled);
+    ASSERT_EQ(0, std::memcmp(plain, shuffled, sizeof plain)) << "round " << round;
+  }
+}
 
 TEST(Pack, DropsDeletedBoothsAndMovesEveryCallersMarks) {
   const PackCase cases[] = {

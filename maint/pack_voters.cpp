@@ -6,6 +6,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "common/step_seam.h"
 #include "common/voter_record.h"
 #include "maint/backup_crc.h"
@@ -14,18 +18,19 @@
 namespace {
 
 // Records moved per read and write: a system call costs more than the work
-// on a record, so the pass goes by blocks of about a quarter megabyte.
-constexpr std::int64_t block_records = 1024;
+// on a record, so the pass goes by blocks of about a megabyte (a quarter
+// megabyte cost PACK without its backup about 0.5 ms more on 30000 callers).
+constexpr std::int64_t block_records = 4096;
 constexpr std::size_t record_size = VoterRecordSize;
 constexpr std::size_t marks_offset = VoterNameFieldSize;
 
 VoterPass copy_bytes(DosFile& source, DosFile& target, std::int64_t count,
-                     std::vector<std::uint8_t>& buffer, std::uint32_t& crc) {
+                     std::vector<std::uint8_t>& buffer, std::uint32_t* crc) {
   while (count > 0) {
     std::size_t want = static_cast<std::size_t>(
         std::min<std::int64_t>(count, static_cast<std::int64_t>(buffer.size())));
     if (dos_read(source, buffer.data(), want) != want) return VoterPass::read_failed;
-    crc = backup_crc32c(crc, buffer.data(), want);
+    if (crc != nullptr) *crc = backup_crc32c(*crc, buffer.data(), want);
     if (dos_write(target, buffer.data(), want) != want) return VoterPass::write_failed;
     maint_step_done();
     count -= static_cast<std::int64_t>(want);
@@ -74,11 +79,76 @@ void move_marks(const std::vector<std::uint8_t>& kept, const std::uint8_t* old_m
   std::memcpy(new_marks, moved, MaxBoothRecords);
 }
 
+MarkMoves mark_moves(const std::vector<std::int64_t>& dropped) {
+  MarkMoves moves;
+  moves.kept = kept_mark_positions(dropped);
+  const std::vector<std::uint8_t>& kept = moves.kept;
+  constexpr std::uint8_t last_load = MaxBoothRecords - 16;  // no load past the marks
+  for (std::size_t j = 0; j < kept.size();) {
+    const std::size_t chunk_end = std::min(kept.size(), (j / 16 + 1) * 16);
+    MarkWindow window;
+    window.chunk = static_cast<std::uint8_t>(j / 16);
+    window.from = std::min(kept[j], last_load);
+    std::memset(window.take, 0x80, sizeof window.take);
+    // The positions rise: every one from j on lies at or after `from`.
+    for (; j < chunk_end && kept[j] < window.from + 16; ++j) {
+      window.take[j % 16] = static_cast<std::uint8_t>(kept[j] - window.from);
+    }
+    moves.windows.push_back(window);
+  }
+  return moves;
+}
+
+namespace {
+
+#if defined(__x86_64__)
+__attribute__((target("ssse3"))) void shuffle_marks(const MarkMoves& moves,
+                                                    const std::uint8_t* old_marks,
+                                                    std::uint8_t* new_marks) {
+  // Every old mark is read before the first new one is stored: the two may
+  // be one array.
+  alignas(16) std::uint8_t moved[(MaxBoothRecords + 15) / 16 * 16] = {};
+  __m128i gathered = _mm_setzero_si128();
+  std::uint8_t chunk = 0;
+  for (const MarkWindow& window : moves.windows) {
+    if (window.chunk != chunk) {
+      _mm_store_si128(reinterpret_cast<__m128i*>(moved + 16 * chunk), gathered);
+      gathered = _mm_setzero_si128();
+      chunk = window.chunk;
+    }
+    const __m128i loaded =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(old_marks + window.from));
+    const __m128i take = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window.take));
+    gathered = _mm_or_si128(gathered, _mm_shuffle_epi8(loaded, take));
+  }
+  _mm_store_si128(reinterpret_cast<__m128i*>(moved + 16 * chunk), gathered);
+  std::memcpy(new_marks, moved, MaxBoothRecords);
+}
+
+bool has_byte_shuffle() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
+
+}  // namespace
+
+void move_marks_fast(const MarkMoves& moves, const std::uint8_t* old_marks,
+                     std::uint8_t* new_marks) {
+#if defined(__x86_64__)
+  if (has_byte_shuffle()) {
+    shuffle_marks(moves, old_marks, new_marks);
+    return;
+  }
+#endif
+  move_marks(moves.kept, old_marks, new_marks);
+}
+
 VoterPass write_renumbered_voters(ToolConsole& console, DosFile& voters, DosFile& target,
                                   const std::vector<std::int64_t>& dropped, std::int64_t records,
-                                  std::uint32_t& crc) {
-  crc = 0;
-  const std::vector<std::uint8_t> kept = kept_mark_positions(dropped);
+                                  std::uint32_t* crc) {
+  if (crc != nullptr) *crc = 0;
+  const MarkMoves moves = mark_moves(dropped);
   std::vector<std::uint8_t> block(static_cast<std::size_t>(block_records) * record_size);
   if (!dos_seek(voters, 0, SEEK_SET)) return VoterPass::read_failed;
   ProgressLine progress;
@@ -89,10 +159,10 @@ VoterPass write_renumbered_voters(ToolConsole& console, DosFile& voters, DosFile
     // The voter file is locked: it cannot have got shorter, so a short read
     // is a failure, not the end.
     if (dos_read(voters, block.data(), bytes) != bytes) return VoterPass::read_failed;
-    crc = backup_crc32c(crc, block.data(), bytes);
+    if (crc != nullptr) *crc = backup_crc32c(*crc, block.data(), bytes);
     for (std::size_t r = 0; r < count; ++r) {
       std::uint8_t* record_marks = block.data() + r * record_size + marks_offset;
-      move_marks(kept, record_marks, record_marks);
+      move_marks_fast(moves, record_marks, record_marks);
     }
     if (dos_write(target, block.data(), bytes) != bytes) return VoterPass::write_failed;
     // The disk writes while the next block is made, not all at the end.

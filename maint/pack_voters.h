@@ -19,14 +19,32 @@ std::vector<std::uint8_t> kept_mark_positions(const std::vector<std::int64_t>& d
 void move_marks(const std::vector<std::uint8_t>& kept, const std::uint8_t* old_marks,
                 std::uint8_t* new_marks);
 
+/// The moves of kept_mark_positions as a processor with a byte shuffle
+/// makes them: 16 marks at a time, each 16 gathered from one or more loads
+/// of 16 neighbouring old marks.
+struct MarkWindow {
+  std::uint8_t chunk = 0;  // the new marks 16 * chunk to 16 * chunk + 15
+  std::uint8_t from = 0;   // the first of the 16 old marks loaded
+  std::uint8_t take[16];   // for each new mark, which of them, or 0x80 for none
+};
+struct MarkMoves {
+  std::vector<std::uint8_t> kept;   // kept_mark_positions
+  std::vector<MarkWindow> windows;  // by chunk
+};
+MarkMoves mark_moves(const std::vector<std::int64_t>& dropped);
+
+/// What move_marks does, by shuffles where the processor has them.
+void move_marks_fast(const MarkMoves& moves, const std::uint8_t* old_marks,
+                     std::uint8_t* new_marks);
+
 enum class VoterPass { ok, read_failed, write_failed };
 
 /// Writes the first `records` records of `voters` with their marks moved,
 /// then whatever bytes follow them (a partial record) unchanged, to `target`
 /// from its current position; on a terminal a progress line shows how far
-/// it got (progress_line.h). `crc` receives the CRC-32C of the voter file as
-/// it was, every byte read, for the backup's manifest. Anything short of the whole file is a
-/// failure: the result is to take the voter file's place.
+/// it got (progress_line.h). `crc`, unless null, receives the CRC-32C of the
+/// voter file as it was, every byte read, for the backup's manifest. Anything short of the whole
+/// file is a failure: the result is to take the voter file's place.
 VoterPass write_renumbered_voters(ToolConsole& console, DosFile& voters, DosFile& target,
                                   const std::vector<std::int64_t>& dropped, std::int64_t records,
-                                  std::uint32_t& crc);
+                                  std::uint32_t* crc);

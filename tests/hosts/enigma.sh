@@ -34,6 +34,10 @@ PY
 
 BBS=$SCRATCH/src/enigma-bbs
 SYSOP_REAL="Ann Sysop" SYSOP_LOGIN=annsys SYSOP_PASS=annpass1
+# It converts the door's output for a UTF-8 terminal and passes the keys
+# typed there as they come: the run's UTF-8 caller (UTF8_CALLER=no leaves it
+# out).
+UTF8_CALLER=${UTF8_CALLER:-yes}
 
 host_setup() {
   if [ ! -f "$BBS/config/config.hjson" ]; then

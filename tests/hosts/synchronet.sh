@@ -24,9 +24,11 @@ host_build() {
   echo '#define GIT_BRANCH "snapshot"' >"$sbbs/src/sbbs3/git_branch.h"
   local m="make -C $sbbs/src/sbbs3 RELEASE=1 GIT=NO"
   {
-    # The third-party libraries first and the shared ones one at a time: a
-    # parallel top-level make races them.
-    make -C "$sbbs/src/sbbs3" RELEASE=1 GIT=NO -j"$JOBS" js cl &&
+    # The third-party libraries first, one after the other (made together
+    # they race to create their common build directory), and the shared
+    # ones one at a time: a parallel top-level make races them.
+    make -C "$sbbs/src/sbbs3" RELEASE=1 GIT=NO -j"$JOBS" js &&
+    make -C "$sbbs/src/sbbs3" RELEASE=1 GIT=NO -j"$JOBS" cl &&
     make -C "$sbbs/src/sbbs3" RELEASE=1 GIT=NO xpdev-mt smblib encode hash ciolib-mt uifc-mt &&
     # The rest in parallel; a race there can leave a half-written library
     # behind, so a failed pass is followed by a serial one without it.
@@ -40,6 +42,10 @@ BBS=$SCRATCH/sbbs
 SYSOP_REAL="Sid Keeper" SYSOP_LOGIN=Sidsys SYSOP_PASS=sidpass SYSTEM_PASS=SYSPASS
 # SBBS_IO=socket tries the recipe's Socket mode (settings 0x4001).
 SBBS_IO=${SBBS_IO:-standard}
+# It converts the door's output for a UTF-8 terminal and passes the keys
+# typed there as they come: the run's UTF-8 caller (UTF8_CALLER=no leaves it
+# out).
+UTF8_CALLER=${UTF8_CALLER:-yes}
 
 host_setup() {
   # Loopback only, telnet only, no other servers.
@@ -66,10 +72,38 @@ open(path, 'w').write(s)
 PY
 }
 
+# SBBS_INSTALL=scfg (the default) enters the door as the recipe's steps
+# say, in scfg from Synchronet's fresh install, and then holds what scfg
+# wrote against the recipe's xtrn.ini section; SBBS_INSTALL=ini writes that
+# section instead.
+SBBS_INSTALL=${SBBS_INSTALL:-scfg}
+
 host_install_door() {
   recipe "synchronet script" >"$DATA/tallybox.sh" && chmod +x "$DATA/tallybox.sh" || return 1
   local settings=0x4005
   [ "$SBBS_IO" = socket ] && settings=0x4001
+  if [ "$SBBS_INSTALL" = scfg ]; then
+    scfg_steps >"$RUN/scfg.script"
+    /usr/bin/python3 "$HOSTS_DIR/call.py" "env SBBSCTRL=$BBS/ctrl $BBS/exec/scfg -iA" \
+      "$RUN/scfg.script" "$RUN/scfg" || { say "scfg did not go as the recipe says: see $RUN/scfg.screens"; return 1; }
+    /usr/bin/python3 - "$BBS/ctrl/xtrn.ini" "$(recipe "synchronet xtrn.ini" | sed "s/settings=0x4005/settings=$settings/")" <<'PY'
+import re, sys
+path, entry = sys.argv[1:]
+def keys(text):
+    m = re.search(r'(?ms)^\[prog:GAMES:TALLYBOX\]\n(.*?)(?=^\[|\Z)', text)
+    if not m:
+        return None
+    return dict(line.strip().split('=', 1) for line in m.group(1).splitlines() if '=' in line)
+wrote, recipe = keys(open(path).read()), keys(entry)
+if wrote is None:
+    sys.exit('scfg wrote no [prog:GAMES:TALLYBOX] section')
+wrong = ['%s: scfg wrote %r, the recipe says %r' % (k, wrote.get(k), v)
+         for k, v in recipe.items() if wrote.get(k) != v]
+if wrong:
+    sys.exit('\n'.join(wrong))
+PY
+    return
+  fi
   /usr/bin/python3 - "$BBS/ctrl/xtrn.ini" "$(recipe "synchronet xtrn.ini" | sed "s/settings=0x4005/settings=$settings/")" <<'PY'
 import re, sys
 path, entry = sys.argv[1:]
@@ -82,6 +116,103 @@ at = m.start() if m else len(s)
 s = s[:at] + entry + s[at:]
 open(path, 'w').write(s)
 PY
+}
+
+# The recipe's steps in scfg, key by key: an option is reached with the
+# arrow keys and opened with Enter, a Yes/No answered by its letter.
+pick() {
+  printf 'choose %s\n' "$1"
+}
+scfg_steps() {
+  cat <<'EOS'
+expect New install detected
+send \r
+expect Setup Wizard
+sleep 1
+send \x1b
+expect abort the Setup Wizard
+send A
+sleep 0.5
+send \r
+expect External Programs
+EOS
+  pick "External Programs"
+  echo "expect Online Programs (Doors)"
+  pick "Online Programs (Doors)"
+  echo "expect Games"
+  pick "Games"
+  echo "expect Online Programs..."
+  pick "Online Programs..."
+  cat <<'EOS'
+expect Games Programs
+send \x05
+sleep 0.5
+send \r
+expect Program Name
+send Tallybox\r
+expect TALLYBOX
+send \r
+expect Games Programs
+EOS
+  pick "Tallybox"
+  echo "expect Start-up Directory"
+  pick "Start-up Directory"
+  printf 'send %s\\r\n' "$DATA"
+  pick "Command Line"
+  printf 'send %s\\r\n' "$DATA/tallybox.sh"
+  pick "Multiple Concurrent Users"
+  printf 'send Y\nsleep 0.5\nsend \\r\n'
+  pick "Native Executable"
+  printf 'send Y\nsleep 0.5\nsend \\r\nexpect Socket\n'
+  pick "I/O Method"
+  if [ "$SBBS_IO" = socket ]; then
+    pick "Socket"
+  else
+    pick "Standard"
+    cat <<'EOS'
+expect Program Uses WWIV Color Codes
+send N
+sleep 0.5
+send \r
+expect Echo Keyboard Input
+send Y
+sleep 0.5
+send \r
+EOS
+  fi
+  cat <<'EOS'
+expect Translate Character Set
+send Y
+sleep 0.5
+send \r
+EOS
+  pick "Use Shell or New Context"
+  printf 'send N\nsleep 0.5\nsend \\r\n'
+  pick "BBS Drop File Type"
+  pick "Mystic"
+  cat <<'EOS'
+expect Use Real Names
+send N
+sleep 0.5
+send \r
+expect Lowercase Filename
+send N
+sleep 0.5
+send \r
+EOS
+  pick "Place Drop File In"
+  pick "Node Directory"
+  cat <<'EOS'
+until Save Changes|\x1b
+send Y
+sleep 0.5
+send \r
+until Exit SCFG|\x1b
+send Y
+sleep 0.5
+send \r
+closed
+EOS
 }
 
 host_start() {

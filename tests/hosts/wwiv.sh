@@ -152,9 +152,18 @@ expect Scan All
 send N
 expect [General]
 EOS
-    } >"$RUN/apply.script"
+      logoff_steps; } >"$RUN/apply.script"
     /usr/bin/python3 "$HOSTS_DIR/call.py" "$HOST_PORT" "$RUN/apply.script" "$RUN/apply" || return 1
+    # WWIV writes the first user's sysop level when the call ends: only then
+    # is the account one every later login can rely on.
+    local _
+    for _ in $(seq 1 30); do
+      [ "$(user_level 1)" = 255 ] && break
+      sleep 1
+    done
+    [ "$(user_level 1)" = 255 ] || { say "user 1 has level $(user_level 1), not 255"; return 1; }
     touch "$SCRATCH/sysop-applied"
+    wait_node_gone || return 1
   fi
   # The recipe's chain, typed into //CE as the recipe says.
   { host_login_menu_steps; cat <<EOS
@@ -183,8 +192,55 @@ expect Chains:
 send Q
 expect [General]
 EOS
-  } >"$RUN/chain.script"
-  /usr/bin/python3 "$HOSTS_DIR/call.py" "$HOST_PORT" "$RUN/chain.script" "$RUN/chain"
+    logoff_steps; } >"$RUN/chain.script"
+  /usr/bin/python3 "$HOSTS_DIR/call.py" "$HOST_PORT" "$RUN/chain.script" "$RUN/chain" &&
+    wait_node_gone
+}
+
+# A proper log-off from the main menu: WWIV's logoff screen, O again.
+logoff_steps() {
+  cat <<'EOS'
+send O
+until Time on|O
+closed
+EOS
+}
+
+# The security level of user NUMBER in data/user.lst (1024-byte records,
+# user n at record n, the level at byte 584).
+user_level() {
+  /usr/bin/python3 - "$BBS/data/user.lst" "$1" <<'PY'
+import sys
+path, number = sys.argv[1], int(sys.argv[2])
+try:
+    with open(path, 'rb') as f:
+        f.seek(number * 1024 + 584)
+        level = f.read(1)
+except OSError:
+    level = b''
+print(level[0] if level else 'none')
+PY
+}
+
+# wwivd takes one session per address: the next call waits until the node
+# of the last one has ended.
+wait_node_gone() {
+  local _ pid
+  for _ in $(seq 1 30); do
+    pid=
+    for pid in $(descendants "$SERVER_PIDS"); do
+      [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = bbs ] && break
+      pid=
+    done
+    [ -z "$pid" ] && return 0
+    sleep 1
+  done
+  say "WWIV's node $pid is still running 30 s after its call ended"
+  return 1
+}
+
+host_between_calls() {
+  wait_node_gone
 }
 
 host_login_menu_steps() {
