@@ -110,6 +110,9 @@ int sign_changes(HeldBase& held, const NetConfig& config, const std::string& bas
         std::max<std::uint64_t>(old == question.entries.end() ? 1 : old->second.version + 1, now);
     sign_entry(config.network, base, *entry, key);
     join_entry(held.side.poll, *entry);
+    // Signed here, it came from no link: the entry it replaces may have come
+    // back from one (after a RESTORE), and that link must have this one too.
+    question.came_from.erase(config.self);
     question.changed[config.self] = ++held.side.changes;
     if (entry->closed) held.side.closed_at.emplace(id, now);
     ++signed_entries;

@@ -112,3 +112,85 @@ TEST(BackupSide, AQuestionDeletedPackedAndRestoredStaysClosedEverywhere) {
 }
 
 }  // namespace
+
+namespace {
+
+// A vote cast after the backup left in a file the hub had not read yet when
+// RESTORE put the base back; another vote came after the RESTORE. The hub's
+// whole state brings the first vote back into the restored system's own
+// entry, which it signs again at once with both votes: that entry goes to
+// the hub although the one it replaces came from there.
+TEST(BackupSide, AnOwnEntryComeBackAndSignedAgainReachesTheLinkItCameFrom) {
+  StarNetwork net(2);
+  net.write_booths(Restored, {booth("Voted on", 720)});
+  net.round();
+  net.round();
+  const std::string data = net.data[Restored];
+  BoardFiles names = board_names(data + "/NETVOTE.QST");
+  BoothRecord dropped = booth("Dropped here", 719);
+  dropped.deleted = 1;
+  net.add_record(Restored, dropped);
+  ToolConsole console = console_capture();
+  ASSERT_EQ(pack_database(console, names), maint_exit_completed) << console.captured;
+  net.set_yes(Restored, 0, 1);
+  ASSERT_EQ(net.export_from(Restored), net_exit_done);  // waits in the hub's inbound
+  ToolConsole restoring = console_capture();
+  ASSERT_EQ(restore_database(restoring, names, 1), maint_exit_completed) << restoring.captured;
+  ASSERT_EQ(net.export_from(Restored), net_exit_done);
+  net.set_yes(Restored, 0, 1);
+  for (int n = 0; n < 3; ++n) net.round();
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(net.shown_yes(i, "Voted on"), 2) << "system " << i;
+}
+
+}  // namespace
+
+namespace {
+
+int index_of(StarNetwork& net, int i, const std::string& question) {
+  std::vector<BoothRecord> records = net.read_booths(i);
+  for (std::size_t n = 0; n < records.size(); ++n)
+    if (field_text(records[n].question) == question) return static_cast<int>(n);
+  return -1;
+}
+
+// A defect not mended yet (tests/reliability/net_soak.py, KNOWN_STALE_PAST):
+// two RESTOREs in a row. The hub's whole state answering the first restored
+// side file is still on its way when the second RESTORE begins the side file
+// afresh again, and the import run right after the RESTORE (before any
+// export asks again) takes it as the second one's past although it lacks
+// the vote the first one exported meanwhile. The hub keeps that vote, the
+// restored system shows it gone, and neither ever sends it again. The file
+// does not say which incarnation of its receiver it answers.
+TEST(BackupSide, DISABLED_AWholeStateAnsweringAnEarlierRestoreIsNotTakenAsThePast) {
+  StarNetwork net(2);
+  net.write_booths(Hub, {booth("Asked at the hub", 730)});
+  net.write_booths(Restored, {booth("Asked here", 731)});
+  net.round();
+  net.round();
+  const std::string data = net.data[Restored];
+  BoardFiles names = board_names(data + "/NETVOTE.QST");
+  BoothRecord dropped = booth("Dropped here", 729);
+  dropped.deleted = 1;
+  net.add_record(Restored, dropped);
+  ToolConsole console = console_capture();
+  ASSERT_EQ(pack_database(console, names), maint_exit_completed) << console.captured;
+  ToolConsole first = console_capture();
+  ASSERT_EQ(restore_database(first, names, 1), maint_exit_completed) << first.captured;
+  ASSERT_EQ(net.export_from(Restored), net_exit_done);  // begun afresh: asks for everything
+  ASSERT_EQ(net.import_at(Hub), net_exit_done);
+  ASSERT_EQ(net.export_from(Hub), net_exit_done);       // the whole state
+  ASSERT_EQ(net.export_from(Restored), net_exit_done);  // asks again
+  ASSERT_EQ(net.import_at(Hub), net_exit_done);
+  const int voted = index_of(net, Restored, "Asked at the hub");
+  ASSERT_GE(voted, 0);
+  net.set_yes(Restored, static_cast<std::size_t>(voted), 1);
+  ASSERT_EQ(net.import_at(Restored), net_exit_done);  // its past back: the vote leaves
+  ASSERT_EQ(net.export_from(Hub), net_exit_done);     // the second answer, without the vote
+  ToolConsole second = console_capture();
+  ASSERT_EQ(restore_database(second, names, 1), maint_exit_completed) << second.captured;
+  ASSERT_EQ(net.import_at(Restored), net_exit_done);  // as the manual says, after a RESTORE
+  for (int n = 0; n < 4; ++n) net.round();
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(net.shown_yes(i, "Asked at the hub"), 1) << "system " << i;
+}
+
+}  // namespace

@@ -180,12 +180,17 @@ class Door(Terminal):
         i = self.expect([RESULTS_END, MAX_ANSWERS, "Unable to access the question file.",
                          "Unable to read from question file.", "Unable to write question to file.",
                          "Unable to access the user file.", "Unable to write to user file.",
-                         INVALID, CHOOSER_PROMPT], timeout)
+                         INVALID, CHOOSER_PROMPT, ALL_VOTED], timeout)
         if i == 0:
             self.send("\r")
             return "counted"
         if i == 8:
             return "listed again"
+        if i == 9:
+            # A RESTORE put back a voter file that marks the caller for this
+            # question: nothing counted, and nothing left to vote on.
+            self.acknowledge(timeout)
+            return "marked meanwhile"
         self.acknowledge(timeout)
         if i == 7:
             raise AssertionError(f"node {self.node}: a valid choice was refused")
