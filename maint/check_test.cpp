@@ -326,6 +326,23 @@ std::map<std::string, FileState> snapshot(const std::string& directory) {
   return files;
 }
 
+// Output that is not a terminal dates each line; two runs may fall in two
+// different seconds, so they are compared without the dates.
+std::string without_dates(const std::string& output) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < output.size()) {
+    std::size_t end = output.find('\n', start);
+    end = end == std::string::npos ? output.size() : end + 1;
+    std::string line = output.substr(start, end - start);
+    const bool dated = line.size() > 20 && line[4] == '-' && line[7] == '-' && line[10] == ' ' &&
+                       line[13] == ':' && line[16] == ':';
+    kept += dated ? line.substr(19) : line;
+    start = end;
+  }
+  return kept;
+}
+
 TEST(CheckDatabase, TallymaintCheckChangesNoByteAndNoTime) {
   TestTempDir dir;
   Board board;
@@ -342,7 +359,8 @@ TEST(CheckDatabase, TallymaintCheckChangesNoByteAndNoTime) {
   ProcessResult result = run_program("tallymaint", {"CHECK"}, dir.path);
   EXPECT_EQ(result.exit_code, check_exit_findings) << result.output;
   ProcessResult sound_named = run_program("tallymaint", {"check", "TALLYBOX.QST"}, dir.path);
-  EXPECT_EQ(sound_named.output, result.output);
+  EXPECT_EQ(without_dates(sound_named.output), without_dates(result.output));
+  EXPECT_NE(without_dates(result.output), result.output) << "a log's lines are dated";
   EXPECT_TRUE(snapshot(dir.path) == before) << "every file as it was";
 }
 
